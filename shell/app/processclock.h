@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace app_lib {
+
+// Milliseconds since the kernel started this process (not since main()),
+// so start-up figures include loading the program and its libraries.
+qint64 millisecondsSinceProcessStart();
+
+} // namespace app_lib

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <array>
+
+class QQuickWindow;
+
+namespace orvalo::shell {
+
+// What the shell knows of each window before it exists.
+struct WindowSpec
+{
+    const char *label;
+    const char *route;
+    const char *title;
+    QSize size;
+    QSize minimumSize; // empty: none
+    bool maximized;
+    bool visible;
+    bool framed;
+    bool transparent;
+    bool alwaysOnTop;
+    bool userResizable;
+    bool keptOffTaskBar;
+};
+
+inline constexpr std::array<WindowSpec, 2> kWindowTable{{
+    {"main", "/", "Orvalo", {800, 600}, {}, true, true, true, false, false, true, false},
+    {"task-window", "/task-window", "Tarefa Ativa", {260, 400}, {260, 120}, false, false, false,
+     true, true, false, true},
+}};
+
+// Creates the native window of `spec`, not shown yet.
+QQuickWindow *createWindow(const WindowSpec &spec);
+// Shows it as the table says (maximized or not; hidden windows stay hidden).
+void showAtStart(QQuickWindow *window, const WindowSpec &spec);
+
+} // namespace orvalo::shell

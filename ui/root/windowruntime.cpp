@@ -1,0 +1,73 @@
+#include "windowruntime.h"
+
+#include "ui/timer/audioservice.h"
+#include "windowcontext.h"
+
+#include <QEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace orvalo::ui {
+
+WindowRuntime::WindowRuntime(QQuickWindow *window, QObject *parent)
+    : QObject(parent), m_window(window)
+{
+    // Sound may only start after a user gesture: wake the audio output on
+    // the first press or key, before any screen sees it.
+    m_window->installEventFilter(this);
+}
+
+WindowRuntime::~WindowRuntime() { unload(); }
+
+void WindowRuntime::unload()
+{
+    delete m_root;
+    delete m_engine;
+    m_engine = nullptr;
+    delete m_context;
+    m_context = nullptr;
+}
+
+bool WindowRuntime::load(const QString &route, QString *error)
+{
+    unload();
+    m_primed = false;
+    m_context = new WindowContext(route, this);
+    m_engine = new QQmlEngine(this);
+    m_context->attach(m_engine);
+    m_engine->setIncubationController(m_window->incubationController());
+
+    QQmlComponent component(m_engine);
+    component.setData("import Orvalo\nAppRoot {}\n", QUrl(QStringLiteral("qrc:/orvalo/window.qml")));
+    if (!component.isReady()) {
+        if (error)
+            *error = component.errorString();
+        return false;
+    }
+    QObject *created = component.createWithInitialProperties({{QStringLiteral("route"), route}});
+    auto *root = qobject_cast<QQuickItem *>(created);
+    if (!root) {
+        if (error)
+            *error = component.errorString();
+        delete created;
+        return false;
+    }
+    m_root = root;
+    root->setParentItem(m_window->contentItem());
+    return true;
+}
+
+bool WindowRuntime::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_primed && m_context &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress ||
+         event->type() == QEvent::TouchBegin)) {
+        m_primed = true;
+        m_context->audioService()->prime();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace orvalo::ui
