@@ -1,0 +1,59 @@
+#pragma once
+
+#include "../http/fields.h"
+
+#include <QJsonObject>
+#include <optional>
+
+namespace orvalo::service {
+class Database;
+}
+
+namespace orvalo::service::accounts {
+
+QString emailKey(const QString &email);
+
+struct Registration
+{
+    QString name;
+    QString email;
+    QString password;
+    std::optional<QString> bio;
+    std::optional<QString> timePreferences;
+};
+// The short record answered to a registration; 409 when the e-mail is taken.
+QJsonObject registerUser(Database &db, const Registration &registration);
+
+struct Credentials
+{
+    QString id;
+    QString name;
+    QString email;
+    QString passwordHash;
+};
+std::optional<Credentials> credentialsFor(Database &db, const QString &email);
+
+QJsonObject profile(Database &db, const QString &userId);
+
+struct ProfileChange
+{
+    Field<QString> name;
+    Field<QString> phone;
+    Field<QString> bio;
+    Field<QString> startTime;
+    Field<QString> endTime;
+};
+ProfileChange readProfileChange(Fields &fields);
+QJsonObject updateProfile(Database &db, const QString &userId, const ProfileChange &change);
+
+// Throws 400 unless the day window, as it would be stored, starts before it ends.
+void checkDayWindow(Database &db, const QString &userId, const Field<QString> &start,
+                    const Field<QString> &end);
+void setDayWindow(Database &db, const QString &userId, const Field<QString> &start,
+                  const Field<QString> &end, qint64 now);
+void markOnboardingComplete(Database &db, const QString &userId, qint64 now);
+
+// The user's day window in minutes, with a sensible day when none was chosen.
+std::pair<int, int> dayWindow(Database &db, const QString &userId);
+
+} // namespace orvalo::service::accounts

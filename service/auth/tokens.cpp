@@ -1,0 +1,102 @@
+#include "tokens.h"
+
+#include "../http/httperror.h"
+#include "../planning/wire.h"
+#include "../storage/database.h"
+
+#include <sodium.h>
+
+namespace orvalo::service {
+
+static QString randomToken()
+{
+    unsigned char bytes[32];
+    randombytes_buf(bytes, sizeof bytes);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+static HttpError unauthorized(const QString &message)
+{
+    return HttpError(401, message);
+}
+
+TokenService::TokenService(Database &db, int accessTtlSeconds, int refreshTtlSeconds)
+    : m_db(db), m_accessTtlMs(qint64(accessTtlSeconds) * 1000),
+      m_refreshTtlMs(qint64(refreshTtlSeconds) * 1000)
+{}
+
+QString TokenService::hashToken(const QByteArray &token)
+{
+    unsigned char digest[crypto_generichash_BYTES];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char *>(token.data()),
+                       token.size(), nullptr, 0);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
+}
+
+QString TokenService::issueAccess(const QString &userId, qint64 now)
+{
+    const QString token = randomToken();
+    m_db.exec(QStringLiteral("INSERT INTO access_tokens (token_hash, user_id, expires_at, "
+                             "created_at) VALUES (?, ?, ?, ?)"),
+              {hashToken(token.toLatin1()), userId, now + m_accessTtlMs, now});
+    return token;
+}
+
+TokenService::Pair TokenService::issuePair(const QString &userId)
+{
+    const qint64 now = wire::nowMs();
+    Transaction transaction(m_db);
+    // Expired rows of this user go now, so that the tables do not grow forever.
+    m_db.exec(QStringLiteral("DELETE FROM access_tokens WHERE user_id = ? AND expires_at <= ?"),
+              {userId, now});
+    m_db.exec(QStringLiteral("DELETE FROM refresh_tokens WHERE user_id = ? AND (expires_at <= ? "
+                             "OR revoked_at IS NOT NULL)"),
+              {userId, now});
+    Pair pair;
+    pair.accessToken = issueAccess(userId, now);
+    pair.refreshToken = randomToken();
+    m_db.exec(QStringLiteral("INSERT INTO refresh_tokens (token_hash, user_id, expires_at, "
+                             "created_at) VALUES (?, ?, ?, ?)"),
+              {hashToken(pair.refreshToken.toLatin1()), userId, now + m_refreshTtlMs, now});
+    transaction.commit();
+    return pair;
+}
+
+QString TokenService::renew(const QString &refreshToken)
+{
+    const qint64 now = wire::nowMs();
+    QSqlQuery query = m_db.exec(
+        QStringLiteral("SELECT user_id FROM refresh_tokens WHERE token_hash = ? AND expires_at > ? "
+                       "AND revoked_at IS NULL"),
+        {hashToken(refreshToken.toLatin1()), now});
+    if (!query.next())
+        throw unauthorized(QStringLiteral("Sessão expirada. Entre novamente."));
+    const QString userId = query.value(0).toString();
+    m_db.exec(QStringLiteral("DELETE FROM access_tokens WHERE user_id = ? AND expires_at <= ?"),
+              {userId, now});
+    return issueAccess(userId, now);
+}
+
+QString TokenService::authenticate(const QByteArray &accessToken)
+{
+    if (accessToken.isEmpty())
+        throw unauthorized(QStringLiteral("Autenticação necessária."));
+    QSqlQuery query = m_db.exec(
+        QStringLiteral("SELECT user_id FROM access_tokens WHERE token_hash = ? AND expires_at > ?"),
+        {hashToken(accessToken), wire::nowMs()});
+    if (!query.next())
+        throw unauthorized(QStringLiteral("Token de acesso inválido ou expirado."));
+    return query.value(0).toString();
+}
+
+bool TokenService::revoke(const QString &refreshToken)
+{
+    return m_db.execUpdate(QStringLiteral("UPDATE refresh_tokens SET revoked_at = ? WHERE "
+                                          "token_hash = ? AND revoked_at IS NULL"),
+                           {wire::nowMs(), hashToken(refreshToken.toLatin1())}) > 0;
+}
+
+} // namespace orvalo::service

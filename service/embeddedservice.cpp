@@ -1,0 +1,145 @@
+#include "embeddedservice.h"
+
+#include "auth/ratelimiter.h"
+#include "auth/tokens.h"
+#include "http/apiserver.h"
+#include "http/routes.h"
+#include "logging.h"
+#include "storage/database.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QThread>
+#include <sodium.h>
+
+namespace orvalo::service {
+
+// Everything that must live and die on the service thread.
+class ServiceCore : public QObject
+{
+public:
+    explicit ServiceCore(const ServiceOptions &options)
+        : m_options(options),
+          m_tokens(m_db, options.accessTokenTtlSeconds, options.refreshTokenTtlSeconds),
+          m_loginByEmail(options.loginFailuresPerEmail, options.loginWindowSeconds),
+          m_loginByAddress(options.loginFailuresPerAddress, options.loginWindowSeconds),
+          m_context{m_db, m_options, m_tokens, m_loginByEmail, m_loginByAddress}
+    {}
+
+    quint16 start(QString *error)
+    {
+        if (sodium_init() < 0) {
+            *error = QStringLiteral("libsodium could not be initialised");
+            return 0;
+        }
+        if (!m_db.open(m_options.databaseUrl, error))
+            return 0;
+        registerAllRoutes(m_router, m_context);
+        m_router.setAuthenticator(
+            [this](const QByteArray &token) { return m_tokens.authenticate(token); });
+        m_server = std::make_unique<ApiServer>(m_router, m_options.maxBodyBytes);
+        if (!m_options.tlsCertificatePath.isEmpty() || !m_options.tlsKeyPath.isEmpty()) {
+            if (!setUpTls(error))
+                return 0;
+        }
+        const quint16 port = m_server->listen(m_options.host, m_options.port);
+        if (port == 0)
+            *error = QStringLiteral("cannot listen on %1:%2")
+                         .arg(m_options.host.toString())
+                         .arg(m_options.port);
+        return port;
+    }
+
+private:
+    bool setUpTls(QString *error)
+    {
+        QFile certFile(m_options.tlsCertificatePath);
+        QFile keyFile(m_options.tlsKeyPath);
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read the TLS certificate or key");
+            return false;
+        }
+        const QSslCertificate certificate(&certFile, QSsl::Pem);
+        const QByteArray keyPem = keyFile.readAll();
+        QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
+        if (key.isNull())
+            key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
+        if (certificate.isNull() || key.isNull()) {
+            *error = QStringLiteral("the TLS certificate or key is not valid PEM");
+            return false;
+        }
+        m_server->sslSetup(certificate, key);
+        return true;
+    }
+
+    ServiceOptions m_options;
+    Database m_db;
+    TokenService m_tokens;
+    RateLimiter m_loginByEmail;
+    RateLimiter m_loginByAddress;
+    ServiceContext m_context;
+    Router m_router;
+    std::unique_ptr<ApiServer> m_server;
+};
+
+EmbeddedService::EmbeddedService() = default;
+
+EmbeddedService::~EmbeddedService()
+{
+    stop();
+}
+
+bool EmbeddedService::start(const ServiceOptions &opts, QString *error)
+{
+    stop();
+    QString failure;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("orvalo-service"));
+    m_core = new ServiceCore(opts);
+    m_core->moveToThread(m_thread);
+    m_thread->start();
+    quint16 port = 0;
+    ServiceCore *core = m_core;
+    QMetaObject::invokeMethod(
+        m_core, [core, &port, &failure] { port = core->start(&failure); },
+        Qt::BlockingQueuedConnection);
+    if (port == 0) {
+        if (error)
+            *error = failure;
+        qCWarning(lcService) << "service failed to start:" << failure;
+        stop();
+        return false;
+    }
+    m_port = port;
+    QUrl url;
+    const bool tls = !opts.tlsCertificatePath.isEmpty();
+    url.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
+    const QHostAddress host = opts.host == QHostAddress::Any || opts.host == QHostAddress::AnyIPv4
+                                  ? QHostAddress(QHostAddress::LocalHost)
+                                  : opts.host;
+    url.setHost(host.toString());
+    url.setPort(port);
+    m_baseUrl = url;
+    return true;
+}
+
+void EmbeddedService::stop()
+{
+    if (!m_thread)
+        return;
+    if (m_core) {
+        ServiceCore *core = m_core;
+        QMetaObject::invokeMethod(
+            core, [core] { delete core; }, Qt::BlockingQueuedConnection);
+        m_core = nullptr;
+    }
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_baseUrl.clear();
+    m_port = 0;
+}
+
+} // namespace orvalo::service

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "serviceoptions.h"
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QThread;
+
+namespace orvalo::service {
+
+class ServiceCore;
+
+// The planning service on a thread of its own, as the app embeds it and as the
+// standalone binary runs it.
+class EmbeddedService
+{
+public:
+    EmbeddedService();
+    ~EmbeddedService();
+    EmbeddedService(const EmbeddedService &) = delete;
+    EmbeddedService &operator=(const EmbeddedService &) = delete;
+
+    // Opens the database, listens, and returns once requests are being accepted.
+    bool start(const ServiceOptions &opts, QString *error);
+    void stop();
+
+    bool isRunning() const { return m_core != nullptr; }
+    // "http://127.0.0.1:PORT" (https with TLS), without a trailing slash.
+    QUrl baseUrl() const { return m_baseUrl; }
+    quint16 port() const { return m_port; }
+
+private:
+    QThread *m_thread = nullptr;
+    ServiceCore *m_core = nullptr;
+    QUrl m_baseUrl;
+    quint16 m_port = 0;
+};
+
+} // namespace orvalo::service

@@ -1,0 +1,220 @@
+#include "fields.h"
+
+#include "../planning/wire.h"
+#include "httperror.h"
+
+#include <cmath>
+
+namespace orvalo::service {
+
+Fields::Fields(const QJsonObject &object, const QString &prefix)
+    : m_object(object), m_prefix(prefix)
+{}
+
+QString Fields::name(const QString &key) const
+{
+    return m_prefix.isEmpty() ? key : m_prefix + QLatin1Char('.') + key;
+}
+
+bool Fields::start(const QString &key, int flags, bool *present)
+{
+    *present = m_object.contains(key);
+    if (!*present) {
+        if (flags & Required)
+            fail(QStringLiteral("%1 é obrigatório").arg(name(key)));
+        return false;
+    }
+    if (m_object.value(key).isNull()) {
+        if (!(flags & Nullable))
+            fail(QStringLiteral("%1 não pode ser nulo").arg(name(key)));
+        return false;
+    }
+    return true;
+}
+
+Field<QString> Fields::text(const QString &key, int flags, int maxLength)
+{
+    Field<QString> field;
+    if (!start(key, flags, &field.present))
+        return field;
+    const QJsonValue value = m_object.value(key);
+    if (!value.isString()) {
+        fail(QStringLiteral("%1 deve ser um texto").arg(name(key)));
+        return field;
+    }
+    const QString text = value.toString();
+    if ((flags & NotBlank) && text.trimmed().isEmpty()) {
+        fail(QStringLiteral("%1 não pode ficar vazio").arg(name(key)));
+        return field;
+    }
+    if (text.size() > maxLength) {
+        fail(QStringLiteral("%1 deve ter no máximo %2 caracteres").arg(name(key)).arg(maxLength));
+        return field;
+    }
+    field.value = text;
+    return field;
+}
+
+Field<QString> Fields::oneOf(const QString &key, const QStringList &allowed, int flags)
+{
+    Field<QString> field = text(key, flags, 100);
+    if (field.value && !allowed.contains(*field.value)) {
+        fail(QStringLiteral("%1 deve ser um destes valores: %2")
+                 .arg(name(key), allowed.join(QStringLiteral(", "))));
+        field.value.reset();
+    }
+    return field;
+}
+
+Field<QString> Fields::timeOfDay(const QString &key, int flags)
+{
+    Field<QString> field = text(key, flags, 5);
+    if (field.value && !wire::isTimeOfDay(*field.value)) {
+        fail(QStringLiteral("%1 deve estar no formato HH:MM").arg(name(key)));
+        field.value.reset();
+    }
+    return field;
+}
+
+Field<QString> Fields::uuid(const QString &key, int flags)
+{
+    Field<QString> field = text(key, flags, 36);
+    if (field.value && !wire::isUuid(*field.value)) {
+        fail(QStringLiteral("%1 deve ser um UUID").arg(name(key)));
+        field.value.reset();
+    }
+    if (field.value)
+        field.value = field.value->toLower();
+    return field;
+}
+
+Field<qint64> Fields::timestamp(const QString &key, int flags, const QTimeZone &zone)
+{
+    Field<qint64> field;
+    const Field<QString> raw = text(key, flags, 64);
+    field.present = raw.present;
+    if (!raw.value)
+        return field;
+    field.value = wire::parseTimestamp(*raw.value, zone);
+    if (!field.value)
+        fail(QStringLiteral("%1 deve ser uma data e hora ISO 8601").arg(name(key)));
+    return field;
+}
+
+Field<int> Fields::wholeNumber(const QString &key, int flags, int minimum, int maximum)
+{
+    Field<int> field;
+    if (!start(key, flags, &field.present))
+        return field;
+    const QJsonValue value = m_object.value(key);
+    const double number = value.toDouble();
+    if (!value.isDouble() || std::floor(number) != number || number < minimum || number > maximum) {
+        fail(QStringLiteral("%1 deve ser um número inteiro entre %2 e %3")
+                 .arg(name(key))
+                 .arg(minimum)
+                 .arg(maximum));
+        return field;
+    }
+    field.value = int(number);
+    return field;
+}
+
+Field<bool> Fields::boolean(const QString &key, int flags)
+{
+    Field<bool> field;
+    if (!start(key, flags, &field.present))
+        return field;
+    const QJsonValue value = m_object.value(key);
+    if (!value.isBool()) {
+        fail(QStringLiteral("%1 deve ser verdadeiro ou falso").arg(name(key)));
+        return field;
+    }
+    field.value = value.toBool();
+    return field;
+}
+
+Field<QList<int>> Fields::daysOfWeek(const QString &key, int flags)
+{
+    Field<QList<int>> field;
+    if (!start(key, flags, &field.present))
+        return field;
+    const QJsonValue value = m_object.value(key);
+    QList<int> days;
+    bool valid = value.isArray() && value.toArray().size() <= 7 * 4;
+    for (const QJsonValue &item : value.toArray()) {
+        const double number = item.toDouble(-1);
+        if (!item.isDouble() || std::floor(number) != number || number < 0 || number > 6) {
+            valid = false;
+            break;
+        }
+        if (!days.contains(int(number)))
+            days.append(int(number));
+    }
+    if (!valid) {
+        fail(QStringLiteral("%1 deve ser uma lista de números inteiros de 0 a 6").arg(name(key)));
+        return field;
+    }
+    std::sort(days.begin(), days.end());
+    field.value = days;
+    return field;
+}
+
+Field<QStringList> Fields::uuidList(const QString &key, int flags, int maxItems)
+{
+    Field<QStringList> field;
+    if (!start(key, flags, &field.present))
+        return field;
+    const QJsonValue value = m_object.value(key);
+    if (!value.isArray() || value.toArray().size() > maxItems) {
+        fail(QStringLiteral("%1 deve ser uma lista de até %2 UUIDs").arg(name(key)).arg(maxItems));
+        return field;
+    }
+    QStringList ids;
+    for (const QJsonValue &item : value.toArray()) {
+        if (!item.isString() || !wire::isUuid(item.toString())) {
+            fail(QStringLiteral("%1 deve conter apenas UUIDs").arg(name(key)));
+            return field;
+        }
+        ids.append(item.toString().toLower());
+    }
+    field.value = ids;
+    return field;
+}
+
+Field<QJsonArray> Fields::objectList(const QString &key, int flags, int maxItems)
+{
+    Field<QJsonArray> field;
+    if (!start(key, flags, &field.present))
+        return field;
+    const QJsonValue value = m_object.value(key);
+    if (!value.isArray()) {
+        fail(QStringLiteral("%1 deve ser uma lista").arg(name(key)));
+        return field;
+    }
+    const QJsonArray array = value.toArray();
+    if (array.size() > maxItems) {
+        fail(QStringLiteral("%1 deve ter no máximo %2 itens").arg(name(key)).arg(maxItems));
+        return field;
+    }
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (!array.at(i).isObject()) {
+            fail(QStringLiteral("%1[%2] deve ser um objeto").arg(name(key)).arg(i));
+            return field;
+        }
+    }
+    field.value = array;
+    return field;
+}
+
+Fields Fields::nested(const QJsonObject &object, const QString &prefix)
+{
+    return Fields(object, m_prefix.isEmpty() ? prefix : m_prefix + QLatin1Char('.') + prefix);
+}
+
+void Fields::check() const
+{
+    if (!m_issues.isEmpty())
+        throw HttpError(400, m_issues);
+}
+
+} // namespace orvalo::service

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <QTimeZone>
+#include <optional>
+
+namespace orvalo::service {
+
+// A field as sent: absent, null, or a value. PATCH bodies need all three.
+template <typename T> struct Field
+{
+    bool present = false;
+    std::optional<T> value;
+
+    bool isNull() const { return present && !value; }
+    const T &operator*() const { return *value; }
+    T valueOr(const T &fallback) const { return value ? *value : fallback; }
+};
+
+// Reads and checks a JSON body, collecting every problem so that one 400
+// answer lists them all (`message` as a list of texts).
+class Fields
+{
+public:
+    enum Flag { Optional = 0, Required = 1, Nullable = 2, NotBlank = 4 };
+
+    explicit Fields(const QJsonObject &object, const QString &prefix = {});
+
+    bool has(const QString &key) const { return m_object.contains(key); }
+    const QJsonObject &object() const { return m_object; }
+
+    Field<QString> text(const QString &key, int flags, int maxLength = 2000);
+    Field<QString> oneOf(const QString &key, const QStringList &allowed, int flags);
+    Field<QString> timeOfDay(const QString &key, int flags);
+    Field<QString> uuid(const QString &key, int flags);
+    Field<qint64> timestamp(const QString &key, int flags, const QTimeZone &zone);
+    Field<int> wholeNumber(const QString &key, int flags, int minimum, int maximum);
+    Field<bool> boolean(const QString &key, int flags);
+    Field<QList<int>> daysOfWeek(const QString &key, int flags);
+    Field<QStringList> uuidList(const QString &key, int flags, int maxItems);
+    // Objects of a list, each read with its own Fields sharing this one's problems.
+    Field<QJsonArray> objectList(const QString &key, int flags, int maxItems);
+
+    // Reads nested objects with their own prefix ("tasks[2].title").
+    Fields nested(const QJsonObject &object, const QString &prefix);
+    void merge(const Fields &other) { m_issues += other.m_issues; }
+
+    void fail(const QString &issue) { m_issues.append(issue); }
+    bool ok() const { return m_issues.isEmpty(); }
+    // Throws a 400 listing every problem found so far.
+    void check() const;
+
+private:
+    QString name(const QString &key) const;
+    // Absent/null handling common to all readers; true when a value follows.
+    bool start(const QString &key, int flags, bool *present);
+
+    QJsonObject m_object;
+    QString m_prefix;
+    QStringList m_issues;
+};
+
+} // namespace orvalo::service

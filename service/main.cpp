@@ -1,0 +1,147 @@
+#include "embeddedservice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using orvalo::service::EmbeddedService;
+using orvalo::service::ServiceOptions;
+
+namespace {
+
+int s_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(s_signalPipe[1], &byte, 1);
+}
+
+[[noreturn]] void usage(const QCommandLineParser &parser, const QString &problem)
+{
+    std::fprintf(stderr, "orvalo-service: %s\n\n%s", qPrintable(problem),
+                 qPrintable(parser.helpText()));
+    std::exit(2);
+}
+
+bool parseListen(const QString &text, ServiceOptions *options)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool portOk = false;
+    const uint port = text.mid(colon + 1).toUInt(&portOk);
+    if (!portOk || port > 65535)
+        return false;
+    QHostAddress address;
+    if (host == QLatin1String("localhost"))
+        address = QHostAddress(QHostAddress::LocalHost);
+    else if (!address.setAddress(host))
+        return false;
+    options->host = address;
+    options->port = quint16(port);
+    return true;
+}
+
+int positiveSeconds(const QCommandLineParser &parser, const QString &name, int fallback)
+{
+    if (!parser.isSet(name))
+        return fallback;
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value <= 0)
+        usage(parser, QStringLiteral("--%1 needs a positive number of seconds").arg(name));
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvalo-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Orvalo planning service"));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("listen"),
+         QStringLiteral("Address and port to listen on (port 0: any free one)."),
+         QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8080")},
+        {QStringLiteral("database"),
+         QStringLiteral("sqlite:/path/file.sqlite or a postgresql:// URL."), QStringLiteral("URL")},
+        {QStringLiteral("access-token-ttl"), QStringLiteral("Access token lifetime (default 900)."),
+         QStringLiteral("SECONDS")},
+        {QStringLiteral("refresh-token-ttl"),
+         QStringLiteral("Refresh token lifetime (default 30 days)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("tls-cert"), QStringLiteral("PEM certificate; serves HTTPS."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("tls-key"), QStringLiteral("PEM private key of the certificate."),
+         QStringLiteral("FILE")},
+    });
+    if (!parser.parse(app.arguments()))
+        usage(parser, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        usage(parser,
+              QStringLiteral("unexpected argument: ") + parser.positionalArguments().first());
+
+    ServiceOptions options;
+    if (!parseListen(parser.value(QStringLiteral("listen")), &options))
+        usage(parser, QStringLiteral("--listen needs HOST:PORT"));
+    options.databaseUrl = parser.value(QStringLiteral("database"));
+    if (options.databaseUrl.isEmpty())
+        usage(parser, QStringLiteral("--database is required"));
+    options.accessTokenTtlSeconds =
+        positiveSeconds(parser, QStringLiteral("access-token-ttl"), options.accessTokenTtlSeconds);
+    options.refreshTokenTtlSeconds = positiveSeconds(parser, QStringLiteral("refresh-token-ttl"),
+                                                     options.refreshTokenTtlSeconds);
+    options.tlsCertificatePath = parser.value(QStringLiteral("tls-cert"));
+    options.tlsKeyPath = parser.value(QStringLiteral("tls-key"));
+    if (options.tlsCertificatePath.isEmpty() != options.tlsKeyPath.isEmpty())
+        usage(parser, QStringLiteral("--tls-cert and --tls-key go together"));
+
+    // Signals only write a byte; the event loop does the stopping.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0)
+        return 1;
+    QSocketNotifier notifier(s_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const auto got = ::read(s_signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    EmbeddedService service;
+    QString error;
+    if (!service.start(options, &error)) {
+        std::fprintf(stderr, "orvalo-service: %s\n", qPrintable(error));
+        return 1;
+    }
+    QString host = options.host.toString();
+    if (options.host.protocol() == QAbstractSocket::IPv6Protocol)
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    std::printf("Listening on %s://%s:%u\n",
+                options.tlsCertificatePath.isEmpty() ? "http" : "https", qPrintable(host),
+                unsigned(service.port()));
+    std::fflush(stdout);
+
+    const int status = app.exec();
+    service.stop();
+    return status;
+}

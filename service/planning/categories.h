@@ -1,0 +1,44 @@
+#pragma once
+
+#include "../http/fields.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace orvalo::service {
+class Database;
+}
+
+namespace orvalo::service::planning {
+
+// Names are compared the way people read them: without regard to letter case.
+QString nameKey(const QString &name);
+
+struct CategoryRef
+{
+    QString id;
+    QString name;
+};
+
+std::optional<CategoryRef> categoryByName(Database &db, const QString &userId, const QString &name);
+std::optional<CategoryRef> categoryById(Database &db, const QString &userId, const QString &id);
+// The name a task or event gets when none is chosen.
+QString defaultGroupName(Database &db, const QString &userId);
+
+QJsonArray listCategories(Database &db, const QString &userId);
+QJsonObject getCategory(Database &db, const QString &userId, const QString &id);
+
+struct CategoryChange
+{
+    Field<QString> name;
+    Field<QString> color;
+    Field<bool> isDefault;
+};
+QJsonObject createCategory(Database &db, const QString &userId, const CategoryChange &change);
+QJsonObject updateCategory(Database &db, const QString &userId, const QString &id,
+                           const CategoryChange &change);
+void deleteCategory(Database &db, const QString &userId, const QString &id);
+
+} // namespace orvalo::service::planning

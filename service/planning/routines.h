@@ -1,0 +1,52 @@
+#pragma once
+
+#include "../http/fields.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace orvalo::service {
+class Database;
+}
+
+namespace orvalo::service::planning {
+
+struct RoutineInput
+{
+    Field<QString> name;
+    Field<QString> startTime;
+    Field<QString> endTime;
+    Field<QString> kind;
+    Field<QList<int>> daysOfWeek;
+};
+
+RoutineInput readRoutine(Fields &fields, bool creating);
+
+QJsonArray listRoutines(Database &db, const QString &userId);
+QJsonObject getRoutine(Database &db, const QString &userId, const QString &id);
+QString insertRoutine(Database &db, const QString &userId, const RoutineInput &input);
+void applyRoutineUpdate(Database &db, const QString &userId, const QString &id,
+                        const RoutineInput &input);
+bool removeRoutine(Database &db, const QString &userId, const QString &id);
+
+QJsonArray listMappings(Database &db, const QString &userId);
+QJsonObject setMapping(Database &db, const QString &userId, const QString &groupName,
+                       const QString &routineId);
+bool removeMapping(Database &db, const QString &userId, const QString &groupName);
+
+// A routine as the day planner needs it.
+struct RoutineWindow
+{
+    int startMinute = 0;
+    int endMinute = 0;
+    QList<int> daysOfWeek;
+    bool appliesOn(int dayOfWeek) const
+    {
+        return daysOfWeek.isEmpty() || daysOfWeek.contains(dayOfWeek);
+    }
+};
+QList<RoutineWindow> blockedWindows(Database &db, const QString &userId);
+// The preferred window of each group (keyed by folded group name) that has one.
+QHash<QString, RoutineWindow> preferredWindows(Database &db, const QString &userId);
+
+} // namespace orvalo::service::planning

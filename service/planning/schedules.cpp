@@ -1,0 +1,221 @@
+#include "schedules.h"
+
+#include "../http/httperror.h"
+#include "../storage/database.h"
+#include "categories.h"
+#include "tasks.h"
+#include "wire.h"
+
+namespace orvalo::service::planning {
+
+QString scheduleColumns(const QString &alias)
+{
+    QStringList columns;
+    for (const char *name : {"id", "user_id", "task_id", "title", "type", "category_id",
+                             "is_canceled", "start_date", "end_date", "created_at", "updated_at"})
+        columns << alias + QLatin1Char('.') + QString::fromLatin1(name);
+    return columns.join(QStringLiteral(", "));
+}
+
+QJsonObject scheduleJson(const QSqlQuery &row, int offset, const QVariant &categoryId,
+                         const QJsonObject &category)
+{
+    auto value = [&](int i) { return row.value(offset + i); };
+    return {{QStringLiteral("id"), value(0).toString()},
+            {QStringLiteral("userId"), value(1).toString()},
+            {QStringLiteral("taskId"), wire::textOrNull(value(2))},
+            {QStringLiteral("title"), wire::textOrNull(value(3))},
+            {QStringLiteral("type"), wire::textOrNull(value(4))},
+            {QStringLiteral("categoryId"), wire::textOrNull(categoryId)},
+            {QStringLiteral("category"), category.isEmpty() ? QJsonValue() : QJsonValue(category)},
+            {QStringLiteral("isCanceled"), value(6).toInt() != 0},
+            {QStringLiteral("startDate"), wire::isoUtc(value(7).toLongLong())},
+            {QStringLiteral("endDate"), wire::isoUtc(value(8).toLongLong())},
+            {QStringLiteral("createdAt"), wire::isoUtc(value(9).toLongLong())},
+            {QStringLiteral("updatedAt"), wire::isoUtc(value(10).toLongLong())}};
+}
+
+static ScheduleInput readCommon(Fields &fields)
+{
+    ScheduleInput input;
+    input.title = fields.text(QStringLiteral("title"), Fields::Nullable, 500);
+    input.type = fields.text(QStringLiteral("type"), Fields::Nullable, 100);
+    input.isCanceled = fields.boolean(QStringLiteral("isCanceled"), Fields::Optional);
+    return input;
+}
+
+ScheduleInput readNewSchedule(Fields &fields, const QTimeZone &zone)
+{
+    ScheduleInput input = readCommon(fields);
+    input.taskId = fields.uuid(QStringLiteral("taskId"), Fields::Nullable);
+    input.start = fields.timestamp(QStringLiteral("startTime"), Fields::Required, zone);
+    input.end = fields.timestamp(QStringLiteral("endTime"), Fields::Required, zone);
+    if (input.start.value && input.end.value && *input.end.value <= *input.start.value)
+        fields.fail(QStringLiteral("endTime deve ser posterior a startTime"));
+    return input;
+}
+
+ScheduleInput readScheduleChange(Fields &fields, const QTimeZone &zone)
+{
+    ScheduleInput input = readCommon(fields);
+    input.start = fields.timestamp(QStringLiteral("startDate"), Fields::Optional, zone);
+    input.end = fields.timestamp(QStringLiteral("endDate"), Fields::Optional, zone);
+    return input;
+}
+
+static const QString kScheduleSelect =
+    QStringLiteral("SELECT ") + scheduleColumns(QStringLiteral("s")) +
+    QStringLiteral(", COALESCE(t.category_id, s.category_id), c.name, c.color FROM schedules s "
+                   "LEFT JOIN tasks t ON t.id = s.task_id "
+                   "LEFT JOIN categories c ON c.id = COALESCE(t.category_id, s.category_id) ");
+
+static QJsonObject listedScheduleJson(const QSqlQuery &row)
+{
+    const QVariant categoryId = row.value(11);
+    QJsonObject category;
+    if (!categoryId.isNull()) {
+        category = {{QStringLiteral("id"), categoryId.toString()},
+                    {QStringLiteral("name"), row.value(12).toString()},
+                    {QStringLiteral("color"), wire::textOrNull(row.value(13))}};
+    }
+    return scheduleJson(row, 0, categoryId, category);
+}
+
+QJsonArray listSchedules(Database &db, const QString &userId, const QStringList &ids)
+{
+    QString sql = kScheduleSelect + QStringLiteral("WHERE s.user_id = ?");
+    QVariantList args{userId};
+    if (!ids.isEmpty()) {
+        QStringList marks;
+        for (const QString &id : ids) {
+            marks << QStringLiteral("?");
+            args << id;
+        }
+        sql += QStringLiteral(" AND s.id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(" ORDER BY s.start_date, s.id");
+    QSqlQuery rows = db.exec(sql, args);
+    QJsonArray list;
+    if (ids.isEmpty()) {
+        while (rows.next())
+            list.append(listedScheduleJson(rows));
+        return list;
+    }
+    QHash<QString, QJsonObject> byId;
+    while (rows.next())
+        byId.insert(rows.value(0).toString(), listedScheduleJson(rows));
+    for (const QString &id : ids) {
+        if (byId.contains(id))
+            list.append(byId.value(id));
+    }
+    return list;
+}
+
+static HttpError scheduleNotFound()
+{
+    return HttpError::notFound(QStringLiteral("Agendamento não encontrado."));
+}
+
+QJsonObject getSchedule(Database &db, const QString &userId, const QString &id)
+{
+    if (!wire::isUuid(id))
+        throw scheduleNotFound();
+    QSqlQuery row =
+        db.exec(kScheduleSelect + QStringLiteral("WHERE s.user_id = ? AND s.id = ?"), {userId, id});
+    if (!row.next())
+        throw scheduleNotFound();
+    return listedScheduleJson(row);
+}
+
+static QVariant standaloneCategory(Database &db, const QString &userId, const QVariant &type)
+{
+    if (type.isNull())
+        return QVariant();
+    const auto category = categoryByName(db, userId, type.toString());
+    return category ? QVariant(category->id) : QVariant();
+}
+
+QString insertSchedule(Database &db, const QString &userId, const ScheduleInput &input)
+{
+    const QString taskId = input.taskId.valueOr(QString());
+    if (!taskId.isEmpty()) {
+        if (!ownsTask(db, userId, taskId))
+            throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+        QSqlQuery existing =
+            db.exec(QStringLiteral("SELECT 1 FROM schedules WHERE task_id = ?"), {taskId});
+        if (existing.next()) {
+            throw HttpError::conflict(QStringLiteral("Esta tarefa já tem um horário na agenda."));
+        }
+        if (input.isCanceled.valueOr(false))
+            throw HttpError::badRequest(
+                QStringLiteral("Apenas eventos avulsos podem ser cancelados."));
+    }
+    const qint64 now = wire::nowMs();
+    const QString id = wire::newId();
+    QVariant type;
+    if (input.type.value && !input.type.value->trimmed().isEmpty())
+        type = input.type.value->trimmed();
+    const QVariant categoryId =
+        taskId.isEmpty() ? standaloneCategory(db, userId, type) : QVariant();
+    db.exec(
+        QStringLiteral("INSERT INTO schedules (id, user_id, task_id, title, type, type_key, "
+                       "category_id, is_canceled, start_date, end_date, created_at, "
+                       "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, userId, taskId.isEmpty() ? QVariant() : QVariant(taskId), nullable(input.title.value),
+         type, type.isNull() ? QVariant() : QVariant(nameKey(type.toString())), categoryId,
+         input.isCanceled.valueOr(false) ? 1 : 0, *input.start.value, *input.end.value, now, now});
+    return id;
+}
+
+void applyScheduleUpdate(Database &db, const QString &userId, const QString &id,
+                         const ScheduleInput &input)
+{
+    if (!wire::isUuid(id))
+        throw scheduleNotFound();
+    QSqlQuery row = db.exec(QStringLiteral("SELECT task_id, start_date, end_date FROM schedules "
+                                           "WHERE id = ? AND user_id = ?"),
+                            {id, userId});
+    if (!row.next())
+        throw scheduleNotFound();
+    const bool standalone = row.value(0).isNull();
+    const qint64 start = input.start.valueOr(row.value(1).toLongLong());
+    const qint64 end = input.end.valueOr(row.value(2).toLongLong());
+    if (end <= start)
+        throw HttpError(400, QStringList{QStringLiteral("endDate deve ser posterior a startDate")});
+    if (!standalone && input.isCanceled.valueOr(false))
+        throw HttpError::badRequest(QStringLiteral("Apenas eventos avulsos podem ser cancelados."));
+    QStringList sets{QStringLiteral("start_date = ?"), QStringLiteral("end_date = ?"),
+                     QStringLiteral("updated_at = ?")};
+    QVariantList args{start, end, wire::nowMs()};
+    if (input.title.present) {
+        sets << QStringLiteral("title = ?");
+        args << nullable(input.title.value);
+    }
+    if (input.type.present && standalone) {
+        QVariant type;
+        if (input.type.value && !input.type.value->trimmed().isEmpty())
+            type = input.type.value->trimmed();
+        sets << QStringLiteral("type = ?") << QStringLiteral("type_key = ?")
+             << QStringLiteral("category_id = ?");
+        args << type << (type.isNull() ? QVariant() : QVariant(nameKey(type.toString())))
+             << standaloneCategory(db, userId, type);
+    }
+    if (input.isCanceled.value) {
+        sets << QStringLiteral("is_canceled = ?");
+        args << (*input.isCanceled.value ? 1 : 0);
+    }
+    args << id << userId;
+    db.exec(QStringLiteral("UPDATE schedules SET ") + sets.join(QStringLiteral(", ")) +
+                QStringLiteral(" WHERE id = ? AND user_id = ?"),
+            args);
+}
+
+bool removeSchedule(Database &db, const QString &userId, const QString &id)
+{
+    if (!wire::isUuid(id))
+        return false;
+    return db.execUpdate(QStringLiteral("DELETE FROM schedules WHERE id = ? AND user_id = ?"),
+                         {id, userId}) > 0;
+}
+
+} // namespace orvalo::service::planning

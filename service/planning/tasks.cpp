@@ -1,0 +1,236 @@
+#include "tasks.h"
+
+#include "../http/httperror.h"
+#include "../storage/database.h"
+#include "categories.h"
+#include "schedules.h"
+#include "wire.h"
+
+namespace orvalo::service::planning {
+
+static const QStringList kTypes = {QStringLiteral("standard"), QStringLiteral("quick")};
+static const QStringList kStatuses = {QStringLiteral("ToDo"), QStringLiteral("InProgress"),
+                                      QStringLiteral("Completed")};
+
+TaskInput readTask(Fields &fields, bool creating)
+{
+    TaskInput input;
+    input.title = fields.text(QStringLiteral("title"),
+                              (creating ? Fields::Required : 0) | Fields::NotBlank, 500);
+    input.group = fields.text(QStringLiteral("group"), Fields::Optional, 100);
+    input.categoryId = fields.uuid(QStringLiteral("categoryId"), Fields::Nullable);
+    input.type = fields.oneOf(QStringLiteral("type"), kTypes, Fields::Optional);
+    input.estimate =
+        fields.wholeNumber(QStringLiteral("estimate"), Fields::Nullable, 0, 7 * 24 * 60);
+    input.status = fields.oneOf(QStringLiteral("status"), kStatuses, Fields::Optional);
+    input.comment = fields.text(QStringLiteral("comment"), Fields::Nullable, 5000);
+    return input;
+}
+
+int effectiveMinutes(const QString &type, const QVariant &estimate)
+{
+    if (!estimate.isNull() && estimate.toInt() > 0)
+        return estimate.toInt();
+    return type == QLatin1String("quick") ? 5 : 30;
+}
+
+static const QString kTaskSelect =
+    QStringLiteral("SELECT t.id, t.user_id, t.title, t.group_name, t.category_id, t.type, "
+                   "t.estimate, t.status, "
+                   "t.comment, t.conclusion_date, t.created_at, t.updated_at, c.name, c.color, ") +
+    scheduleColumns(QStringLiteral("s")) +
+    QStringLiteral(" FROM tasks t LEFT JOIN categories c ON c.id = t.category_id "
+                   "LEFT JOIN schedules s ON s.task_id = t.id ");
+
+static QJsonObject taskJson(const QSqlQuery &row)
+{
+    QJsonObject task{{QStringLiteral("id"), row.value(0).toString()},
+                     {QStringLiteral("userId"), row.value(1).toString()},
+                     {QStringLiteral("title"), row.value(2).toString()},
+                     {QStringLiteral("group"), row.value(3).toString()},
+                     {QStringLiteral("categoryId"), wire::textOrNull(row.value(4))},
+                     {QStringLiteral("type"), row.value(5).toString()},
+                     {QStringLiteral("estimate"),
+                      row.value(6).isNull() ? QJsonValue() : QJsonValue(row.value(6).toInt())},
+                     {QStringLiteral("status"), row.value(7).toString()},
+                     {QStringLiteral("comment"), wire::textOrNull(row.value(8))},
+                     {QStringLiteral("conclusionDate"), wire::isoOrNull(row.value(9))},
+                     {QStringLiteral("createdAt"), wire::isoUtc(row.value(10).toLongLong())},
+                     {QStringLiteral("updatedAt"), wire::isoUtc(row.value(11).toLongLong())}};
+    QJsonObject category;
+    if (!row.value(4).isNull()) {
+        category = {{QStringLiteral("id"), row.value(4).toString()},
+                    {QStringLiteral("name"), row.value(12).toString()},
+                    {QStringLiteral("color"), wire::textOrNull(row.value(13))}};
+        task.insert(QStringLiteral("category"), category);
+    }
+    task.insert(QStringLiteral("schedule"),
+                row.value(14).isNull() ? QJsonValue()
+                                       : QJsonValue(scheduleJson(row, 14, row.value(4), category)));
+    return task;
+}
+
+QJsonArray listTasks(Database &db, const QString &userId, const TaskFilter &filter)
+{
+    QString sql = kTaskSelect + QStringLiteral("WHERE t.user_id = ?");
+    QVariantList args{userId};
+    if (filter.pendingOnly)
+        sql += QStringLiteral(" AND t.status <> 'Completed'");
+    if (!filter.ids.isEmpty()) {
+        QStringList marks;
+        for (const QString &id : filter.ids) {
+            marks << QStringLiteral("?");
+            args << id;
+        }
+        sql += QStringLiteral(" AND t.id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(" ORDER BY t.created_at, t.id");
+    QSqlQuery rows = db.exec(sql, args);
+    QJsonArray list;
+    if (filter.ids.isEmpty()) {
+        while (rows.next())
+            list.append(taskJson(rows));
+        return list;
+    }
+    // Answers follow the order the caller sent.
+    QHash<QString, QJsonObject> byId;
+    while (rows.next())
+        byId.insert(rows.value(0).toString(), taskJson(rows));
+    for (const QString &id : filter.ids) {
+        if (byId.contains(id))
+            list.append(byId.value(id));
+    }
+    return list;
+}
+
+QJsonObject getTask(Database &db, const QString &userId, const QString &id)
+{
+    if (!wire::isUuid(id))
+        throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+    QSqlQuery row =
+        db.exec(kTaskSelect + QStringLiteral("WHERE t.user_id = ? AND t.id = ?"), {userId, id});
+    if (!row.next())
+        throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+    return taskJson(row);
+}
+
+bool ownsTask(Database &db, const QString &userId, const QString &id)
+{
+    QSqlQuery row =
+        db.exec(QStringLiteral("SELECT 1 FROM tasks WHERE user_id = ? AND id = ?"), {userId, id});
+    return row.next();
+}
+
+QJsonArray listGroups(Database &db, const QString &userId)
+{
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT DISTINCT group_name FROM tasks WHERE user_id = "
+                                            "? ORDER BY group_name"),
+                             {userId});
+    QJsonArray groups;
+    while (rows.next())
+        groups.append(rows.value(0).toString());
+    return groups;
+}
+
+// The category a task's group names, and the group spelled as that category is.
+static std::pair<QVariant, QString> resolveGroup(Database &db, const QString &userId,
+                                                 const QString &group)
+{
+    const auto category = categoryByName(db, userId, group);
+    if (category)
+        return {category->id, category->name};
+    return {QVariant(), group};
+}
+
+QString insertTask(Database &db, const QString &userId, const TaskInput &input)
+{
+    const qint64 now = wire::nowMs();
+    const QString id = wire::newId();
+    QVariant categoryId;
+    QString group = input.group.valueOr(QString()).trimmed();
+    if (input.categoryId.value) {
+        const auto category = categoryById(db, userId, *input.categoryId.value);
+        if (!category)
+            throw HttpError::notFound(QStringLiteral("Categoria não encontrada."));
+        categoryId = category->id;
+        group = category->name;
+    } else {
+        if (group.isEmpty())
+            group = defaultGroupName(db, userId);
+        std::tie(categoryId, group) = resolveGroup(db, userId, group);
+    }
+    const QString status = input.status.valueOr(QStringLiteral("ToDo"));
+    db.exec(
+        QStringLiteral("INSERT INTO tasks (id, user_id, title, group_name, group_key, "
+                       "category_id, type, estimate, status, comment, conclusion_date, "
+                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, userId, input.title.valueOr(QString()).trimmed(), group, nameKey(group), categoryId,
+         input.type.valueOr(QStringLiteral("standard")), nullable(input.estimate.value), status,
+         nullable(input.comment.value),
+         status == QLatin1String("Completed") ? QVariant(now) : QVariant(), now, now});
+    return id;
+}
+
+void applyTaskUpdate(Database &db, const QString &userId, const QString &id, const TaskInput &input)
+{
+    if (!wire::isUuid(id) || !ownsTask(db, userId, id))
+        throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+    const qint64 now = wire::nowMs();
+    QStringList sets;
+    QVariantList args;
+    auto set = [&](const char *column, const QVariant &value) {
+        sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
+        args << value;
+    };
+    if (input.title.value)
+        set("title", input.title.value->trimmed());
+    if (input.categoryId.value) {
+        const auto category = categoryById(db, userId, *input.categoryId.value);
+        if (!category)
+            throw HttpError::notFound(QStringLiteral("Categoria não encontrada."));
+        set("category_id", category->id);
+        set("group_name", category->name);
+        set("group_key", nameKey(category->name));
+    } else if (input.group.value) {
+        QString group = input.group.value->trimmed();
+        if (group.isEmpty())
+            group = defaultGroupName(db, userId);
+        QVariant categoryId;
+        std::tie(categoryId, group) = resolveGroup(db, userId, group);
+        set("category_id", categoryId);
+        set("group_name", group);
+        set("group_key", nameKey(group));
+    } else if (input.categoryId.isNull()) {
+        set("category_id", QVariant());
+    }
+    if (input.type.value)
+        set("type", *input.type.value);
+    if (input.estimate.present)
+        set("estimate", nullable(input.estimate.value));
+    if (input.comment.present)
+        set("comment", nullable(input.comment.value));
+    if (input.status.value) {
+        set("status", *input.status.value);
+        // Completion time is kept only while the task stays completed.
+        if (*input.status.value == QLatin1String("Completed"))
+            sets << QStringLiteral("conclusion_date = COALESCE(conclusion_date, ?)");
+        else
+            sets << QStringLiteral("conclusion_date = ?");
+        args << (*input.status.value == QLatin1String("Completed") ? QVariant(now) : QVariant());
+    }
+    set("updated_at", now);
+    args << id << userId;
+    db.exec(QStringLiteral("UPDATE tasks SET ") + sets.join(QStringLiteral(", ")) +
+                QStringLiteral(" WHERE id = ? AND user_id = ?"),
+            args);
+}
+
+bool removeTask(Database &db, const QString &userId, const QString &id)
+{
+    if (!wire::isUuid(id))
+        return false;
+    return db.execUpdate(QStringLiteral("DELETE FROM tasks WHERE id = ? AND user_id = ?"),
+                         {id, userId}) > 0;
+}
+
+} // namespace orvalo::service::planning

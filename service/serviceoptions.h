@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+
+namespace orvalo::service {
+
+struct ServiceOptions
+{
+    // "sqlite:/path/file.sqlite" or a postgresql:// connection URL.
+    QString databaseUrl;
+    QHostAddress host = QHostAddress::LocalHost;
+    quint16 port = 0;
+    int accessTokenTtlSeconds = 900;
+    int refreshTokenTtlSeconds = 30 * 24 * 3600;
+    QString tlsCertificatePath;
+    QString tlsKeyPath;
+    // Larger bodies are refused with 413 before any parsing happens.
+    qint64 maxBodyBytes = 1024 * 1024;
+    // Failed sign-ins tolerated per e-mail and per client address within the window.
+    int loginFailuresPerEmail = 10;
+    int loginFailuresPerAddress = 50;
+    int loginWindowSeconds = 15 * 60;
+};
+
+} // namespace orvalo::service

@@ -1,0 +1,189 @@
+#include "database.h"
+
+#include "../http/httperror.h"
+#include "../logging.h"
+#include "migrations.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace orvalo::service {
+
+static QAtomicInt s_connectionCounter;
+
+Database::Database()
+    : m_connectionName(
+          QStringLiteral("orvalo-service-%1").arg(s_connectionCounter.fetchAndAddRelaxed(1)))
+{}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::close()
+{
+    if (!m_db.isValid())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+static bool runPragmas(QSqlDatabase &db, QString *error)
+{
+    // WAL keeps readers off the writer's back; FULL sync makes an acknowledged
+    // write durable, not only safe against a killed process.
+    const char *pragmas[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                             "PRAGMA foreign_keys=ON", "PRAGMA busy_timeout=5000"};
+    for (const char *pragma : pragmas) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromLatin1(pragma))) {
+            *error = query.lastError().text();
+            return false;
+        }
+    }
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("PRAGMA journal_mode")) || !check.next() ||
+        check.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        // An in-memory database cannot use WAL and does not need it.
+        if (db.databaseName() != QLatin1String(":memory:")) {
+            *error = QStringLiteral("SQLite refused WAL mode");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Database::open(const QString &url, QString *error)
+{
+    close();
+    if (url.startsWith(QLatin1String("sqlite:"))) {
+        m_dialect = Dialect::Sqlite;
+        QString path = url.mid(7);
+        if (path.startsWith(QLatin1String("//")))
+            path = QUrl(url).path();
+        if (path.isEmpty()) {
+            *error = QStringLiteral("the sqlite URL names no file");
+            return false;
+        }
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        m_db.setDatabaseName(path);
+        if (!m_db.open()) {
+            *error = m_db.lastError().text();
+            close();
+            return false;
+        }
+        if (!runPragmas(m_db, error)) {
+            close();
+            return false;
+        }
+    } else if (url.startsWith(QLatin1String("postgres://")) ||
+               url.startsWith(QLatin1String("postgresql://"))) {
+        m_dialect = Dialect::Postgres;
+        const QUrl parsed(url);
+        if (!parsed.isValid()) {
+            *error = QStringLiteral("invalid PostgreSQL URL");
+            return false;
+        }
+        const QUrlQuery query(parsed);
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        // A unix-socket directory may come as the "host" query item.
+        QString host = parsed.host();
+        if (query.hasQueryItem(QStringLiteral("host")))
+            host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+        if (!host.isEmpty())
+            m_db.setHostName(host);
+        if (parsed.port() > 0)
+            m_db.setPort(parsed.port());
+        m_db.setUserName(parsed.userName(QUrl::FullyDecoded));
+        m_db.setPassword(parsed.password(QUrl::FullyDecoded));
+        m_db.setDatabaseName(parsed.path(QUrl::FullyDecoded).mid(1));
+        QStringList options;
+        if (query.hasQueryItem(QStringLiteral("sslmode")))
+            options << QStringLiteral("sslmode=") + query.queryItemValue(QStringLiteral("sslmode"));
+        m_db.setConnectOptions(options.join(QLatin1Char(';')));
+        if (!m_db.open()) {
+            *error = m_db.lastError().text();
+            close();
+            return false;
+        }
+    } else {
+        *error = QStringLiteral("unsupported database URL (use sqlite:/path or postgresql://…)");
+        return false;
+    }
+
+    try {
+        migrate(*this);
+    } catch (const std::exception &) {
+        *error = QStringLiteral("schema migration failed: ") + m_db.lastError().text();
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool Database::isConstraintViolation(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    // SQLite: SQLITE_CONSTRAINT and its extended codes; PostgreSQL: class 23.
+    return code == QLatin1String("19") || code == QLatin1String("2067") ||
+           code == QLatin1String("1555") || code == QLatin1String("787") ||
+           code.startsWith(QLatin1String("23"));
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &args)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        qCCritical(lcStorage) << "prepare failed:" << query.lastError().text();
+        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+    }
+    for (const QVariant &arg : args)
+        query.addBindValue(arg);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        if (isConstraintViolation(error))
+            throw HttpError::conflict(QStringLiteral("O registro conflita com outro existente."));
+        qCCritical(lcStorage) << "statement failed:" << error.text();
+        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+    }
+    return query;
+}
+
+int Database::execUpdate(const QString &sql, const QVariantList &args)
+{
+    return exec(sql, args).numRowsAffected();
+}
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    if (!m_db.connection().transaction()) {
+        qCCritical(lcStorage) << "cannot begin a transaction:"
+                              << m_db.connection().lastError().text();
+        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+    }
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        m_db.connection().rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_db.connection().commit()) {
+        qCCritical(lcStorage) << "commit failed:" << m_db.connection().lastError().text();
+        m_db.connection().rollback();
+        m_open = false;
+        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+    }
+    m_open = false;
+}
+
+} // namespace orvalo::service

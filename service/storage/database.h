@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace orvalo::service {
+
+// One connection, used only from the thread that opened it.
+class Database
+{
+public:
+    enum class Dialect { Sqlite, Postgres };
+
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens "sqlite:/path" or "postgresql://…" and brings the schema up to date.
+    bool open(const QString &url, QString *error);
+    void close();
+
+    Dialect dialect() const { return m_dialect; }
+    QSqlDatabase &connection() { return m_db; }
+
+    // Prepared statement with positional `?` arguments; throws on failure
+    // (a unique or foreign-key violation as 409, anything else as 500).
+    QSqlQuery exec(const QString &sql, const QVariantList &args = {});
+    // Number of rows the statement changed.
+    int execUpdate(const QString &sql, const QVariantList &args = {});
+
+    static bool isConstraintViolation(const QSqlError &error);
+
+private:
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    Dialect m_dialect = Dialect::Sqlite;
+};
+
+// Rolls back unless committed; nested use is not supported.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_open = false;
+};
+
+// A NULL that binds on every driver.
+inline QVariant sqlNull()
+{
+    return QVariant();
+}
+template <typename T> QVariant nullable(const std::optional<T> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+} // namespace orvalo::service

@@ -1,0 +1,116 @@
+#include "migrations.h"
+
+#include "../logging.h"
+#include "database.h"
+
+#include <QDateTime>
+#include <QSqlError>
+
+namespace orvalo::service {
+
+// Portable SQL only: the same text runs on SQLite and PostgreSQL. Times are
+// milliseconds since the epoch (UTC), flags are 0/1 integers, identities UUID texts.
+const QList<Migration> &migrations()
+{
+    static const QList<Migration> list = {
+        {1,
+         "accounts, tokens, planning records and routines",
+         {
+             QStringLiteral(
+                 "CREATE TABLE users (id TEXT PRIMARY KEY, email TEXT NOT NULL, "
+                 "email_key TEXT NOT NULL UNIQUE, name TEXT NOT NULL, password_hash TEXT NOT NULL, "
+                 "phone TEXT, bio TEXT, time_preferences TEXT, start_time TEXT, end_time TEXT, "
+                 "onboarding_completed_at BIGINT, created_at BIGINT NOT NULL, "
+                 "updated_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE TABLE access_tokens (token_hash TEXT PRIMARY KEY, "
+                            "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                            "expires_at BIGINT NOT NULL, created_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE INDEX access_tokens_user ON access_tokens(user_id)"),
+             QStringLiteral(
+                 "CREATE TABLE refresh_tokens (token_hash TEXT PRIMARY KEY, "
+                 "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                 "expires_at BIGINT NOT NULL, created_at BIGINT NOT NULL, revoked_at BIGINT)"),
+             QStringLiteral("CREATE INDEX refresh_tokens_user ON refresh_tokens(user_id)"),
+             QStringLiteral("CREATE TABLE categories (id TEXT PRIMARY KEY, "
+                            "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                            "name TEXT NOT NULL, name_key TEXT NOT NULL, color TEXT, "
+                            "is_default INTEGER NOT NULL DEFAULT 0, created_at BIGINT NOT NULL, "
+                            "updated_at BIGINT NOT NULL, UNIQUE (user_id, name_key))"),
+             QStringLiteral("CREATE UNIQUE INDEX categories_one_default ON categories(user_id) "
+                            "WHERE is_default = 1"),
+             QStringLiteral(
+                 "CREATE TABLE tasks (id TEXT PRIMARY KEY, "
+                 "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                 "title TEXT NOT NULL, group_name TEXT NOT NULL, group_key TEXT NOT NULL, "
+                 "category_id TEXT REFERENCES categories(id), type TEXT NOT NULL, "
+                 "estimate INTEGER, status TEXT NOT NULL, comment TEXT, conclusion_date BIGINT, "
+                 "created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE INDEX tasks_user ON tasks(user_id, created_at)"),
+             QStringLiteral("CREATE INDEX tasks_category ON tasks(category_id)"),
+             QStringLiteral(
+                 "CREATE TABLE schedules (id TEXT PRIMARY KEY, "
+                 "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                 "task_id TEXT UNIQUE REFERENCES tasks(id) ON DELETE CASCADE, title TEXT, "
+                 "type TEXT, type_key TEXT, category_id TEXT REFERENCES categories(id), "
+                 "is_canceled INTEGER NOT NULL DEFAULT 0, start_date BIGINT NOT NULL, "
+                 "end_date BIGINT NOT NULL, created_at BIGINT NOT NULL, "
+                 "updated_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE INDEX schedules_user ON schedules(user_id, start_date)"),
+             QStringLiteral("CREATE INDEX schedules_category ON schedules(category_id)"),
+             QStringLiteral(
+                 "CREATE TABLE routines (id TEXT PRIMARY KEY, "
+                 "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                 "name TEXT NOT NULL, start_time TEXT, end_time TEXT, kind TEXT NOT NULL, "
+                 "days_of_week TEXT NOT NULL, created_at BIGINT NOT NULL, "
+                 "updated_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE INDEX routines_user ON routines(user_id)"),
+             QStringLiteral("CREATE TABLE group_routine_mappings (id TEXT PRIMARY KEY, "
+                            "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                            "group_name TEXT NOT NULL, group_key TEXT NOT NULL, "
+                            "routine_id TEXT NOT NULL REFERENCES routines(id) ON DELETE CASCADE, "
+                            "created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL, "
+                            "UNIQUE (user_id, group_key))"),
+         }},
+    };
+    return list;
+}
+
+int schemaVersion(Database &db)
+{
+    QSqlQuery query = db.exec(QStringLiteral("SELECT MAX(version) FROM schema_migrations"));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+void migrate(Database &db)
+{
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY "
+                           "KEY, description TEXT NOT NULL, applied_at BIGINT NOT NULL)"));
+    // Several service processes may start together against one PostgreSQL database.
+    const bool postgres = db.dialect() == Database::Dialect::Postgres;
+    if (postgres)
+        db.exec(QStringLiteral("SELECT pg_advisory_lock(7314002)"));
+    try {
+        const int current = schemaVersion(db);
+        for (const Migration &migration : migrations()) {
+            if (migration.version <= current)
+                continue;
+            Transaction transaction(db);
+            for (const QString &statement : migration.statements)
+                db.exec(statement);
+            db.exec(QStringLiteral("INSERT INTO schema_migrations (version, description, "
+                                   "applied_at) VALUES (?, ?, ?)"),
+                    {migration.version, QString::fromUtf8(migration.description),
+                     QDateTime::currentMSecsSinceEpoch()});
+            transaction.commit();
+            qCInfo(lcStorage) << "applied schema migration" << migration.version;
+        }
+    } catch (...) {
+        if (postgres)
+            db.exec(QStringLiteral("SELECT pg_advisory_unlock(7314002)"));
+        throw;
+    }
+    if (postgres)
+        db.exec(QStringLiteral("SELECT pg_advisory_unlock(7314002)"));
+}
+
+} // namespace orvalo::service
