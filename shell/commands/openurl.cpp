@@ -10,7 +10,7 @@ using platform::CommandReply;
 
 CommandReply open_url(const QString &text)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
     if (text.trimmed().isEmpty() || !url.isValid() || url.isRelative())
         return CommandReply::failure(QStringLiteral("URL inválida"));
     const QString scheme = url.scheme().toLower();
