@@ -51,7 +51,7 @@ static Response createTasks(Database &db, Request &request, bool withSchedules)
     Transaction transaction(db);
     QStringList ids;
     for (qsizetype i = 0; i < tasks.size(); ++i) {
-        const QString id = planning::insertTask(db, request.userId, tasks.at(i));
+        const QString id = planning::insertTask(db, request.userId, tasks.at(i), int(i));
         ids << id;
         if (placements.at(i)) {
             planning::ScheduleInput slot = *placements.at(i);

@@ -84,7 +84,7 @@ QJsonArray listTasks(Database &db, const QString &userId, const TaskFilter &filt
         }
         sql += QStringLiteral(" AND t.id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    sql += QStringLiteral(" ORDER BY t.created_at, t.id");
+    sql += QStringLiteral(" ORDER BY t.created_at, t.batch_position, t.id");
     QSqlQuery rows = db.exec(sql, args);
     QJsonArray list;
     if (filter.ids.isEmpty()) {
@@ -142,7 +142,7 @@ static std::pair<QVariant, QString> resolveGroup(Database &db, const QString &us
     return {QVariant(), group};
 }
 
-QString insertTask(Database &db, const QString &userId, const TaskInput &input)
+QString insertTask(Database &db, const QString &userId, const TaskInput &input, int position)
 {
     const qint64 now = wire::nowMs();
     const QString id = wire::newId();
@@ -160,14 +160,15 @@ QString insertTask(Database &db, const QString &userId, const TaskInput &input)
         std::tie(categoryId, group) = resolveGroup(db, userId, group);
     }
     const QString status = input.status.valueOr(QStringLiteral("ToDo"));
-    db.exec(
-        QStringLiteral("INSERT INTO tasks (id, user_id, title, group_name, group_key, "
-                       "category_id, type, estimate, status, comment, conclusion_date, "
-                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, userId, input.title.valueOr(QString()).trimmed(), group, nameKey(group), categoryId,
-         input.type.valueOr(QStringLiteral("standard")), nullable(input.estimate.value), status,
-         nullable(input.comment.value),
-         status == QLatin1String("Completed") ? QVariant(now) : QVariant(), now, now});
+    db.exec(QStringLiteral("INSERT INTO tasks (id, user_id, title, group_name, group_key, "
+                           "category_id, type, estimate, status, comment, conclusion_date, "
+                           "batch_position, created_at, updated_at) VALUES "
+                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, userId, input.title.valueOr(QString()).trimmed(), group, nameKey(group),
+             categoryId, input.type.valueOr(QStringLiteral("standard")),
+             nullable(input.estimate.value), status, nullable(input.comment.value),
+             status == QLatin1String("Completed") ? QVariant(now) : QVariant(), position, now,
+             now});
     return id;
 }
 

@@ -39,7 +39,8 @@ QJsonArray listGroups(Database &db, const QString &userId);
 bool ownsTask(Database &db, const QString &userId, const QString &id);
 
 // Inserts without a transaction of its own; returns the new identity.
-QString insertTask(Database &db, const QString &userId, const TaskInput &input);
+// `position` orders tasks created in the same instant, as in the batch that sent them.
+QString insertTask(Database &db, const QString &userId, const TaskInput &input, int position = 0);
 // Applies the present fields; throws 404 for a task that is not the user's.
 void applyTaskUpdate(Database &db, const QString &userId, const QString &id,
                      const TaskInput &input);

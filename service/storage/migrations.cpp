@@ -44,6 +44,7 @@ const QList<Migration> &migrations()
                  "title TEXT NOT NULL, group_name TEXT NOT NULL, group_key TEXT NOT NULL, "
                  "category_id TEXT REFERENCES categories(id), type TEXT NOT NULL, "
                  "estimate INTEGER, status TEXT NOT NULL, comment TEXT, conclusion_date BIGINT, "
+                 "batch_position INTEGER NOT NULL DEFAULT 0, "
                  "created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL)"),
              QStringLiteral("CREATE INDEX tasks_user ON tasks(user_id, created_at)"),
              QStringLiteral("CREATE INDEX tasks_category ON tasks(category_id)"),
