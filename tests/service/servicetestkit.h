@@ -25,6 +25,29 @@ struct Reply
     QString message() const;
 };
 
+// A plain HTTP client for a service at any address.
+class Client
+{
+public:
+    void setBaseUrl(const QUrl &url) { m_baseUrl = url; }
+    Reply call(const QByteArray &method, const QString &path, const QJsonValue &body = {},
+               const QString &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    Reply callRaw(const QByteArray &method, const QString &path, const QByteArray &body,
+                  const QString &token = {},
+                  const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    // Starts a request without waiting for it.
+    QNetworkReply *send(const QByteArray &method, const QString &path, const QJsonValue &body,
+                        const QString &token);
+    static Reply read(QNetworkReply *reply);
+
+private:
+    QNetworkRequest request(const QString &path, const QString &token,
+                            const QList<QPair<QByteArray, QByteArray>> &headers) const;
+
+    QUrl m_baseUrl;
+    QNetworkAccessManager m_network;
+};
+
 struct Session
 {
     QString userId;
@@ -45,24 +68,35 @@ public:
     QUrl baseUrl() const { return m_service.baseUrl(); }
     QString databaseUrl() const { return m_databaseUrl; }
     static bool usesPostgres();
+    // A database URL for a fresh, empty database under `dir` (or the emptied PostgreSQL one).
+    static QString freshDatabaseUrl(const QTemporaryDir &dir);
 
     Reply call(const QByteArray &method, const QString &path, const QJsonValue &body = {},
-               const QString &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
+               const QString &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {})
+    {
+        return m_client.call(method, path, body, token, headers);
+    }
     Reply callRaw(const QByteArray &method, const QString &path, const QByteArray &body,
                   const QString &token = {},
-                  const QList<QPair<QByteArray, QByteArray>> &headers = {});
+                  const QList<QPair<QByteArray, QByteArray>> &headers = {})
+    {
+        return m_client.callRaw(method, path, body, token, headers);
+    }
+    Client &client() { return m_client; }
 
     // Registers (unless the e-mail exists) and signs in.
     Session signUp(const QString &email, const QString &password = QStringLiteral("secret123"),
                    const QString &name = QStringLiteral("Tester"));
 
 private:
-    void resetPostgres();
-
     QTemporaryDir m_dir;
     QString m_databaseUrl;
     EmbeddedService m_service;
-    QNetworkAccessManager m_network;
+    Client m_client;
 };
+
+Session signUp(Client &client, const QString &email,
+               const QString &password = QStringLiteral("secret123"),
+               const QString &name = QStringLiteral("Tester"));
 
 } // namespace orvalo::service::testing

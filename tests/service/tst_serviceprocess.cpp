@@ -1,0 +1,153 @@
+#include "servicetestkit.h"
+#include "storage/database.h"
+
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvalo::service;
+using namespace orvalo::service::testing;
+
+// The standalone binary as an operator runs it.
+class TestServiceProcess : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString binary() { return qEnvironmentVariable("ORVALO_SERVICE_BIN"); }
+
+    // Starts the service and answers its base URL once it says it is listening.
+    static QUrl launch(QProcess &process, const QString &databaseUrl, const QStringList &extra = {})
+    {
+        process.start(binary(),
+                      QStringList{"--listen", "127.0.0.1:0", "--database", databaseUrl} + extra);
+        if (!process.waitForStarted(10000))
+            return {};
+        while (!process.canReadLine()) {
+            if (!process.waitForReadyRead(20000))
+                return {};
+        }
+        const QString line = QString::fromUtf8(process.readLine()).trimmed();
+        const QRegularExpressionMatch match =
+            QRegularExpression("^Listening on (http://127\\.0\\.0\\.1:(\\d+))$").match(line);
+        if (!match.hasMatch() || match.captured(2).toInt() == 0) {
+            qWarning() << "unexpected first line:" << line;
+            return {};
+        }
+        return QUrl(match.captured(1));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(QFile::exists(binary()), "ORVALO_SERVICE_BIN not set"); }
+
+    void unknownOptionsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"};
+        QTest::newRow("bad listen")
+            << QStringList{"--listen", "nowhere", "--database", "sqlite:/tmp/x"};
+        QTest::newRow("no database") << QStringList{"--listen", "127.0.0.1:0"};
+        QTest::newRow("bad ttl") << QStringList{"--database", "sqlite:/tmp/x", "--access-token-ttl",
+                                                "soon"};
+    }
+    void unknownOptionsAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess process;
+        process.start(binary(), arguments);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardError().contains("--listen"));
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+    }
+
+    void stopsCleanlyOnSigterm()
+    {
+        QTemporaryDir dir;
+        QProcess process;
+        const QUrl url =
+            launch(process, TestService::freshDatabaseUrl(dir), {"--access-token-ttl", "60"});
+        QVERIFY(url.isValid());
+        Client client;
+        client.setBaseUrl(url);
+        QCOMPARE(client.call("GET", "/tasks").status, 401);
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        // Exactly one line on standard output.
+        QVERIFY(process.readAllStandardOutput().trimmed().isEmpty());
+    }
+
+    void acknowledgedWritesSurviveKill9()
+    {
+        QTemporaryDir dir;
+        const QString databaseUrl = TestService::freshDatabaseUrl(dir);
+        QProcess process;
+        QUrl url = launch(process, databaseUrl);
+        QVERIFY(url.isValid());
+        Client client;
+        client.setBaseUrl(url);
+        const Session session = signUp(client, "crash@example.com");
+        QVERIFY(!session.accessToken.isEmpty());
+
+        // Keep several writes in flight and kill the process in the middle of them.
+        QSet<QString> acknowledged;
+        int sent = 0;
+        QEventLoop loop;
+        std::function<void()> sendOne = [&] {
+            const QString title = QStringLiteral("task-%1").arg(sent++);
+            QNetworkReply *reply = client.send(
+                "POST", "/tasks",
+                QJsonObject{{"tasks", QJsonArray{QJsonObject{{"title", title}, {"group", "G"}}}}},
+                session.accessToken);
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, title] {
+                reply->deleteLater();
+                if (Client::read(reply).status == 201)
+                    acknowledged.insert(title);
+                if (process.state() == QProcess::NotRunning)
+                    return;
+                if (acknowledged.size() >= 60) {
+                    process.kill();
+                    loop.quit();
+                    return;
+                }
+                sendOne();
+            });
+        };
+        for (int i = 0; i < 4; ++i)
+            sendOne();
+        loop.exec();
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QVERIFY(acknowledged.size() >= 60);
+
+        QProcess restarted;
+        url = launch(restarted, databaseUrl);
+        QVERIFY(url.isValid());
+        client.setBaseUrl(url);
+        const Session again = signUp(client, "crash@example.com");
+        QSet<QString> stored;
+        for (const QJsonValue &task : client.call("GET", "/tasks", {}, again.accessToken).array())
+            stored.insert(task["title"].toString());
+        QVERIFY2(stored.contains(acknowledged), "an acknowledged task was lost");
+        restarted.terminate();
+        QVERIFY(restarted.waitForFinished(10000));
+
+        if (!TestService::usesPostgres()) {
+            Database db;
+            QString error;
+            QVERIFY(db.open(databaseUrl, &error));
+            QSqlQuery check = db.exec("PRAGMA integrity_check");
+            QVERIFY(check.next());
+            QCOMPARE(check.value(0).toString(), "ok");
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceProcess)
+#include "tst_serviceprocess.moc"
