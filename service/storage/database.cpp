@@ -154,6 +154,15 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &args)
     return query;
 }
 
+void Database::execSchema(const QString &sql)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(sql)) {
+        qCCritical(lcStorage) << "schema statement failed:" << query.lastError().text();
+        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+    }
+}
+
 int Database::execUpdate(const QString &sql, const QVariantList &args)
 {
     return exec(sql, args).numRowsAffected();

@@ -29,6 +29,8 @@ public:
     // Prepared statement with positional `?` arguments; throws on failure
     // (a unique or foreign-key violation as 409, anything else as 500).
     QSqlQuery exec(const QString &sql, const QVariantList &args = {});
+    // Fixed schema text without arguments; PostgreSQL cannot prepare DDL.
+    void execSchema(const QString &sql);
     // Number of rows the statement changed.
     int execUpdate(const QString &sql, const QVariantList &args = {});
 

@@ -84,8 +84,9 @@ int schemaVersion(Database &db)
 
 void migrate(Database &db)
 {
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY "
-                           "KEY, description TEXT NOT NULL, applied_at BIGINT NOT NULL)"));
+    db.execSchema(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY "
+                       "KEY, description TEXT NOT NULL, applied_at BIGINT NOT NULL)"));
     // Several service processes may start together against one PostgreSQL database.
     const bool postgres = db.dialect() == Database::Dialect::Postgres;
     if (postgres)
@@ -97,7 +98,7 @@ void migrate(Database &db)
                 continue;
             Transaction transaction(db);
             for (const QString &statement : migration.statements)
-                db.exec(statement);
+                db.execSchema(statement);
             db.exec(QStringLiteral("INSERT INTO schema_migrations (version, description, "
                                    "applied_at) VALUES (?, ?, ?)"),
                     {migration.version, QString::fromUtf8(migration.description),
