@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs a command inside a fresh virtual desktop: Xvfb, a private D-Bus
+# session and the openbox window manager (without one, X applies neither
+# maximizing nor stacking).
+set -euo pipefail
+if [ -z "${ORVALO_IN_DESKTOP:-}" ]; then
+  export ORVALO_IN_DESKTOP=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$@"
+fi
+unset QT_QPA_PLATFORM
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+"$@"
