@@ -35,6 +35,14 @@ Response Response::json(const QJsonValue &value, int status)
     return response;
 }
 
+Response Response::raw(QByteArray json, int status)
+{
+    Response response;
+    response.status = status;
+    response.body = std::move(json);
+    return response;
+}
+
 Response Response::noContent()
 {
     Response response;

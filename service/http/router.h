@@ -41,6 +41,8 @@ struct Response
     QList<QPair<QByteArray, QByteArray>> headers;
 
     static Response json(const QJsonValue &value, int status = 200);
+    // Already serialised JSON text.
+    static Response raw(QByteArray json, int status = 200);
     static Response noContent();
     static Response error(int status, const QJsonValue &message, const QString &code = {});
 };

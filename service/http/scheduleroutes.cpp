@@ -97,14 +97,14 @@ static Response planDay(Database &db, Request &request)
                                  .arg(unplaced.join(QStringLiteral(", "))));
     }
     transaction.commit();
-    return Response::json(planning::listSchedules(db, request.userId, created), 201);
+    return Response::raw(planning::listSchedules(db, request.userId, created), 201);
 }
 
 void registerScheduleRoutes(Router &router, ServiceContext &context)
 {
     Database &db = context.db;
     router.add(Method::Get, QStringLiteral("/schedules"), [&db](Request &request) {
-        return Response::json(planning::listSchedules(db, request.userId));
+        return Response::raw(planning::listSchedules(db, request.userId));
     });
     router.add(Method::Post, QStringLiteral("/schedules"), [&db](Request &request) {
         Fields fields(request.object());
@@ -113,7 +113,7 @@ void registerScheduleRoutes(Router &router, ServiceContext &context)
         Transaction transaction(db);
         const QString id = planning::insertSchedule(db, request.userId, input);
         transaction.commit();
-        return Response::json(planning::getSchedule(db, request.userId, id), 201);
+        return Response::raw(planning::getSchedule(db, request.userId, id), 201);
     });
     router.add(Method::Put, QStringLiteral("/schedules/{id}"), [&db](Request &request) {
         Fields fields(request.object());
@@ -123,7 +123,7 @@ void registerScheduleRoutes(Router &router, ServiceContext &context)
         Transaction transaction(db);
         planning::applyScheduleUpdate(db, request.userId, id, input);
         transaction.commit();
-        return Response::json(planning::getSchedule(db, request.userId, id));
+        return Response::raw(planning::getSchedule(db, request.userId, id));
     });
     router.add(Method::Delete, QStringLiteral("/schedules/{id}"), [&db](Request &request) {
         if (!planning::removeSchedule(db, request.userId, request.params.at(0).toLower()))
@@ -151,7 +151,7 @@ void registerScheduleRoutes(Router &router, ServiceContext &context)
         for (const planning::ScheduleInput &input : inputs)
             ids << planning::insertSchedule(db, request.userId, input);
         transaction.commit();
-        return Response::json(planning::listSchedules(db, request.userId, ids), 201);
+        return Response::raw(planning::listSchedules(db, request.userId, ids), 201);
     });
     router.add(Method::Post, QStringLiteral("/schedules/batch/update"), [&db](Request &request) {
         Fields fields(request.object());
@@ -175,7 +175,7 @@ void registerScheduleRoutes(Router &router, ServiceContext &context)
             ids << id;
         }
         transaction.commit();
-        return Response::json(planning::listSchedules(db, request.userId, ids));
+        return Response::raw(planning::listSchedules(db, request.userId, ids));
     });
     router.add(Method::Post, QStringLiteral("/schedules/batch/delete"), [&db](Request &request) {
         Fields fields(request.object());

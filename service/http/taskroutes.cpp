@@ -63,19 +63,19 @@ static Response createTasks(Database &db, Request &request, bool withSchedules)
     transaction.commit();
     planning::TaskFilter filter;
     filter.ids = ids;
-    return Response::json(planning::listTasks(db, request.userId, filter), 201);
+    return Response::raw(planning::listTasks(db, request.userId, filter), 201);
 }
 
 void registerTaskRoutes(Router &router, ServiceContext &context)
 {
     Database &db = context.db;
     router.add(Method::Get, QStringLiteral("/tasks"), [&db](Request &request) {
-        return Response::json(planning::listTasks(db, request.userId));
+        return Response::raw(planning::listTasks(db, request.userId));
     });
     router.add(Method::Get, QStringLiteral("/tasks/schedules"), [&db](Request &request) {
         planning::TaskFilter filter;
         filter.pendingOnly = pendingOnly(request);
-        return Response::json(planning::listTasks(db, request.userId, filter));
+        return Response::raw(planning::listTasks(db, request.userId, filter));
     });
     router.add(Method::Get, QStringLiteral("/tasks/groups"), [&db](Request &request) {
         return Response::json(planning::listGroups(db, request.userId));
@@ -92,7 +92,7 @@ void registerTaskRoutes(Router &router, ServiceContext &context)
         Transaction transaction(db);
         planning::applyTaskUpdate(db, request.userId, id, input);
         transaction.commit();
-        return Response::json(planning::getTask(db, request.userId, id));
+        return Response::raw(planning::getTask(db, request.userId, id));
     });
     router.add(Method::Patch, QStringLiteral("/tasks/{id}"), [&db](Request &request) {
         Fields fields(request.object());
@@ -106,7 +106,7 @@ void registerTaskRoutes(Router &router, ServiceContext &context)
         Transaction transaction(db);
         planning::applyTaskUpdate(db, request.userId, id, input);
         transaction.commit();
-        return Response::json(planning::getTask(db, request.userId, id));
+        return Response::raw(planning::getTask(db, request.userId, id));
     });
     router.add(Method::Delete, QStringLiteral("/tasks/{id}"), [&db](Request &request) {
         if (!planning::removeTask(db, request.userId, request.params.at(0).toLower()))
@@ -137,7 +137,7 @@ void registerTaskRoutes(Router &router, ServiceContext &context)
         transaction.commit();
         planning::TaskFilter filter;
         filter.ids = ids;
-        return Response::json(planning::listTasks(db, request.userId, filter));
+        return Response::raw(planning::listTasks(db, request.userId, filter));
     });
     router.add(Method::Post, QStringLiteral("/tasks/batch/delete"), [&db](Request &request) {
         Fields fields(request.object());

@@ -1,12 +1,15 @@
 #include "schedules.h"
 
 #include "../http/httperror.h"
+#include "../http/jsonwriter.h"
 #include "../storage/database.h"
 #include "categories.h"
 #include "tasks.h"
 #include "wire.h"
 
 namespace orvalo::service::planning {
+
+using namespace Qt::StringLiterals;
 
 QString scheduleColumns(const QString &alias)
 {
@@ -17,22 +20,33 @@ QString scheduleColumns(const QString &alias)
     return columns.join(QStringLiteral(", "));
 }
 
-QJsonObject scheduleJson(const QSqlQuery &row, int offset, const QVariant &categoryId,
-                         const QJsonObject &category)
+void writeSchedule(JsonWriter &out, const QSqlQuery &row, int offset, const QVariant &categoryId,
+                   const QVariant &categoryName, const QVariant &categoryColor)
 {
     auto value = [&](int i) { return row.value(offset + i); };
-    return {{QStringLiteral("id"), value(0).toString()},
-            {QStringLiteral("userId"), value(1).toString()},
-            {QStringLiteral("taskId"), wire::textOrNull(value(2))},
-            {QStringLiteral("title"), wire::textOrNull(value(3))},
-            {QStringLiteral("type"), wire::textOrNull(value(4))},
-            {QStringLiteral("categoryId"), wire::textOrNull(categoryId)},
-            {QStringLiteral("category"), category.isEmpty() ? QJsonValue() : QJsonValue(category)},
-            {QStringLiteral("isCanceled"), value(6).toInt() != 0},
-            {QStringLiteral("startDate"), wire::isoUtc(value(7).toLongLong())},
-            {QStringLiteral("endDate"), wire::isoUtc(value(8).toLongLong())},
-            {QStringLiteral("createdAt"), wire::isoUtc(value(9).toLongLong())},
-            {QStringLiteral("updatedAt"), wire::isoUtc(value(10).toLongLong())}};
+    out.beginObject();
+    out.key("id"_L1).string(value(0).toString());
+    out.key("userId"_L1).string(value(1).toString());
+    out.key("taskId"_L1).textOrNull(value(2));
+    out.key("title"_L1).textOrNull(value(3));
+    out.key("type"_L1).textOrNull(value(4));
+    out.key("categoryId"_L1).textOrNull(categoryId);
+    out.key("category"_L1);
+    if (categoryId.isNull()) {
+        out.null();
+    } else {
+        out.beginObject();
+        out.key("id"_L1).string(categoryId.toString());
+        out.key("name"_L1).string(categoryName.toString());
+        out.key("color"_L1).textOrNull(categoryColor);
+        out.endObject();
+    }
+    out.key("isCanceled"_L1).boolean(value(6).toInt() != 0);
+    out.key("startDate"_L1).string(wire::isoUtc(value(7).toLongLong()));
+    out.key("endDate"_L1).string(wire::isoUtc(value(8).toLongLong()));
+    out.key("createdAt"_L1).string(wire::isoUtc(value(9).toLongLong()));
+    out.key("updatedAt"_L1).string(wire::isoUtc(value(10).toLongLong()));
+    out.endObject();
 }
 
 static ScheduleInput readCommon(Fields &fields)
@@ -69,19 +83,12 @@ static const QString kScheduleSelect =
                    "LEFT JOIN tasks t ON t.id = s.task_id "
                    "LEFT JOIN categories c ON c.id = COALESCE(t.category_id, s.category_id) ");
 
-static QJsonObject listedScheduleJson(const QSqlQuery &row)
+static void writeListedSchedule(JsonWriter &out, const QSqlQuery &row)
 {
-    const QVariant categoryId = row.value(11);
-    QJsonObject category;
-    if (!categoryId.isNull()) {
-        category = {{QStringLiteral("id"), categoryId.toString()},
-                    {QStringLiteral("name"), row.value(12).toString()},
-                    {QStringLiteral("color"), wire::textOrNull(row.value(13))}};
-    }
-    return scheduleJson(row, 0, categoryId, category);
+    writeSchedule(out, row, 0, row.value(11), row.value(12), row.value(13));
 }
 
-QJsonArray listSchedules(Database &db, const QString &userId, const QStringList &ids)
+QByteArray listSchedules(Database &db, const QString &userId, const QStringList &ids)
 {
     QString sql = kScheduleSelect + QStringLiteral("WHERE s.user_id = ?");
     QVariantList args{userId};
@@ -95,20 +102,25 @@ QJsonArray listSchedules(Database &db, const QString &userId, const QStringList 
     }
     sql += QStringLiteral(" ORDER BY s.start_date, s.id");
     QSqlQuery rows = db.exec(sql, args);
-    QJsonArray list;
+    JsonWriter out;
+    out.beginArray();
     if (ids.isEmpty()) {
         while (rows.next())
-            list.append(listedScheduleJson(rows));
-        return list;
+            writeListedSchedule(out, rows);
+    } else {
+        QHash<QString, QByteArray> byId;
+        while (rows.next()) {
+            JsonWriter one;
+            writeListedSchedule(one, rows);
+            byId.insert(rows.value(0).toString(), one.take());
+        }
+        for (const QString &id : ids) {
+            if (byId.contains(id))
+                out.raw(byId.value(id));
+        }
     }
-    QHash<QString, QJsonObject> byId;
-    while (rows.next())
-        byId.insert(rows.value(0).toString(), listedScheduleJson(rows));
-    for (const QString &id : ids) {
-        if (byId.contains(id))
-            list.append(byId.value(id));
-    }
-    return list;
+    out.endArray();
+    return out.take();
 }
 
 static HttpError scheduleNotFound()
@@ -116,7 +128,7 @@ static HttpError scheduleNotFound()
     return HttpError::notFound(QStringLiteral("Agendamento não encontrado."));
 }
 
-QJsonObject getSchedule(Database &db, const QString &userId, const QString &id)
+QByteArray getSchedule(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
         throw scheduleNotFound();
@@ -124,7 +136,9 @@ QJsonObject getSchedule(Database &db, const QString &userId, const QString &id)
         db.exec(kScheduleSelect + QStringLiteral("WHERE s.user_id = ? AND s.id = ?"), {userId, id});
     if (!row.next())
         throw scheduleNotFound();
-    return listedScheduleJson(row);
+    JsonWriter out;
+    writeListedSchedule(out, row);
+    return out.take();
 }
 
 static QVariant standaloneCategory(Database &db, const QString &userId, const QVariant &type)

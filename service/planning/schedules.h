@@ -9,14 +9,16 @@
 
 namespace orvalo::service {
 class Database;
-}
+class JsonWriter;
+} // namespace orvalo::service
 
 namespace orvalo::service::planning {
 
-// The eleven schedule columns, in the order scheduleJson reads them.
+// The eleven schedule columns, in the order writeSchedule reads them.
 QString scheduleColumns(const QString &alias);
-QJsonObject scheduleJson(const QSqlQuery &row, int offset, const QVariant &categoryId,
-                         const QJsonObject &category);
+// The category columns come from the slot's task when it has one.
+void writeSchedule(JsonWriter &out, const QSqlQuery &row, int offset, const QVariant &categoryId,
+                   const QVariant &categoryName, const QVariant &categoryColor);
 
 struct ScheduleInput
 {
@@ -33,8 +35,9 @@ ScheduleInput readNewSchedule(Fields &fields, const QTimeZone &zone);
 // A change: slots are read and moved with startDate/endDate.
 ScheduleInput readScheduleChange(Fields &fields, const QTimeZone &zone);
 
-QJsonArray listSchedules(Database &db, const QString &userId, const QStringList &ids = {});
-QJsonObject getSchedule(Database &db, const QString &userId, const QString &id);
+// JSON texts: a list (in the order of `ids` when given) and one record.
+QByteArray listSchedules(Database &db, const QString &userId, const QStringList &ids = {});
+QByteArray getSchedule(Database &db, const QString &userId, const QString &id);
 
 // No transaction of their own; they throw 404/409/400 as the rules say.
 QString insertSchedule(Database &db, const QString &userId, const ScheduleInput &input);

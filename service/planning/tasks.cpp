@@ -1,12 +1,15 @@
 #include "tasks.h"
 
 #include "../http/httperror.h"
+#include "../http/jsonwriter.h"
 #include "../storage/database.h"
 #include "categories.h"
 #include "schedules.h"
 #include "wire.h"
 
 namespace orvalo::service::planning {
+
+using namespace Qt::StringLiterals;
 
 static const QStringList kTypes = {QStringLiteral("standard"), QStringLiteral("quick")};
 static const QStringList kStatuses = {QStringLiteral("ToDo"), QStringLiteral("InProgress"),
@@ -42,35 +45,47 @@ static const QString kTaskSelect =
     QStringLiteral(" FROM tasks t LEFT JOIN categories c ON c.id = t.category_id "
                    "LEFT JOIN schedules s ON s.task_id = t.id ");
 
-static QJsonObject taskJson(const QSqlQuery &row)
+static void writeTask(JsonWriter &out, const QSqlQuery &row)
 {
-    QJsonObject task{{QStringLiteral("id"), row.value(0).toString()},
-                     {QStringLiteral("userId"), row.value(1).toString()},
-                     {QStringLiteral("title"), row.value(2).toString()},
-                     {QStringLiteral("group"), row.value(3).toString()},
-                     {QStringLiteral("categoryId"), wire::textOrNull(row.value(4))},
-                     {QStringLiteral("type"), row.value(5).toString()},
-                     {QStringLiteral("estimate"),
-                      row.value(6).isNull() ? QJsonValue() : QJsonValue(row.value(6).toInt())},
-                     {QStringLiteral("status"), row.value(7).toString()},
-                     {QStringLiteral("comment"), wire::textOrNull(row.value(8))},
-                     {QStringLiteral("conclusionDate"), wire::isoOrNull(row.value(9))},
-                     {QStringLiteral("createdAt"), wire::isoUtc(row.value(10).toLongLong())},
-                     {QStringLiteral("updatedAt"), wire::isoUtc(row.value(11).toLongLong())}};
-    QJsonObject category;
-    if (!row.value(4).isNull()) {
-        category = {{QStringLiteral("id"), row.value(4).toString()},
-                    {QStringLiteral("name"), row.value(12).toString()},
-                    {QStringLiteral("color"), wire::textOrNull(row.value(13))}};
-        task.insert(QStringLiteral("category"), category);
+    const QVariant categoryId = row.value(4);
+    out.beginObject();
+    out.key("id"_L1).string(row.value(0).toString());
+    out.key("userId"_L1).string(row.value(1).toString());
+    out.key("title"_L1).string(row.value(2).toString());
+    out.key("group"_L1).string(row.value(3).toString());
+    out.key("categoryId"_L1).textOrNull(categoryId);
+    if (!categoryId.isNull()) {
+        out.key("category"_L1);
+        out.beginObject();
+        out.key("id"_L1).string(categoryId.toString());
+        out.key("name"_L1).string(row.value(12).toString());
+        out.key("color"_L1).textOrNull(row.value(13));
+        out.endObject();
     }
-    task.insert(QStringLiteral("schedule"),
-                row.value(14).isNull() ? QJsonValue()
-                                       : QJsonValue(scheduleJson(row, 14, row.value(4), category)));
-    return task;
+    out.key("type"_L1).string(row.value(5).toString());
+    out.key("estimate"_L1);
+    if (row.value(6).isNull())
+        out.null();
+    else
+        out.number(row.value(6).toLongLong());
+    out.key("status"_L1).string(row.value(7).toString());
+    out.key("comment"_L1).textOrNull(row.value(8));
+    out.key("conclusionDate"_L1);
+    if (row.value(9).isNull())
+        out.null();
+    else
+        out.string(wire::isoUtc(row.value(9).toLongLong()));
+    out.key("createdAt"_L1).string(wire::isoUtc(row.value(10).toLongLong()));
+    out.key("updatedAt"_L1).string(wire::isoUtc(row.value(11).toLongLong()));
+    out.key("schedule"_L1);
+    if (row.value(14).isNull())
+        out.null();
+    else
+        writeSchedule(out, row, 14, categoryId, row.value(12), row.value(13));
+    out.endObject();
 }
 
-QJsonArray listTasks(Database &db, const QString &userId, const TaskFilter &filter)
+QByteArray listTasks(Database &db, const QString &userId, const TaskFilter &filter)
 {
     QString sql = kTaskSelect + QStringLiteral("WHERE t.user_id = ?");
     QVariantList args{userId};
@@ -86,24 +101,29 @@ QJsonArray listTasks(Database &db, const QString &userId, const TaskFilter &filt
     }
     sql += QStringLiteral(" ORDER BY t.created_at, t.batch_position, t.id");
     QSqlQuery rows = db.exec(sql, args);
-    QJsonArray list;
+    JsonWriter out;
+    out.beginArray();
     if (filter.ids.isEmpty()) {
         while (rows.next())
-            list.append(taskJson(rows));
-        return list;
+            writeTask(out, rows);
+    } else {
+        // Answers follow the order the caller sent.
+        QHash<QString, QByteArray> byId;
+        while (rows.next()) {
+            JsonWriter one;
+            writeTask(one, rows);
+            byId.insert(rows.value(0).toString(), one.take());
+        }
+        for (const QString &id : filter.ids) {
+            if (byId.contains(id))
+                out.raw(byId.value(id));
+        }
     }
-    // Answers follow the order the caller sent.
-    QHash<QString, QJsonObject> byId;
-    while (rows.next())
-        byId.insert(rows.value(0).toString(), taskJson(rows));
-    for (const QString &id : filter.ids) {
-        if (byId.contains(id))
-            list.append(byId.value(id));
-    }
-    return list;
+    out.endArray();
+    return out.take();
 }
 
-QJsonObject getTask(Database &db, const QString &userId, const QString &id)
+QByteArray getTask(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
         throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
@@ -111,7 +131,9 @@ QJsonObject getTask(Database &db, const QString &userId, const QString &id)
         db.exec(kTaskSelect + QStringLiteral("WHERE t.user_id = ? AND t.id = ?"), {userId, id});
     if (!row.next())
         throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
-    return taskJson(row);
+    JsonWriter out;
+    writeTask(out, row);
+    return out.take();
 }
 
 bool ownsTask(Database &db, const QString &userId, const QString &id)

@@ -32,8 +32,9 @@ struct TaskFilter
     QStringList ids;
 };
 
-QJsonArray listTasks(Database &db, const QString &userId, const TaskFilter &filter = {});
-QJsonObject getTask(Database &db, const QString &userId, const QString &id);
+// JSON texts: a list (in the order of `filter.ids` when given) and one record.
+QByteArray listTasks(Database &db, const QString &userId, const TaskFilter &filter = {});
+QByteArray getTask(Database &db, const QString &userId, const QString &id);
 QJsonArray listGroups(Database &db, const QString &userId);
 // True when the task exists and belongs to the user.
 bool ownsTask(Database &db, const QString &userId, const QString &id);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QString>
+#include <QVariant>
+
+namespace orvalo::service {
+
+// Streams JSON text straight into a buffer. The task and schedule lists go
+// through it: building a QJsonObject per row cost several times the query
+// itself on a list of a thousand tasks.
+class JsonWriter
+{
+public:
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // Keys are this service's own ASCII field names.
+    JsonWriter &key(QLatin1StringView name);
+    void string(const QString &text);
+    void number(qint64 value);
+    void boolean(bool value);
+    void null();
+    // A nullable text column: the text, or null.
+    void textOrNull(const QVariant &value);
+    // Already valid JSON text of one value.
+    void raw(const QByteArray &json);
+
+    const QByteArray &data() const { return m_out; }
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    void separate();
+    void open(char bracket);
+    void close(char bracket);
+
+    QByteArray m_out;
+    bool m_first = true;
+    bool m_afterKey = false;
+};
+
+} // namespace orvalo::service
