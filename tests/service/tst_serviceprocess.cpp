@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace orvalo::service;
@@ -33,7 +36,7 @@ private:
         }
         const QString line = QString::fromUtf8(process.readLine()).trimmed();
         const QRegularExpressionMatch match =
-            QRegularExpression("^Listening on (http://127\\.0\\.0\\.1:(\\d+))$").match(line);
+            QRegularExpression("^Listening on (https?://127\\.0\\.0\\.1:(\\d+))$").match(line);
         if (!match.hasMatch() || match.captured(2).toInt() == 0) {
             qWarning() << "unexpected first line:" << line;
             return {};
@@ -81,6 +84,39 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         // Exactly one line on standard output.
         QVERIFY(process.readAllStandardOutput().trimmed().isEmpty());
+    }
+
+    void servesHttpsWithACertificate()
+    {
+        const QString openssl = QStandardPaths::findExecutable("openssl");
+        if (openssl.isEmpty())
+            QSKIP("openssl is needed to make a test certificate");
+        QTemporaryDir dir;
+        QProcess make;
+        make.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                             "/CN=127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
+                             dir.filePath("cert.pem")});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+
+        QProcess process;
+        const QUrl url =
+            launch(process, TestService::freshDatabaseUrl(dir),
+                   {"--tls-cert", dir.filePath("cert.pem"), "--tls-key", dir.filePath("key.pem")});
+        QCOMPARE(url.scheme(), "https");
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(url.toString() + "/schedules/google/status"));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(dir.filePath("cert.pem")));
+        request.setSslConfiguration(tls);
+        QNetworkReply *reply = network.get(request);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(reply->error(), QNetworkReply::AuthenticationRequiredError);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        reply->deleteLater();
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
     }
 
     void acknowledgedWritesSurviveKill9()

@@ -77,6 +77,31 @@ private slots:
                  qPrintable(createdAt));
     }
 
+    void textSurvivesTheRoundTrip_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("quotes and backslashes") << QStringLiteral("say \"hi\" \\ C:\\dir");
+        QTest::newRow("control characters") << QStringLiteral("line\nnext\ttab\r\x01\x1f end");
+        QTest::newRow("accents and emoji") << QStringLiteral("Reunião às 9h — café ☕ 🚀");
+        QTest::newRow("json-looking") << QStringLiteral("{\"a\":[1,2]}</script>");
+    }
+    void textSurvivesTheRoundTrip()
+    {
+        QFETCH(QString, title);
+        const Reply created = m_service.call(
+            "POST", "/tasks",
+            QJsonObject{{"tasks", QJsonArray{QJsonObject{{"title", title}, {"group", title}}}}},
+            m_session.accessToken);
+        QCOMPARE(created.status, 201);
+        QCOMPARE(created.array().at(0)["title"].toString(), title);
+        const Reply listed = m_service.call("GET", "/tasks/schedules", {}, m_session.accessToken);
+        bool found = false;
+        for (const QJsonValue &task : listed.array())
+            found =
+                found || (task["title"].toString() == title && task["group"].toString() == title);
+        QVERIFY(found);
+    }
+
     void googleWithoutCredentials_data()
     {
         QTest::addColumn<QByteArray>("method");
