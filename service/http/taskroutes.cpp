@@ -4,6 +4,9 @@
 #include "httperror.h"
 #include "routes.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace orvalo::service {
 
 static constexpr int kMaxBatch = 500;
@@ -106,7 +109,13 @@ void registerTaskRoutes(Router &router, ServiceContext &context)
         Transaction transaction(db);
         planning::applyTaskUpdate(db, request.userId, id, input);
         transaction.commit();
-        return Response::raw(planning::getTask(db, request.userId, id));
+        // A status change is answered as a short task, whose estimate is a number
+        // or absent, never null.
+        QJsonObject task =
+            QJsonDocument::fromJson(planning::getTask(db, request.userId, id)).object();
+        if (task.value(QStringLiteral("estimate")).isNull())
+            task.remove(QStringLiteral("estimate"));
+        return Response::json(task);
     });
     router.add(Method::Delete, QStringLiteral("/tasks/{id}"), [&db](Request &request) {
         if (!planning::removeTask(db, request.userId, request.params.at(0).toLower()))

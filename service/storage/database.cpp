@@ -5,9 +5,16 @@
 #include "migrations.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvalo::service {
 
@@ -30,6 +37,30 @@ void Database::close()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+// The database holds users' data: its folder and file are the owner's alone from
+// the moment they exist (SQLite gives the -wal and -shm files the same mode).
+static bool createPrivately(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.dir().exists()) {
+        const QByteArray dir = QFile::encodeName(info.absolutePath());
+        if (!QDir().mkpath(info.absolutePath()) || ::chmod(dir.constData(), 0700) != 0) {
+            *error = QStringLiteral("cannot create the folder of the database");
+            return false;
+        }
+    }
+    if (info.exists())
+        return true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot create the database file: ") +
+                 QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 static bool runPragmas(QSqlDatabase &db, QString *error)
@@ -69,6 +100,8 @@ bool Database::open(const QString &url, QString *error)
             *error = QStringLiteral("the sqlite URL names no file");
             return false;
         }
+        if (!createPrivately(path, error))
+            return false;
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         m_db.setDatabaseName(path);
         if (!m_db.open()) {

@@ -130,6 +130,8 @@ private slots:
         QCOMPARE(done.object()["status"].toString(), "Completed");
         QVERIFY(!done.object()["conclusionDate"].isNull());
         QCOMPARE(done.object()["title"].toString(), "A");
+        // The short task of a status answer has a number or no estimate at all.
+        QVERIFY(!done.object().contains("estimate"));
 
         const QJsonArray pending = call("GET", "/tasks/schedules?pendingOnly=true").array();
         QCOMPARE(pending.size(), 1);

@@ -4,6 +4,7 @@
 #include "storage/migrations.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -49,6 +50,7 @@ private slots:
         QSqlQuery keys = db.exec("PRAGMA foreign_keys");
         QVERIFY(keys.next());
         QCOMPARE(keys.value(0).toInt(), 1);
+        QCOMPARE(QFileInfo(dir.filePath("a.sqlite")).permissions() & 0x0077, 0);
         QVERIFY_THROWS_EXCEPTION(
             std::exception, db.exec("INSERT INTO tasks (id, user_id, title, group_name, "
                                     "group_key, type, status, created_at, updated_at) VALUES "
