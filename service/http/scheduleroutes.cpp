@@ -56,7 +56,8 @@ static Response planDay(Database &db, Request &request)
                     QStringLiteral("A tarefa %1 já tem um horário na agenda.").arg(id));
             }
             // An overdue slot given up for a new one.
-            db.exec(QStringLiteral("DELETE FROM schedules WHERE id = ?"), {row.value(3)});
+            db.exec(QStringLiteral("DELETE FROM schedules WHERE id = ? AND user_id = ?"),
+                    {row.value(3), request.userId});
         }
         candidates.append({id, row.value(0).toString(), row.value(1).toString(), row.value(2)});
     }

@@ -165,10 +165,11 @@ void deleteCategory(Database &db, const QString &userId, const QString &id)
 {
     Transaction transaction(db);
     getCategory(db, userId, id);
-    QSqlQuery used =
-        db.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM tasks WHERE category_id = ?) + "
-                               "(SELECT COUNT(*) FROM schedules WHERE category_id = ?)"),
-                {id, id});
+    QSqlQuery used = db.exec(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM tasks WHERE category_id = ? AND user_id "
+                       "= ?) + (SELECT COUNT(*) FROM schedules WHERE category_id = ? AND "
+                       "user_id = ?)"),
+        {id, userId, id, userId});
     if (used.next() && used.value(0).toLongLong() > 0) {
         throw HttpError::conflict(
             QStringLiteral("Essa categoria ainda está em uso por tarefas ou agendamentos."));

@@ -156,7 +156,8 @@ QString insertSchedule(Database &db, const QString &userId, const ScheduleInput 
         if (!ownsTask(db, userId, taskId))
             throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
         QSqlQuery existing =
-            db.exec(QStringLiteral("SELECT 1 FROM schedules WHERE task_id = ?"), {taskId});
+            db.exec(QStringLiteral("SELECT 1 FROM schedules WHERE task_id = ? AND user_id = ?"),
+                    {taskId, userId});
         if (existing.next()) {
             throw HttpError::conflict(QStringLiteral("Esta tarefa já tem um horário na agenda."));
         }
