@@ -36,12 +36,12 @@ QString TokenService::hashToken(const QByteArray &token)
         QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }
 
-QString TokenService::issueAccess(const QString &userId, qint64 now)
+QString TokenService::issueAccess(const QString &userId, const QString &sessionHash, qint64 now)
 {
     const QString token = randomToken();
-    m_db.exec(QStringLiteral("INSERT INTO access_tokens (token_hash, user_id, expires_at, "
-                             "created_at) VALUES (?, ?, ?, ?)"),
-              {hashToken(token.toLatin1()), userId, now + m_accessTtlMs, now});
+    m_db.exec(QStringLiteral("INSERT INTO access_tokens (token_hash, user_id, session_hash, "
+                             "expires_at, created_at) VALUES (?, ?, ?, ?, ?)"),
+              {hashToken(token.toLatin1()), userId, sessionHash, now + m_accessTtlMs, now});
     return token;
 }
 
@@ -56,11 +56,12 @@ TokenService::Pair TokenService::issuePair(const QString &userId)
                              "OR revoked_at IS NOT NULL)"),
               {userId, now});
     Pair pair;
-    pair.accessToken = issueAccess(userId, now);
     pair.refreshToken = randomToken();
+    const QString sessionHash = hashToken(pair.refreshToken.toLatin1());
     m_db.exec(QStringLiteral("INSERT INTO refresh_tokens (token_hash, user_id, expires_at, "
                              "created_at) VALUES (?, ?, ?, ?)"),
-              {hashToken(pair.refreshToken.toLatin1()), userId, now + m_refreshTtlMs, now});
+              {sessionHash, userId, now + m_refreshTtlMs, now});
+    pair.accessToken = issueAccess(userId, sessionHash, now);
     transaction.commit();
     return pair;
 }
@@ -68,16 +69,17 @@ TokenService::Pair TokenService::issuePair(const QString &userId)
 QString TokenService::renew(const QString &refreshToken)
 {
     const qint64 now = wire::nowMs();
+    const QString sessionHash = hashToken(refreshToken.toLatin1());
     QSqlQuery query = m_db.exec(
         QStringLiteral("SELECT user_id FROM refresh_tokens WHERE token_hash = ? AND expires_at > ? "
                        "AND revoked_at IS NULL"),
-        {hashToken(refreshToken.toLatin1()), now});
+        {sessionHash, now});
     if (!query.next())
         throw unauthorized(QStringLiteral("Sessão expirada. Entre novamente."));
     const QString userId = query.value(0).toString();
     m_db.exec(QStringLiteral("DELETE FROM access_tokens WHERE user_id = ? AND expires_at <= ?"),
               {userId, now});
-    return issueAccess(userId, now);
+    return issueAccess(userId, sessionHash, now);
 }
 
 QString TokenService::authenticate(const QByteArray &accessToken)
@@ -94,9 +96,15 @@ QString TokenService::authenticate(const QByteArray &accessToken)
 
 bool TokenService::revoke(const QString &refreshToken)
 {
-    return m_db.execUpdate(QStringLiteral("UPDATE refresh_tokens SET revoked_at = ? WHERE "
-                                          "token_hash = ? AND revoked_at IS NULL"),
-                           {wire::nowMs(), hashToken(refreshToken.toLatin1())}) > 0;
+    const QString sessionHash = hashToken(refreshToken.toLatin1());
+    Transaction transaction(m_db);
+    const bool revoked =
+        m_db.execUpdate(QStringLiteral("UPDATE refresh_tokens SET revoked_at = ? WHERE "
+                                       "token_hash = ? AND revoked_at IS NULL"),
+                        {wire::nowMs(), sessionHash}) > 0;
+    m_db.exec(QStringLiteral("DELETE FROM access_tokens WHERE session_hash = ?"), {sessionHash});
+    transaction.commit();
+    return revoked;
 }
 
 } // namespace orvalo::service

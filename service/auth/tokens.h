@@ -24,14 +24,13 @@ public:
     QString renew(const QString &refreshToken);
     // The user of a live access token; throws 401 otherwise.
     QString authenticate(const QByteArray &accessToken);
-    // Ends the session of a refresh token (and its user's access tokens issued with it are left to
-    // expire).
+    // Ends the session of a refresh token, with every access token issued under it.
     bool revoke(const QString &refreshToken);
 
     static QString hashToken(const QByteArray &token);
 
 private:
-    QString issueAccess(const QString &userId, qint64 now);
+    QString issueAccess(const QString &userId, const QString &sessionHash, qint64 now);
 
     Database &m_db;
     qint64 m_accessTtlMs;

@@ -24,8 +24,10 @@ const QList<Migration> &migrations()
                  "updated_at BIGINT NOT NULL)"),
              QStringLiteral("CREATE TABLE access_tokens (token_hash TEXT PRIMARY KEY, "
                             "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
-                            "expires_at BIGINT NOT NULL, created_at BIGINT NOT NULL)"),
+                            "session_hash TEXT NOT NULL, expires_at BIGINT NOT NULL, "
+                            "created_at BIGINT NOT NULL)"),
              QStringLiteral("CREATE INDEX access_tokens_user ON access_tokens(user_id)"),
+             QStringLiteral("CREATE INDEX access_tokens_session ON access_tokens(session_hash)"),
              QStringLiteral(
                  "CREATE TABLE refresh_tokens (token_hash TEXT PRIMARY KEY, "
                  "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "

@@ -130,6 +130,7 @@ private slots:
     void renewalAndRevocation()
     {
         const Session session = m_service->signUp("cy@example.com");
+        const Session other = m_service->signUp("cy@example.com");
         const Reply renewed = m_service->call("POST", "/user/refresh",
                                               QJsonObject{{"refresh_token", session.refreshToken}});
         QCOMPARE(renewed.status, 200);
@@ -147,6 +148,10 @@ private slots:
                 ->call("POST", "/user/logout", QJsonObject{{"refresh_token", session.refreshToken}})
                 .status,
             204);
+        // Signing out ends the access tokens of that session too, and only of that one.
+        QCOMPARE(m_service->call("GET", "/tasks", {}, access).status, 401);
+        QCOMPARE(m_service->call("GET", "/tasks", {}, session.accessToken).status, 401);
+        QCOMPARE(m_service->call("GET", "/tasks", {}, other.accessToken).status, 200);
         QCOMPARE(m_service
                      ->call("POST", "/user/refresh",
                             QJsonObject{{"refresh_token", session.refreshToken}})
