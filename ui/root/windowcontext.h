@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QQmlEngine;
 
 namespace orvalo::platform {
@@ -13,8 +16,13 @@ class DesktopNotifier;
 
 namespace orvalo::ui {
 
+class ApiClient;
 class AudioService;
+class AuthProvider;
+class AuthService;
 class AuthStorage;
+class UserProvider;
+class UserService;
 class EventService;
 class NotificationService;
 class TaskWindowService;
@@ -25,7 +33,15 @@ class WindowContext : public QObject
 {
     Q_OBJECT
 public:
-    explicit WindowContext(QString route, QObject *parent = nullptr);
+    struct Window
+    {
+        QString route;
+        // Loads a route as a fresh page (tears this context down).
+        std::function<void(const QString &route)> loadRoute;
+        std::function<bool()> hasFocus;
+    };
+
+    explicit WindowContext(Window window, QObject *parent = nullptr);
     ~WindowContext() override;
 
     // The context of the window whose engine this is.
@@ -39,8 +55,9 @@ public:
         return object;
     }
 
-    QString route() const { return m_route; }
-    bool isTaskWindow() const { return m_route == u"/task-window"; }
+    QString route() const { return m_window.route; }
+    bool isTaskWindow() const { return m_window.route == u"/task-window"; }
+    bool hasFocus() const { return m_window.hasFocus && m_window.hasFocus(); }
 
     platform::LocalSettings *localSettings() const { return m_localSettings; }
     EventService *events() const { return m_events; }
@@ -48,9 +65,14 @@ public:
     TaskWindowService *taskWindowService() const { return m_taskWindowService; }
     AudioService *audioService() const { return m_audioService; }
     NotificationService *notificationService() const { return m_notificationService; }
+    ApiClient *api() const { return m_api; }
+    AuthService *authService() const { return m_authService.get(); }
+    UserService *userService() const { return m_userService.get(); }
+    AuthProvider *authProvider() const { return m_authProvider; }
+    UserProvider *userProvider() const { return m_userProvider; }
 
 private:
-    QString m_route;
+    Window m_window;
     platform::LocalSettings *m_localSettings;
     EventService *m_events;
     AuthStorage *m_authStorage;
@@ -58,6 +80,11 @@ private:
     AudioService *m_audioService;
     platform::DesktopNotifier *m_notifier;
     NotificationService *m_notificationService;
+    ApiClient *m_api;
+    std::unique_ptr<AuthService> m_authService;
+    std::unique_ptr<UserService> m_userService;
+    AuthProvider *m_authProvider = nullptr;
+    UserProvider *m_userProvider = nullptr;
 };
 
 } // namespace orvalo::ui

@@ -34,7 +34,15 @@ bool WindowRuntime::load(const QString &route, QString *error)
 {
     unload();
     m_primed = false;
-    m_context = new WindowContext(route, this);
+    m_context = new WindowContext(
+        {route,
+         [this](const QString &next) {
+             QString failure;
+             if (!load(next, &failure))
+                 qWarning("Cannot load route %s: %s", qPrintable(next), qPrintable(failure));
+         },
+         [window = m_window] { return window->isActive(); }},
+        this);
     m_engine = new QQmlEngine(this);
     m_context->attach(m_engine);
     m_engine->setIncubationController(m_window->incubationController());

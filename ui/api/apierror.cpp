@@ -1,0 +1,112 @@
+#include "apierror.h"
+
+#include "ui/bridge/shellcommand.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace orvalo::ui {
+
+ApiError::ApiError(std::optional<int> status, QJsonValue body, QString message)
+    : m_status(status), m_body(std::move(body)), m_message(std::move(message)),
+      m_utf8(m_message.toUtf8())
+{
+}
+
+ApiError ApiError::forStatus(int status, QJsonValue body)
+{
+    return ApiError(status, std::move(body),
+                    QStringLiteral("Request failed with status code %1").arg(status));
+}
+
+ApiError ApiError::networkError()
+{
+    return ApiError(std::nullopt, QJsonValue::Undefined, QStringLiteral("Network Error"));
+}
+
+ApiError ApiError::timeout(int limitMs)
+{
+    return ApiError(std::nullopt, QJsonValue::Undefined,
+                    QStringLiteral("timeout of %1ms exceeded").arg(limitMs));
+}
+
+ValidationError::ValidationError(QStringList issues)
+    : m_issues(std::move(issues)), m_utf8(m_issues.join(QStringLiteral("; ")).toUtf8())
+{
+}
+
+namespace {
+std::optional<QString> bodyText(const QJsonValue &body)
+{
+    if (!body.isObject())
+        return std::nullopt;
+    const QJsonObject object = body.toObject();
+    const QJsonValue field = object.contains(QStringLiteral("message"))
+        ? object.value(QStringLiteral("message"))
+        : object.value(QStringLiteral("error"));
+    if (field.isArray()) {
+        const QJsonValue first = field.toArray().at(0);
+        if (first.isString())
+            return first.toString();
+        const QJsonValue nested = first.toObject().value(QStringLiteral("message"));
+        if (nested.isString())
+            return nested.toString();
+        return std::nullopt;
+    }
+    if (field.isString() && !field.toString().trimmed().isEmpty())
+        return field.toString();
+    return std::nullopt;
+}
+
+std::optional<QString> ownMessage(const QString &message)
+{
+    const QString trimmed = message.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u'[') || trimmed.startsWith(u'{'))
+        return std::nullopt;
+    return trimmed;
+}
+} // namespace
+
+QString errorText(std::exception_ptr failure, const QString &fallback)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ValidationError &error) {
+        return error.issues().isEmpty() ? fallback : error.message();
+    } catch (const ApiError &error) {
+        if (auto text = bodyText(error.body()))
+            return *text;
+        return ownMessage(error.message()).value_or(fallback);
+    } catch (const OperationError &error) {
+        return ownMessage(error.message()).value_or(fallback);
+    } catch (const CommandError &error) {
+        return ownMessage(error.message()).value_or(fallback);
+    } catch (const std::exception &error) {
+        return ownMessage(QString::fromUtf8(error.what())).value_or(fallback);
+    } catch (...) {
+    }
+    return fallback;
+}
+
+QString failureMessage(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ValidationError &error) {
+        return error.message();
+    } catch (const ApiError &error) {
+        return error.message();
+    } catch (const OperationError &error) {
+        return error.message();
+    } catch (const CommandError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace orvalo::ui
