@@ -167,24 +167,59 @@ bool Database::isConstraintViolation(const QSqlError &error)
            code.startsWith(QLatin1String("23"));
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &args)
+QSqlQuery Database::run(const QString &sql, const QVariantList &args, QSqlError *error)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        qCCritical(lcStorage) << "prepare failed:" << query.lastError().text();
-        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant &arg : args)
+            query.addBindValue(arg);
+        ok = query.exec();
     }
-    for (const QVariant &arg : args)
-        query.addBindValue(arg);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        if (isConstraintViolation(error))
-            throw HttpError::conflict(QStringLiteral("O registro conflita com outro existente."));
-        qCCritical(lcStorage) << "statement failed:" << error.text();
-        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
-    }
+    *error = ok ? QSqlError() : query.lastError();
     return query;
+}
+
+bool Database::reconnectIfLost(const QSqlError &error)
+{
+    if (m_dialect != Dialect::Postgres)
+        return false;
+    const QString code = error.nativeErrorCode();
+    // Class 08 (connection exception) and 57P (operator intervention), or no
+    // SQLSTATE at all, which is what a dead socket gives.
+    const bool lost = code.isEmpty() || code.startsWith(QLatin1String("08")) ||
+                      code.startsWith(QLatin1String("57P"));
+    if (!lost)
+        return false;
+    qCWarning(lcStorage) << "database connection lost, reconnecting";
+    m_db.close();
+    if (!m_db.open()) {
+        qCCritical(lcStorage) << "reconnection failed:" << m_db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &args)
+{
+    QSqlError error;
+    QSqlQuery query = run(sql, args, &error);
+    if (!error.isValid())
+        return query;
+    if (isConstraintViolation(error))
+        throw HttpError::conflict(QStringLiteral("O registro conflita com outro existente."));
+    const bool lost = reconnectIfLost(error);
+    // Only a plain read is sent again: a write may have landed before the connection broke.
+    if (lost && !m_inTransaction && sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+        query = run(sql, args, &error);
+        if (!error.isValid())
+            return query;
+    }
+    qCCritical(lcStorage) << "statement failed:" << error.text();
+    if (lost)
+        throw HttpError(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+    throw HttpError(500, QStringLiteral("Erro interno do servidor."));
 }
 
 void Database::execSchema(const QString &sql)
@@ -203,29 +238,32 @@ int Database::execUpdate(const QString &sql, const QVariantList &args)
 
 Transaction::Transaction(Database &db) : m_db(db)
 {
-    if (!m_db.connection().transaction()) {
+    if (!m_db.connection().transaction() &&
+        !(m_db.reconnectIfLost(m_db.connection().lastError()) && m_db.connection().transaction())) {
         qCCritical(lcStorage) << "cannot begin a transaction:"
                               << m_db.connection().lastError().text();
-        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+        throw HttpError(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
     }
     m_open = true;
+    m_db.m_inTransaction = true;
 }
 
 Transaction::~Transaction()
 {
     if (m_open)
         m_db.connection().rollback();
+    m_db.m_inTransaction = false;
 }
 
 void Transaction::commit()
 {
+    m_open = false;
+    m_db.m_inTransaction = false;
     if (!m_db.connection().commit()) {
         qCCritical(lcStorage) << "commit failed:" << m_db.connection().lastError().text();
         m_db.connection().rollback();
-        m_open = false;
-        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+        throw HttpError(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
     }
-    m_open = false;
 }
 
 } // namespace orvalo::service

@@ -37,9 +37,15 @@ public:
     static bool isConstraintViolation(const QSqlError &error);
 
 private:
+    friend class Transaction;
+    QSqlQuery run(const QString &sql, const QVariantList &args, QSqlError *error);
+    // A PostgreSQL server restart or failover drops the connection; this gets a new one.
+    bool reconnectIfLost(const QSqlError &error);
+
     QString m_connectionName;
     QSqlDatabase m_db;
     Dialect m_dialect = Dialect::Sqlite;
+    bool m_inTransaction = false;
 };
 
 // Rolls back unless committed; nested use is not supported.

@@ -57,6 +57,28 @@ private slots:
                                     "('t', 'nobody', 'x', 'g', 'g', 'standard', 'ToDo', 0, 0)"));
     }
 
+    void postgresConnectionIsRecovered()
+    {
+        if (!TestService::usesPostgres())
+            QSKIP("PostgreSQL only");
+        QTemporaryDir dir;
+        Database db;
+        QString error;
+        QVERIFY(db.open(TestService::freshDatabaseUrl(dir), &error));
+        QSqlQuery pid = db.exec("SELECT pg_backend_pid()");
+        QVERIFY(pid.next());
+        Database killer;
+        QVERIFY(killer.open(TestService::usesPostgres()
+                                ? qEnvironmentVariable("ORVALO_TEST_DATABASE_URL")
+                                : QString(),
+                            &error));
+        killer.exec("SELECT pg_terminate_backend(?)", {pid.value(0)});
+        // The next read finds the connection gone, connects again and answers.
+        QSqlQuery after = db.exec("SELECT COUNT(*) FROM schema_migrations");
+        QVERIFY(after.next());
+        QCOMPARE(after.value(0).toInt(), int(migrations().size()));
+    }
+
     void badDatabaseUrlsFailToStart_data()
     {
         QTest::addColumn<QString>("url");
