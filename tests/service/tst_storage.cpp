@@ -68,10 +68,7 @@ private slots:
         QSqlQuery pid = db.exec("SELECT pg_backend_pid()");
         QVERIFY(pid.next());
         Database killer;
-        QVERIFY(killer.open(TestService::usesPostgres()
-                                ? qEnvironmentVariable("ORVALO_TEST_DATABASE_URL")
-                                : QString(),
-                            &error));
+        QVERIFY(killer.open(qEnvironmentVariable("ORVALO_TEST_DATABASE_URL"), &error));
         killer.exec("SELECT pg_terminate_backend(?)", {pid.value(0)});
         // The next read finds the connection gone, connects again and answers.
         QSqlQuery after = db.exec("SELECT COUNT(*) FROM schema_migrations");
