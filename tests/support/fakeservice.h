@@ -43,7 +43,8 @@ public:
     FakeService()
     {
         m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-            Received received{methodName(request.method()), request.url().path(), QUrlQuery(request.url()),
+            Received received{methodName(request.method()), request.url().path(QUrl::FullyEncoded),
+                              QUrlQuery(request.url()),
                               request.body(), {}};
             for (const auto &[key, value] : request.headers())
                 received.headers.insert(key.toLower(), value);
