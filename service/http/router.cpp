@@ -196,6 +196,10 @@ Response Router::dispatch(Request &request) const
         qCCritical(lcService) << "Unhandled failure on" << methodName(request.method).constData()
                               << request.path << error.what();
         return Response::error(500, QStringLiteral("Erro interno do servidor."));
+    } catch (...) {
+        qCCritical(lcService) << "Unhandled failure on" << methodName(request.method).constData()
+                              << request.path;
+        return Response::error(500, QStringLiteral("Erro interno do servidor."));
     }
 }
 
