@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +26,8 @@ QString writeFileAtomically(const QString &path, const QByteArray &data)
     const QFileInfo target(path);
     // QTemporaryFile creates its file with owner-only permissions, so the
     // content is never readable by others, not even before the rename.
-    QTemporaryFile temp(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+    QTemporaryFile temp(
+        target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
     temp.setAutoRemove(true);
     if (!temp.open())
         return temp.errorString();

@@ -14,8 +14,14 @@ struct CommandReply
     QJsonValue value;
     QString error;
 
-    static CommandReply success(QJsonValue value = QJsonValue::Null) { return {true, std::move(value), {}}; }
-    static CommandReply failure(QString error) { return {false, QJsonValue::Null, std::move(error)}; }
+    static CommandReply success(QJsonValue value = QJsonValue::Null)
+    {
+        return {true, std::move(value), {}};
+    }
+    static CommandReply failure(QString error)
+    {
+        return {false, QJsonValue::Null, std::move(error)};
+    }
 };
 
 // The one door from the user interface to the shell: named commands with a

@@ -2,10 +2,10 @@
 
 #include "buildconfig.h"
 
+#include <QDir>
 #include <QHostAddress>
 #include <QMutex>
 #include <QStandardPaths>
-#include <QDir>
 
 namespace orvalo::config {
 namespace {
@@ -28,9 +28,18 @@ QString configuredBase()
 }
 } // namespace
 
-QString productName() { return QString::fromUtf8(buildconfig::productName); }
-QString version() { return QString::fromUtf8(buildconfig::version); }
-QString appIdentifier() { return QString::fromUtf8(buildconfig::appIdentifier); }
+QString productName()
+{
+    return QString::fromUtf8(buildconfig::productName);
+}
+QString version()
+{
+    return QString::fromUtf8(buildconfig::version);
+}
+QString appIdentifier()
+{
+    return QString::fromUtf8(buildconfig::appIdentifier);
+}
 
 QString apiBase()
 {
@@ -41,7 +50,10 @@ QString apiBase()
     return g_embeddedBase;
 }
 
-bool usesEmbeddedService() { return configuredBase().isEmpty(); }
+bool usesEmbeddedService()
+{
+    return configuredBase().isEmpty();
+}
 
 void setEmbeddedApiBase(const QString &origin)
 {

@@ -23,8 +23,7 @@ LocalSettingsStore &LocalSettingsStore::instance()
 
 LocalSettingsStore::LocalSettingsStore(QString filePath, QObject *parent)
     : QObject(parent), m_filePath(std::move(filePath))
-{
-}
+{}
 
 void LocalSettingsStore::ensureLoaded()
 {
@@ -112,7 +111,10 @@ LocalSettings::LocalSettings(LocalSettingsStore &store, QObject *parent)
             });
 }
 
-std::optional<QString> LocalSettings::item(const QString &key) const { return m_store.item(key); }
+std::optional<QString> LocalSettings::item(const QString &key) const
+{
+    return m_store.item(key);
+}
 
 QString LocalSettings::value(const QString &key, const QString &fallback) const
 {
@@ -124,6 +126,9 @@ void LocalSettings::setItem(const QString &key, const QString &value)
     m_store.setItem(key, value, this);
 }
 
-void LocalSettings::removeItem(const QString &key) { m_store.removeItem(key, this); }
+void LocalSettings::removeItem(const QString &key)
+{
+    m_store.removeItem(key, this);
+}
 
 } // namespace orvalo::platform

@@ -4,7 +4,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
-
 #include <optional>
 
 namespace orvalo::platform {

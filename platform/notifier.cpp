@@ -6,7 +6,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QVariantMap>
-
 #include <qcorodbuspendingcall.h>
 
 namespace orvalo::platform {
@@ -18,8 +17,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
 DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject *parent)
     : QObject(parent), m_bus(std::move(bus))
-{
-}
+{}
 
 QCoro::Task<bool> DesktopNotifier::isPermissionGranted()
 {
@@ -52,7 +50,8 @@ QCoro::Task<QString> DesktopNotifier::notify(const QString &title, const QString
 {
     if (!m_bus.isConnected())
         co_return QStringLiteral("no session bus");
-    auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    auto call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << config::productName() << uint(0) << icon << title << body << QStringList()
          << QVariantMap() << int(-1);
     const QDBusMessage reply = co_await m_bus.asyncCall(call);

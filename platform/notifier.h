@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-
 #include <qcorotask.h>
 
 namespace orvalo::platform {

@@ -7,7 +7,6 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
-
 #include <algorithm>
 
 namespace orvalo::platform {

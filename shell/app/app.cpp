@@ -15,7 +15,6 @@
 #include <QQuickWindow>
 #include <QThreadPool>
 #include <QTimer>
-
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -40,7 +39,8 @@ void reportFirstFrame(QQuickWindow *window)
         if (*reported)
             return;
         *reported = true;
-        std::printf("first-frame-ms %lld\n", static_cast<long long>(millisecondsSinceProcessStart()));
+        std::printf("first-frame-ms %lld\n",
+                    static_cast<long long>(millisecondsSinceProcessStart()));
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     });

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QList>
-
 #include <ctime>
 #include <unistd.h>
 

@@ -7,7 +7,6 @@
 
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <cmath>
 #include <limits>
 
@@ -62,7 +61,8 @@ public:
 private:
     QString missing(const char *key) const
     {
-        return QStringLiteral("invalid args `%1` for command `%2`: command %2 missing required key %1")
+        return QStringLiteral(
+                   "invalid args `%1` for command `%2`: command %2 missing required key %1")
             .arg(QLatin1String(key), m_command);
     }
 
@@ -78,7 +78,8 @@ QString checkTaskData(const QJsonObject &task)
         if (value.isUndefined())
             return QStringLiteral("missing field `%1`").arg(QLatin1String(key));
         if (!value.isString())
-            return QStringLiteral("invalid type for `%1`: expected a string").arg(QLatin1String(key));
+            return QStringLiteral("invalid type for `%1`: expected a string")
+                .arg(QLatin1String(key));
     }
     for (const char *key : {"time_remaining", "progress"}) {
         const QJsonValue value = task.value(QLatin1String(key));
@@ -88,7 +89,8 @@ QString checkTaskData(const QJsonObject &task)
         if (!value.isDouble() || std::trunc(number) != number ||
             number < std::numeric_limits<qint32>::min() ||
             number > std::numeric_limits<qint32>::max())
-            return QStringLiteral("invalid value for `%1`: expected a 32-bit integer").arg(QLatin1String(key));
+            return QStringLiteral("invalid value for `%1`: expected a 32-bit integer")
+                .arg(QLatin1String(key));
     }
     return {};
 }
@@ -98,7 +100,9 @@ QString checkTaskData(const QJsonObject &task)
 CommandHandler::CommandHandler(SessionState &session, WindowManager &windows, QThreadPool *pool)
     : m_pool(pool)
 {
-    auto noArgs = [](Run run) { return [run](const QJsonObject &) -> std::variant<QString, Run> { return run; }; };
+    auto noArgs = [](Run run) {
+        return [run](const QJsonObject &) -> std::variant<QString, Run> { return run; };
+    };
 
     m_commands = {
         {QStringLiteral("open_task_window"),
@@ -111,8 +115,10 @@ CommandHandler::CommandHandler(SessionState &session, WindowManager &windows, QT
                  return args.invalid("taskData", error);
              return Run([&windows] { return open_task_window(windows); });
          }},
-        {QStringLiteral("close_task_window"), noArgs([&windows] { return close_task_window(windows); })},
-        {QStringLiteral("is_task_window_open"), noArgs([&windows] { return is_task_window_open(windows); })},
+        {QStringLiteral("close_task_window"),
+         noArgs([&windows] { return close_task_window(windows); })},
+        {QStringLiteral("is_task_window_open"),
+         noArgs([&windows] { return is_task_window_open(windows); })},
         {QStringLiteral("resize_task_window"),
          [&windows](const QJsonObject &json) -> std::variant<QString, Run> {
              const Args args(QStringLiteral("resize_task_window"), json);
@@ -122,7 +128,8 @@ CommandHandler::CommandHandler(SessionState &session, WindowManager &windows, QT
                  return error;
              if (QString error = args.number("height", &height); !error.isEmpty())
                  return error;
-             return Run([&windows, width, height] { return resize_task_window(windows, width, height); });
+             return Run(
+                 [&windows, width, height] { return resize_task_window(windows, width, height); });
          }},
         {QStringLiteral("store_auth_data"),
          [&session](const QJsonObject &json) -> std::variant<QString, Run> {
@@ -145,8 +152,10 @@ CommandHandler::CommandHandler(SessionState &session, WindowManager &windows, QT
              });
          }},
         {QStringLiteral("get_auth_data"), noArgs([&session] { return session.get_auth_data(); })},
-        {QStringLiteral("clear_auth_data"), noArgs([&session] { return session.clear_auth_data(); })},
-        {QStringLiteral("is_authenticated"), noArgs([&session] { return session.is_authenticated(); })},
+        {QStringLiteral("clear_auth_data"),
+         noArgs([&session] { return session.clear_auth_data(); })},
+        {QStringLiteral("is_authenticated"),
+         noArgs([&session] { return session.is_authenticated(); })},
         {QStringLiteral("update_access_token"),
          [&session](const QJsonObject &json) -> std::variant<QString, Run> {
              const Args args(QStringLiteral("update_access_token"), json);
@@ -155,7 +164,8 @@ CommandHandler::CommandHandler(SessionState &session, WindowManager &windows, QT
                  return error;
              return Run([&session, token] { return session.update_access_token(token); });
          }},
-        {QStringLiteral("refresh_access_token"), noArgs([&session] { return session.refresh_access_token(); })},
+        {QStringLiteral("refresh_access_token"),
+         noArgs([&session] { return session.refresh_access_token(); })},
         {QStringLiteral("open_url"),
          [](const QJsonObject &json) -> std::variant<QString, Run> {
              const Args args(QStringLiteral("open_url"), json);

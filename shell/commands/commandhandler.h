@@ -4,7 +4,6 @@
 
 #include <QStringList>
 #include <QThreadPool>
-
 #include <functional>
 #include <variant>
 #include <vector>

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-
 #include <vector>
 
 namespace orvalo::shell {
@@ -122,8 +121,9 @@ std::optional<AuthData> authDataFromJson(const QJsonObject &json, QString *error
     const auto user = json.constFind(QLatin1String("user"));
     if (user == json.constEnd() || !user->isObject()) {
         if (error)
-            *error = user == json.constEnd() ? QStringLiteral("missing field `user`")
-                                             : QStringLiteral("invalid type for `user`: expected an object");
+            *error = user == json.constEnd()
+                         ? QStringLiteral("missing field `user`")
+                         : QStringLiteral("invalid type for `user`: expected an object");
         return std::nullopt;
     }
     auto parsedUser = userDataFromJson(user->toObject(), &reason);

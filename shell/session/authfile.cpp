@@ -20,8 +20,9 @@ FileResult<QString> get_auth_file_path()
 {
     const QString dir = config::appDataDirectory();
     if (dir.isEmpty())
-        return failure<QString>(QStringLiteral("Não foi possível resolver o diretório de dados do app:"),
-                                QStringLiteral("no per-user data directory is known"));
+        return failure<QString>(
+            QStringLiteral("Não foi possível resolver o diretório de dados do app:"),
+            QStringLiteral("no per-user data directory is known"));
     return {QDir(dir).filePath(QStringLiteral("auth_data.json")), {}};
 }
 
@@ -75,7 +76,8 @@ FileResult<Done> clear_auth_data_file()
         return {std::nullopt, path.error};
     QFile file(*path.value);
     if (file.exists() && !file.remove())
-        return failure<Done>(QStringLiteral("Failed to remove auth data file:"), file.errorString());
+        return failure<Done>(QStringLiteral("Failed to remove auth data file:"),
+                             file.errorString());
     return {Done{}, {}};
 }
 

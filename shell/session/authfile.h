@@ -3,7 +3,6 @@
 #include "authdata.h"
 
 #include <QString>
-
 #include <optional>
 #include <variant>
 

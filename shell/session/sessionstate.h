@@ -4,7 +4,6 @@
 #include "platform/commandbridge.h"
 
 #include <QString>
-
 #include <mutex>
 #include <optional>
 

@@ -4,7 +4,6 @@
 
 #include <QMetaObject>
 #include <QThread>
-
 #include <cmath>
 
 namespace orvalo::shell {

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QWindow>
 
-
 namespace orvalo::shell {
 
 WindowManager::WindowManager(QObject *parent) : QObject(parent) {}

@@ -2,7 +2,6 @@
 
 #include <QSize>
 #include <QString>
-
 #include <array>
 
 class QQuickWindow;
@@ -28,8 +27,18 @@ struct WindowSpec
 
 inline constexpr std::array<WindowSpec, 2> kWindowTable{{
     {"main", "/", "Orvalo", {800, 600}, {}, true, true, true, false, false, true, false},
-    {"task-window", "/task-window", "Tarefa Ativa", {260, 400}, {260, 120}, false, false, false,
-     true, true, false, true},
+    {"task-window",
+     "/task-window",
+     "Tarefa Ativa",
+     {260, 400},
+     {260, 120},
+     false,
+     false,
+     false,
+     true,
+     true,
+     false,
+     true},
 }};
 
 // Creates the native window of `spec`, not shown yet.

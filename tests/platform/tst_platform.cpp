@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cmath>
 
 using namespace orvalo::platform;
@@ -65,9 +64,12 @@ private slots:
         EventBus &bus = EventBus::instance();
         QObject windowA, windowB;
         QList<QString> seen;
-        const auto a = bus.listen("auth-token-changed", &windowA, [&](const BusEvent &e) { seen << "a:" + e.name; });
-        const auto b = bus.listen("auth-token-changed", &windowB, [&](const BusEvent &e) { seen << "b:" + e.name; });
-        const auto other = bus.listen("task-completed", &windowB, [&](const BusEvent &) { seen << "wrong"; });
+        const auto a = bus.listen("auth-token-changed", &windowA,
+                                  [&](const BusEvent &e) { seen << "a:" + e.name; });
+        const auto b = bus.listen("auth-token-changed", &windowB,
+                                  [&](const BusEvent &e) { seen << "b:" + e.name; });
+        const auto other =
+            bus.listen("task-completed", &windowB, [&](const BusEvent &) { seen << "wrong"; });
         QVERIFY(a && b && other);
         QVERIFY(bus.emitEvent("auth-token-changed", {{"k", 1}}).isEmpty());
         QVERIFY(seen.isEmpty()); // never inside emit
@@ -84,7 +86,8 @@ private slots:
     {
         QObject ctx;
         QString error;
-        QVERIFY(!EventBus::instance().listen("", &ctx, [](const BusEvent &) {}, &error));
+        QVERIFY(!EventBus::instance().listen(
+            "", &ctx, [](const BusEvent &) {}, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!EventBus::instance().emitEvent("bad name", {}).isEmpty());
     }

@@ -1,16 +1,14 @@
+#include "awaitfuture.h"
 #include "shell/commands/commandhandler.h"
 #include "shell/session/sessionstate.h"
 #include "shell/windows/windowmanager.h"
 #include "shell/windows/windowtable.h"
-
-#include "awaitfuture.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <qcorofuture.h>
 #include <qcorotask.h>
 
@@ -35,9 +33,10 @@ class TestCommands : public QObject
 
     static QJsonObject taskData(QJsonValue progress = 0)
     {
-        return {{"taskData",
-                 QJsonObject{{"title", "Escrever"}, {"time_remaining", 25}, {"progress", progress},
-                             {"event_type", "Geral"}}}};
+        return {{"taskData", QJsonObject{{"title", "Escrever"},
+                                         {"time_remaining", 25},
+                                         {"progress", progress},
+                                         {"event_type", "Geral"}}}};
     }
 
 private slots:
@@ -84,11 +83,16 @@ private slots:
         QTest::newRow("no taskData") << "open_task_window" << QJsonObject();
         QTest::newRow("user without email")
             << "store_auth_data"
-            << QJsonObject{{"token", "t"}, {"refreshToken", "r"}, {"user", QJsonObject{{"id", "1"}, {"name", "n"}}}};
-        QTest::newRow("snake_case key") << "store_auth_data"
-                                        << QJsonObject{{"token", "t"}, {"refresh_token", "r"},
-                                                       {"user", QJsonObject{{"id", "1"}, {"name", "n"}, {"email", "e"}}}};
-        QTest::newRow("width as text") << "resize_task_window" << QJsonObject{{"width", "260"}, {"height", 300}};
+            << QJsonObject{{"token", "t"},
+                           {"refreshToken", "r"},
+                           {"user", QJsonObject{{"id", "1"}, {"name", "n"}}}};
+        QTest::newRow("snake_case key")
+            << "store_auth_data"
+            << QJsonObject{{"token", "t"},
+                           {"refresh_token", "r"},
+                           {"user", QJsonObject{{"id", "1"}, {"name", "n"}, {"email", "e"}}}};
+        QTest::newRow("width as text")
+            << "resize_task_window" << QJsonObject{{"width", "260"}, {"height", 300}};
         QTest::newRow("url missing") << "open_url" << QJsonObject();
     }
 
@@ -131,7 +135,8 @@ private slots:
         QFETCH(double, width);
         QFETCH(double, height);
         QFETCH(QSize, expected);
-        const CommandReply reply = call("resize_task_window", {{"width", width}, {"height", height}});
+        const CommandReply reply =
+            call("resize_task_window", {{"width", width}, {"height", height}});
         QVERIFY(reply.ok);
         QCOMPARE(reply.value, QJsonValue(QJsonValue::Null));
         QCoreApplication::processEvents();
@@ -182,16 +187,33 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("https") << "https://orvalo.app/privacidade" << "" << "https://orvalo.app/privacidade";
-        QTest::newRow("capital scheme") << "HTTPS://Orvalo.app/a b" << "" << "https://orvalo.app/a%20b";
-        QTest::newRow("mailto") << "mailto:suporte@orvalo.app?subject=Oi" << ""
+        QTest::newRow("https") << "https://orvalo.app/privacidade"
+                               << ""
+                               << "https://orvalo.app/privacidade";
+        QTest::newRow("capital scheme") << "HTTPS://Orvalo.app/a b"
+                                        << ""
+                                        << "https://orvalo.app/a%20b";
+        QTest::newRow("mailto") << "mailto:suporte@orvalo.app?subject=Oi"
+                                << ""
                                 << "mailto:suporte@orvalo.app?subject=Oi";
-        QTest::newRow("http") << "http://orvalo.app" << "Esquema de URL não permitido: http" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "Esquema de URL não permitido: file" << "";
-        QTest::newRow("javascript") << "javascript:alert(1)" << "Esquema de URL não permitido: javascript" << "";
-        QTest::newRow("empty") << "" << "URL inválida" << "";
-        QTest::newRow("relative") << "/privacidade" << "URL inválida" << "";
-        QTest::newRow("no host") << "https://" << "URL inválida" << "";
+        QTest::newRow("http") << "http://orvalo.app"
+                              << "Esquema de URL não permitido: http"
+                              << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "Esquema de URL não permitido: file"
+                              << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "Esquema de URL não permitido: javascript"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "URL inválida"
+                               << "";
+        QTest::newRow("relative") << "/privacidade"
+                                  << "URL inválida"
+                                  << "";
+        QTest::newRow("no host") << "https://"
+                                 << "URL inválida"
+                                 << "";
     }
 
     void openUrlAcceptsOnlyHttpsAndMailto()
@@ -206,9 +228,10 @@ private slots:
         QFile::remove(log);
         QFile script(bin + QStringLiteral("/xdg-open"));
         QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n")
-                         .arg(log)
-                         .toUtf8());
+        script.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n")
+                .arg(log)
+                .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray path = qgetenv("PATH");

@@ -15,7 +15,8 @@ class TestSessionFile : public QObject
     QTemporaryDir m_home;
     QString m_file;
 
-    void writeRaw(const QByteArray &bytes, QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner)
+    void writeRaw(const QByteArray &bytes,
+                  QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner)
     {
         QDir().mkpath(QFileInfo(m_file).absolutePath());
         QFile f(m_file);
@@ -27,8 +28,10 @@ class TestSessionFile : public QObject
 
     static AuthData sample()
     {
-        return {QStringLiteral("acc\"ess"), QStringLiteral("refresh"),
-                {QStringLiteral("u-1"), QStringLiteral("João Conceição"), QStringLiteral("j@x.io")}};
+        return {
+            QStringLiteral("acc\"ess"),
+            QStringLiteral("refresh"),
+            {QStringLiteral("u-1"), QStringLiteral("João Conceição"), QStringLiteral("j@x.io")}};
     }
 
 private slots:
@@ -53,12 +56,14 @@ private slots:
         QVERIFY(save_auth_data_to_file(sample()).ok());
         QFile f(m_file);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(),
-                 QByteArray("{\"token\":\"acc\\\"ess\",\"refresh_token\":\"refresh\",\"user\":{\"id\":\"u-1\",\"name\":\"") +
-                     QStringLiteral("João Conceição").toUtf8() + "\",\"email\":\"j@x.io\"}}");
+        QCOMPARE(f.readAll(), QByteArray("{\"token\":\"acc\\\"ess\",\"refresh_token\":\"refresh\","
+                                         "\"user\":{\"id\":\"u-1\",\"name\":\"") +
+                                  QStringLiteral("João Conceição").toUtf8() +
+                                  "\",\"email\":\"j@x.io\"}}");
         const auto perms = QFile::permissions(m_file);
         QVERIFY(perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner));
-        QVERIFY(!(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+        QVERIFY(!(perms &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
         const auto loaded = load_auth_data_from_file();
         QVERIFY(loaded.ok());
         QVERIFY(*loaded.value == sample());
@@ -71,7 +76,8 @@ private slots:
         writeRaw("{}", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         QVERIFY(save_auth_data_to_file(sample()).ok());
         const auto perms = QFile::permissions(m_file);
-        QVERIFY(!(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+        QVERIFY(!(perms &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
     }
 
     void saveFailsWhenTheDirectoryCannotBeCreated()
@@ -97,16 +103,19 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("detail");
         QTest::newRow("empty") << QByteArray("") << "unexpected end of input at line 1 column 0";
-        QTest::newRow("missing email")
-            << QByteArray("{\"token\":\"a\",\"refresh_token\":\"b\",\"user\":{\"id\":\"1\",\"name\":\"n\"}}")
-            << "user: missing field `email`";
-        QTest::newRow("number token") << QByteArray("{\"token\":1,\"refresh_token\":\"b\",\"user\":{}}")
-                                      << "invalid type for `token`: expected a string";
+        QTest::newRow("missing email") << QByteArray("{\"token\":\"a\",\"refresh_token\":\"b\","
+                                                     "\"user\":{\"id\":\"1\",\"name\":\"n\"}}")
+                                       << "user: missing field `email`";
+        QTest::newRow("number token")
+            << QByteArray("{\"token\":1,\"refresh_token\":\"b\",\"user\":{}}")
+            << "invalid type for `token`: expected a string";
         QTest::newRow("duplicate key")
-            << QByteArray("{\"token\":\"a\",\n\"token\":\"b\",\"refresh_token\":\"b\",\"user\":{\"id\":\"1\",\"name\":\"n\",\"email\":\"e\"}}")
+            << QByteArray("{\"token\":\"a\",\n\"token\":\"b\",\"refresh_token\":\"b\",\"user\":{"
+                          "\"id\":\"1\",\"name\":\"n\",\"email\":\"e\"}}")
             << "duplicate field `token` at line 2 column 0";
         QTest::newRow("not json") << QByteArray("{token") << "";
-        QTest::newRow("not utf-8") << QByteArray("{\"token\":\"\xff\"}") << "stream did not contain valid UTF-8";
+        QTest::newRow("not utf-8")
+            << QByteArray("{\"token\":\"\xff\"}") << "stream did not contain valid UTF-8";
     }
 
     void loadRejectsDamagedContent()
@@ -117,8 +126,8 @@ private slots:
         const auto loaded = load_auth_data_from_file();
         QVERIFY(!loaded.value);
         const QString prefix = detail == u"stream did not contain valid UTF-8"
-            ? QStringLiteral("Failed to read auth data: ")
-            : QStringLiteral("Failed to parse auth data: ");
+                                   ? QStringLiteral("Failed to read auth data: ")
+                                   : QStringLiteral("Failed to parse auth data: ");
         QVERIFY2(loaded.error.startsWith(prefix), qPrintable(loaded.error));
         if (!detail.isEmpty())
             QCOMPARE(loaded.error, prefix + detail);
@@ -129,7 +138,8 @@ private slots:
 
     void extraKeysAreIgnoredAndDroppedOnTheNextSave()
     {
-        writeRaw(" { \"user\": {\"email\":\"e\",\"name\":\"n\",\"id\":\"1\",\"x\":2}, \"refresh_token\":\"r\", \"token\":\"t\", \"extra\":[1] } ");
+        writeRaw(" { \"user\": {\"email\":\"e\",\"name\":\"n\",\"id\":\"1\",\"x\":2}, "
+                 "\"refresh_token\":\"r\", \"token\":\"t\", \"extra\":[1] } ");
         const auto loaded = load_auth_data_from_file();
         QVERIFY(loaded.ok());
         QCOMPARE(loaded.value->user.email, QStringLiteral("e"));

@@ -1,7 +1,7 @@
+#include "awaitfuture.h"
 #include "platform/config.h"
 #include "shell/session/authfile.h"
 #include "shell/session/sessionstate.h"
-#include "awaitfuture.h"
 #include "stderrcapture.h"
 
 #include <QFile>
@@ -11,9 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <qcorotask.h>
 #include <qcorofuture.h>
+#include <qcorotask.h>
 
 using namespace orvalo::shell;
 
@@ -88,7 +87,8 @@ private slots:
         SessionState state;
         QCOMPARE(state.is_authenticated().value, QJsonValue(true));
         QFile::remove(m_file);
-        QCOMPARE(state.get_auth_data().value.toObject().value("refresh_token").toString(), QStringLiteral("r"));
+        QCOMPARE(state.get_auth_data().value.toObject().value("refresh_token").toString(),
+                 QStringLiteral("r"));
     }
 
     void unreadableFileWarnsOnEveryReadAndStays()
@@ -104,7 +104,8 @@ private slots:
         QCOMPARE(state.is_authenticated().value, QJsonValue(false));
         const QList<QByteArray> lines = capture.text().trimmed().split('\n');
         QCOMPARE(lines.size(), 2);
-        QVERIFY(lines[0].startsWith("Warning: Failed to load auth data from file: Failed to parse auth data: "));
+        QVERIFY(lines[0].startsWith(
+            "Warning: Failed to load auth data from file: Failed to parse auth data: "));
         QVERIFY(QFile::exists(m_file));
     }
 
@@ -112,7 +113,8 @@ private slots:
     {
         QVERIFY(save_auth_data_to_file({QStringLiteral("t"), QStringLiteral("r"), kUser}).ok());
         SessionState state;
-        QCOMPARE(state.update_access_token(QStringLiteral("x")).error, QStringLiteral("No auth data found"));
+        QCOMPARE(state.update_access_token(QStringLiteral("x")).error,
+                 QStringLiteral("No auth data found"));
         QCOMPARE(state.refresh_access_token().error, QStringLiteral("No auth data found"));
         QCOMPARE(m_requests, 0);
     }
@@ -133,7 +135,8 @@ private slots:
         SessionState state;
         StderrCapture capture;
         QVERIFY(state.store_auth_data(QStringLiteral("t"), QStringLiteral("r"), kUser).ok);
-        QVERIFY(capture.text().startsWith("Warning: Failed to save auth data to file: Failed to create directory: "));
+        QVERIFY(capture.text().startsWith(
+            "Warning: Failed to save auth data to file: Failed to create directory: "));
         QCOMPARE(state.is_authenticated().value, QJsonValue(true));
     }
 
@@ -143,7 +146,8 @@ private slots:
         QVERIFY(state.store_auth_data(QStringLiteral("t"), QStringLiteral("r"), kUser).ok);
         state.failWhileLockedForTesting();
         const QString locked = QStringLiteral("Failed to lock auth state");
-        QCOMPARE(state.store_auth_data(QStringLiteral("t"), QStringLiteral("r"), kUser).error, locked);
+        QCOMPARE(state.store_auth_data(QStringLiteral("t"), QStringLiteral("r"), kUser).error,
+                 locked);
         QCOMPARE(state.clear_auth_data().error, locked);
         QCOMPARE(state.update_access_token(QStringLiteral("x")).error, locked);
         QCOMPARE(state.refresh_access_token().error, locked);
@@ -179,8 +183,9 @@ private slots:
                              << "Refresh token failed with status: 401 Unauthorized";
         QTest::newRow("garbage") << 200 << QByteArray("<html>")
                                  << "Failed to parse refresh response: ";
-        QTest::newRow("no token") << 200 << QByteArray("{\"token\":\"x\"}")
-                                  << "Failed to parse refresh response: missing field `access_token`";
+        QTest::newRow("no token")
+            << 200 << QByteArray("{\"token\":\"x\"}")
+            << "Failed to parse refresh response: missing field `access_token`";
     }
 
     void renewalFailuresChangeNothing()
@@ -195,7 +200,8 @@ private slots:
         const auto reply = onWorker([&] { return state.refresh_access_token(); });
         QVERIFY(!reply.ok);
         QVERIFY2(reply.error.startsWith(error), qPrintable(reply.error));
-        QCOMPARE(state.get_auth_data().value.toObject().value("token").toString(), QStringLiteral("old"));
+        QCOMPARE(state.get_auth_data().value.toObject().value("token").toString(),
+                 QStringLiteral("old"));
         QCOMPARE(load_auth_data_from_file().value->token, QStringLiteral("old"));
     }
 
@@ -206,7 +212,8 @@ private slots:
         QVERIFY(state.store_auth_data(QStringLiteral("old"), QStringLiteral("r1"), kUser).ok);
         const auto reply = onWorker([&] { return state.refresh_access_token(); });
         qputenv("ORVALO_API_BASE", QStringLiteral("http://127.0.0.1:%1").arg(m_port).toUtf8());
-        QVERIFY2(reply.error.startsWith(QStringLiteral("Failed to refresh token: ")), qPrintable(reply.error));
+        QVERIFY2(reply.error.startsWith(QStringLiteral("Failed to refresh token: ")),
+                 qPrintable(reply.error));
     }
 
     void renewalNeverSendsTheRefreshTokenInTheClearToAnotherHost()
@@ -234,7 +241,8 @@ private slots:
         const auto reply = onWorker([&] { return state.refresh_access_token(); });
         m_onRequest = nullptr;
         QCOMPARE(reply.error, QStringLiteral("No auth data found"));
-        QCOMPARE(state.get_auth_data().value.toObject().value("token").toString(), QStringLiteral("other"));
+        QCOMPARE(state.get_auth_data().value.toObject().value("token").toString(),
+                 QStringLiteral("other"));
     }
 };
 

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QTimer>
 #include <QUrlQuery>
-
 #include <functional>
 #include <memory>
 
@@ -42,22 +41,25 @@ public:
 
     FakeService()
     {
-        m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-            Received received{methodName(request.method()), request.url().path(QUrl::FullyEncoded),
-                              QUrlQuery(request.url()),
-                              request.body(), {}};
-            for (const auto &[key, value] : request.headers())
-                received.headers.insert(key.toLower(), value);
-            m_received.append(received);
-            Answer answer{404, "{\"message\":\"not scripted\"}"};
-            for (const auto &route : m_routes) {
-                if (route.method == received.method && route.path == received.path) {
-                    answer = route.handler(received);
-                    break;
+        m_server.setMissingHandler(
+            [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                Received received{methodName(request.method()),
+                                  request.url().path(QUrl::FullyEncoded),
+                                  QUrlQuery(request.url()),
+                                  request.body(),
+                                  {}};
+                for (const auto &[key, value] : request.headers())
+                    received.headers.insert(key.toLower(), value);
+                m_received.append(received);
+                Answer answer{404, "{\"message\":\"not scripted\"}"};
+                for (const auto &route : m_routes) {
+                    if (route.method == received.method && route.path == received.path) {
+                        answer = route.handler(received);
+                        break;
+                    }
                 }
-            }
-            reply(std::move(responder), answer);
-        });
+                reply(std::move(responder), answer);
+            });
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
     }
 
@@ -98,12 +100,18 @@ private:
     static QByteArray methodName(QHttpServerRequest::Method method)
     {
         switch (method) {
-        case QHttpServerRequest::Method::Get: return "GET";
-        case QHttpServerRequest::Method::Post: return "POST";
-        case QHttpServerRequest::Method::Put: return "PUT";
-        case QHttpServerRequest::Method::Patch: return "PATCH";
-        case QHttpServerRequest::Method::Delete: return "DELETE";
-        default: return "OTHER";
+        case QHttpServerRequest::Method::Get:
+            return "GET";
+        case QHttpServerRequest::Method::Post:
+            return "POST";
+        case QHttpServerRequest::Method::Put:
+            return "PUT";
+        case QHttpServerRequest::Method::Patch:
+            return "PATCH";
+        case QHttpServerRequest::Method::Delete:
+            return "DELETE";
+        default:
+            return "OTHER";
         }
     }
 

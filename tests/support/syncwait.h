@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QEventLoop>
-
 #include <exception>
 #include <optional>
-
 #include <qcorotask.h>
 
 // Runs a coroutine to its end in a nested event loop and hands back its

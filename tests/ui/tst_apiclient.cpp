@@ -52,11 +52,12 @@ class TestApiClient : public QObject
     {
         m_service->on("GET", "/tasks", [](const FakeService::Received &r) {
             return r.headers.value("authorization") == "Bearer new"
-                ? FakeService::Answer{200, "[]"}
-                : FakeService::Answer{401, "{\"message\":\"expired\"}"};
+                       ? FakeService::Answer{200, "[]"}
+                       : FakeService::Answer{401, "{\"message\":\"expired\"}"};
         });
         m_service->on("POST", "/user/refresh", refreshStatus,
-                      refreshStatus == 200 ? QByteArray("{\"access_token\":\"new\"}") : QByteArray("{}"));
+                      refreshStatus == 200 ? QByteArray("{\"access_token\":\"new\"}")
+                                           : QByteArray("{}"));
     }
 
 private slots:
@@ -71,7 +72,8 @@ private slots:
         platform::CommandBridge::install(m_handler.get());
         m_storage = std::make_unique<AuthStorage>();
         m_events = std::make_unique<EventService>();
-        m_events->listenForAuthTokenChanged(EventService::callback([this](const QJsonObject &) { ++m_tokenEvents; }));
+        m_events->listenForAuthTokenChanged(
+            EventService::callback([this](const QJsonObject &) { ++m_tokenEvents; }));
         m_route = QStringLiteral("/calendar");
         m_loaded.clear();
         m_tokenEvents = 0;
@@ -94,7 +96,8 @@ private slots:
         QTest::newRow("sign-in") << QByteArray("POST") << "/user/login" << false;
         QTest::newRow("renewal") << QByteArray("POST") << "/user/refresh" << false;
         QTest::newRow("google poll") << QByteArray("GET") << "/user/auth/google/poll/abc" << false;
-        QTest::newRow("query names sign-in") << QByteArray("GET") << "/schedules/google?next=/user/login" << true;
+        QTest::newRow("query names sign-in")
+            << QByteArray("GET") << "/schedules/google?next=/user/login" << true;
     }
 
     void attachesTheTokenWhereItBelongs()
@@ -137,7 +140,8 @@ private slots:
         QCOMPARE(tasks[3].headers.value("authorization"), QByteArray("Bearer new"));
         QCOMPARE(api->accessToken().value_or(""), QStringLiteral("new"));
         QTRY_COMPARE(m_tokenEvents, 1);
-        QCOMPARE(m_session->get_auth_data().value.toObject().value("token").toString(), QStringLiteral("new"));
+        QCOMPARE(m_session->get_auth_data().value.toObject().value("token").toString(),
+                 QStringLiteral("new"));
     }
 
     void aReplayThatFailsAgainIsNotRenewedTwice()
@@ -146,7 +150,8 @@ private slots:
         m_service->on("GET", "/tasks", 401, "{}");
         m_service->on("POST", "/user/refresh", 200, "{\"access_token\":\"new\"}");
         auto api = client();
-        QTest::ignoreMessage(QtWarningMsg, "Response error: Request failed with status code 401 (status 401)");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Response error: Request failed with status code 401 (status 401)");
         try {
             syncWait(api->get("/tasks"));
             QFAIL("expected 401");
@@ -183,8 +188,12 @@ private slots:
         signIn();
         scriptRenewal(401);
         auto api = client();
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Error refreshing access token: Refresh token failed with status: 401"));
-        QTest::ignoreMessage(QtWarningMsg, "❌ Failed to refresh token: Failed to refresh access token");
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            QRegularExpression(
+                "^Error refreshing access token: Refresh token failed with status: 401"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "❌ Failed to refresh token: Failed to refresh access token");
         try {
             syncWait(api->get("/tasks"));
             QFAIL("expected the renewal's failure");
@@ -202,7 +211,8 @@ private slots:
         m_service->on("GET", "/user/auth/google/poll/abc", 404, "{}");
         m_service->on("GET", "/tasks/1", 404, "{}");
         auto api = client();
-        QTest::ignoreMessage(QtWarningMsg, "Response error: Request failed with status code 404 (status 404)");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Response error: Request failed with status code 404 (status 404)");
         QVERIFY_THROWS_EXCEPTION(ApiError, syncWait(api->get("/tasks/1")));
         QTest::failOnWarning(QRegularExpression("Response error:.*"));
         QVERIFY_THROWS_EXCEPTION(ApiError, syncWait(api->get("/user/auth/google/poll/abc")));
@@ -210,7 +220,9 @@ private slots:
 
     void failuresWithoutAnAnswer()
     {
-        m_service->on("GET", "/slow", [](const FakeService::Received &) { return FakeService::Answer{200, "{}", -1}; });
+        m_service->on("GET", "/slow", [](const FakeService::Received &) {
+            return FakeService::Answer{200, "{}", -1};
+        });
         auto api = client();
         api->setTimeoutMs(100);
         QTest::ignoreMessage(QtWarningMsg, "Response error: timeout of 100ms exceeded");
@@ -221,7 +233,8 @@ private slots:
             QVERIFY(!error.status());
             QCOMPARE(error.message(), QStringLiteral("timeout of 100ms exceeded"));
         }
-        ApiClient closed(QStringLiteral("http://127.0.0.1:1"), {m_storage.get(), m_events.get(), {}, {}});
+        ApiClient closed(QStringLiteral("http://127.0.0.1:1"),
+                         {m_storage.get(), m_events.get(), {}, {}});
         QTest::ignoreMessage(QtWarningMsg, "Response error: Network Error");
         try {
             syncWait(closed.get("/tasks"));
@@ -233,7 +246,8 @@ private slots:
 
     void plainHttpOnlyToThisMachine()
     {
-        ApiClient remote(QStringLiteral("http://planning.example.org"), {m_storage.get(), m_events.get(), {}, {}});
+        ApiClient remote(QStringLiteral("http://planning.example.org"),
+                         {m_storage.get(), m_events.get(), {}, {}});
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Request error: "));
         QVERIFY_THROWS_EXCEPTION(ApiError, syncWait(remote.get("/tasks")));
     }
@@ -245,15 +259,24 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
         const QString fallback = kDefaultErrorText;
-        QTest::newRow("message list") << 0 << QJsonValue(QJsonObject{{"message", QJsonArray{"Nome curto", "x"}}})
-                                      << "Request failed with status code 400" << "Nome curto";
-        QTest::newRow("message objects") << 0 << QJsonValue(QJsonObject{{"message", QJsonArray{QJsonObject{{"message", "Campo"}}}}})
-                                         << "x" << "Campo";
-        QTest::newRow("error text") << 0 << QJsonValue(QJsonObject{{"error", "Conflito"}}) << "x" << "Conflito";
-        QTest::newRow("blank error, json message") << 0 << QJsonValue(QJsonObject{{"error", "  "}}) << "{\"a\":1}" << fallback;
-        QTest::newRow("no body, own message") << 0 << QJsonValue() << " Network Error " << "Network Error";
+        QTest::newRow("message list")
+            << 0 << QJsonValue(QJsonObject{{"message", QJsonArray{"Nome curto", "x"}}})
+            << "Request failed with status code 400"
+            << "Nome curto";
+        QTest::newRow("message objects")
+            << 0
+            << QJsonValue(QJsonObject{{"message", QJsonArray{QJsonObject{{"message", "Campo"}}}}})
+            << "x"
+            << "Campo";
+        QTest::newRow("error text") << 0 << QJsonValue(QJsonObject{{"error", "Conflito"}}) << "x"
+                                    << "Conflito";
+        QTest::newRow("blank error, json message")
+            << 0 << QJsonValue(QJsonObject{{"error", "  "}}) << "{\"a\":1}" << fallback;
+        QTest::newRow("no body, own message") << 0 << QJsonValue() << " Network Error "
+                                              << "Network Error";
         QTest::newRow("no body, no message") << 0 << QJsonValue() << "" << fallback;
-        QTest::newRow("input check") << 1 << QJsonValue() << "Invalid email format" << "Invalid email format";
+        QTest::newRow("input check") << 1 << QJsonValue() << "Invalid email format"
+                                     << "Invalid email format";
         QTest::newRow("input check without issues") << 2 << QJsonValue() << "" << fallback;
     }
 
@@ -271,7 +294,8 @@ private slots:
         else
             failure = std::make_exception_ptr(ValidationError({}));
         QCOMPARE(errorText(failure), expected);
-        QCOMPARE(errorText(failure, "Outra frase."), expected == kDefaultErrorText ? "Outra frase." : expected);
+        QCOMPARE(errorText(failure, "Outra frase."),
+                 expected == kDefaultErrorText ? "Outra frase." : expected);
     }
 };
 

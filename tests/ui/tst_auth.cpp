@@ -30,14 +30,18 @@ const QByteArray kUserId = "5b0f7d3c-8a41-4a57-9a55-2f0c4a6f9e01";
 QByteArray signInAnswer(const QByteArray &id = kUserId)
 {
     return "{\"access_token\":\"acc\",\"refresh_token\":\"ref\",\"extra\":1,"
-           "\"user\":{\"id\":\"" + id + "\",\"name\":\"Ana\",\"email\":\"ana@x.io\",\"role\":\"x\"}}";
+           "\"user\":{\"id\":\"" +
+           id + "\",\"name\":\"Ana\",\"email\":\"ana@x.io\",\"role\":\"x\"}}";
 }
 
 QByteArray profile(const QByteArray &onboarded = "null")
 {
-    return "{\"id\":\"" + kUserId + "\",\"name\":\"Ana\",\"email\":\"ana@x.io\",\"phone\":null,"
-           "\"startTime\":\"07:00\",\"endTime\":\"22:00\",\"onboardingCompletedAt\":" + onboarded +
-           ",\"createdAt\":\"2026-12-01T10:00:00.000Z\",\"updatedAt\":\"2026-12-01T10:00:00.000Z\"}";
+    return "{\"id\":\"" + kUserId +
+           "\",\"name\":\"Ana\",\"email\":\"ana@x.io\",\"phone\":null,"
+           "\"startTime\":\"07:00\",\"endTime\":\"22:00\",\"onboardingCompletedAt\":" +
+           onboarded +
+           ",\"createdAt\":\"2026-12-01T10:00:00.000Z\",\"updatedAt\":\"2026-12-01T10:00:00."
+           "000Z\"}";
 }
 } // namespace
 
@@ -85,8 +89,8 @@ private slots:
         platform::CommandBridge::install(m_handler.get());
         m_storage = std::make_unique<AuthStorage>();
         m_events = std::make_unique<EventService>();
-        m_api = std::make_unique<ApiClient>(m_service->baseUrl(),
-                                            ApiClient::Window{m_storage.get(), m_events.get(), {}, {}});
+        m_api = std::make_unique<ApiClient>(
+            m_service->baseUrl(), ApiClient::Window{m_storage.get(), m_events.get(), {}, {}});
         m_auth = std::make_unique<AuthService>(*m_api, *m_storage);
         m_auth->setGooglePollIntervalMs(1);
     }
@@ -108,10 +112,21 @@ private slots:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("short password") << "Ana" << "ana@x.io" << "12345" << "Password must be at least 6 characters";
-        QTest::newRow("bad email") << "Ana" << "ana@" << "123456" << "Invalid email format";
-        QTest::newRow("no name") << "" << "ana@x.io" << "123456" << "Name is required";
-        QTest::newRow("sign-in without password") << QString() << "ana@x.io" << "" << "Password is required";
+        QTest::newRow("short password") << "Ana"
+                                        << "ana@x.io"
+                                        << "12345"
+                                        << "Password must be at least 6 characters";
+        QTest::newRow("bad email") << "Ana"
+                                   << "ana@"
+                                   << "123456"
+                                   << "Invalid email format";
+        QTest::newRow("no name") << ""
+                                 << "ana@x.io"
+                                 << "123456"
+                                 << "Name is required";
+        QTest::newRow("sign-in without password") << QString() << "ana@x.io"
+                                                  << ""
+                                                  << "Password is required";
     }
 
     void inputChecksSendNothing()
@@ -137,7 +152,8 @@ private slots:
         m_service->on("POST", "/user/login", 200, signInAnswer());
         const SignInResponse answer = syncWait(m_auth->login("ana@x.io", "segredo"));
         QCOMPARE(answer.user.name, QStringLiteral("Ana"));
-        QCOMPARE(m_service->received("/user/login")[0].json(), QJsonObject({{"email", "ana@x.io"}, {"password", "segredo"}}));
+        QCOMPARE(m_service->received("/user/login")[0].json(),
+                 QJsonObject({{"email", "ana@x.io"}, {"password", "segredo"}}));
         const QJsonObject stored = m_session->get_auth_data().value.toObject();
         QCOMPARE(stored.value("token").toString(), QStringLiteral("acc"));
         QCOMPARE(stored.value("refresh_token").toString(), QStringLiteral("ref"));
@@ -160,12 +176,17 @@ private slots:
     {
         m_api->setAccessToken(QStringLiteral("someone-else"));
         m_service->on("POST", "/user", 201,
-                      "{\"id\":\"" + kUserId + "\",\"name\":\"Ana\",\"email\":\"ana@x.io\",\"bio\":null,"
-                      "\"createdAt\":\"2026-12-01T10:00:00.000Z\",\"updatedAt\":\"2026-12-01T10:00:00.000Z\"}");
+                      "{\"id\":\"" + kUserId +
+                          "\",\"name\":\"Ana\",\"email\":\"ana@x.io\",\"bio\":null,"
+                          "\"createdAt\":\"2026-12-01T10:00:00.000Z\",\"updatedAt\":\"2026-12-"
+                          "01T10:00:00.000Z\"}");
         syncWait(m_auth->registerUser("Ana", "ana@x.io", "123456", std::nullopt));
         const auto sent = m_service->received("/user")[0];
         QVERIFY(!sent.headers.contains("authorization"));
-        QCOMPARE(sent.json(), QJsonObject({{"name", "Ana"}, {"email", "ana@x.io"}, {"password", "123456"}, {"bio", QJsonValue::Null}}));
+        QCOMPARE(sent.json(), QJsonObject({{"name", "Ana"},
+                                           {"email", "ana@x.io"},
+                                           {"password", "123456"},
+                                           {"bio", QJsonValue::Null}}));
         QCOMPARE(m_session->is_authenticated().value, QJsonValue(false)); // nothing stored
     }
 
@@ -175,8 +196,10 @@ private slots:
         QTest::addColumn<int>("finalStatus");
         QTest::addColumn<QString>("failure");
         QTest::newRow("59 waits then done") << 59 << 200 << QString();
-        QTest::newRow("never done") << 60 << 0 << QStringLiteral("Tempo esgotado aguardando o login com Google");
-        QTest::newRow("server error") << 3 << 500 << QStringLiteral("Request failed with status code 500");
+        QTest::newRow("never done")
+            << 60 << 0 << QStringLiteral("Tempo esgotado aguardando o login com Google");
+        QTest::newRow("server error")
+            << 3 << 500 << QStringLiteral("Request failed with status code 500");
     }
 
     void googleSignInPollsUntilDone()
@@ -184,13 +207,15 @@ private slots:
         QFETCH(int, notYet);
         QFETCH(int, finalStatus);
         QFETCH(QString, failure);
-        m_service->on("POST", "/user/auth/google/init", 200, "{\"authUrl\":\"https://accounts.example.com/o?x=1\",\"state\":\"st/1\"}");
+        m_service->on("POST", "/user/auth/google/init", 200,
+                      "{\"authUrl\":\"https://accounts.example.com/o?x=1\",\"state\":\"st/1\"}");
         int polls = 0;
         m_service->on("GET", "/user/auth/google/poll/st%2F1", [&](const FakeService::Received &) {
             ++polls;
             if (polls <= notYet || finalStatus == 0)
                 return FakeService::Answer{404, "{}"};
-            return FakeService::Answer{finalStatus, finalStatus == 200 ? signInAnswer() : QByteArray("{}")};
+            return FakeService::Answer{finalStatus,
+                                       finalStatus == 200 ? signInAnswer() : QByteArray("{}")};
         });
         if (finalStatus == 500)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Response error: .*500"));
@@ -202,18 +227,21 @@ private slots:
             QCOMPARE(failureMessage(std::current_exception()), failure);
         }
         QCOMPARE(polls, std::min(notYet + 1, 60));
-        QVERIFY(!m_service->received("/user/auth/google/init")[0].headers.contains("authorization"));
+        QVERIFY(
+            !m_service->received("/user/auth/google/init")[0].headers.contains("authorization"));
     }
 
     void providersFollowSignInAndSignOut()
     {
-        auto settings = std::make_unique<platform::LocalSettings>(platform::LocalSettingsStore::instance());
+        auto settings =
+            std::make_unique<platform::LocalSettings>(platform::LocalSettingsStore::instance());
         TaskWindowService taskWindow;
         UserService users(*m_api);
         m_service->on("GET", "/user/" + QString::fromLatin1(kUserId), 200, profile());
         m_service->on("POST", "/user/login", 200, signInAnswer());
 
-        AuthProvider auth({m_api.get(), m_auth.get(), m_storage.get(), m_events.get(), &taskWindow, settings.get()});
+        AuthProvider auth({m_api.get(), m_auth.get(), m_storage.get(), m_events.get(), &taskWindow,
+                           settings.get()});
         UserProvider user(auth, users);
         QTRY_VERIFY(!auth.isLoading());
         QVERIFY(!auth.isAuthenticated());
@@ -221,7 +249,8 @@ private slots:
 
         EventService otherWindow;
         int announced = 0;
-        otherWindow.listenForAuthTokenChanged(EventService::callback([&](const QJsonObject &) { ++announced; }));
+        otherWindow.listenForAuthTokenChanged(
+            EventService::callback([&](const QJsonObject &) { ++announced; }));
         syncWait(auth.login("ana@x.io", "segredo"));
         QVERIFY(auth.isAuthenticated());
         QCOMPARE(m_api->accessToken().value_or(""), QStringLiteral("acc"));
@@ -244,19 +273,27 @@ private slots:
 
     void anotherWindowsSignInReachesThisOne()
     {
-        auto settings = std::make_unique<platform::LocalSettings>(platform::LocalSettingsStore::instance());
+        auto settings =
+            std::make_unique<platform::LocalSettings>(platform::LocalSettingsStore::instance());
         TaskWindowService taskWindow;
         UserService users(*m_api);
         int fetches = 0;
-        m_service->on("GET", "/user/" + QString::fromLatin1(kUserId), [&](const FakeService::Received &) {
-            ++fetches;
-            return FakeService::Answer{fetches == 1 ? 500 : 200, fetches == 1 ? QByteArray("{}") : profile("\"2026-12-02T10:00:00.000Z\"")};
-        });
-        AuthProvider auth({m_api.get(), m_auth.get(), m_storage.get(), m_events.get(), &taskWindow, settings.get()});
+        m_service->on(
+            "GET", "/user/" + QString::fromLatin1(kUserId), [&](const FakeService::Received &) {
+                ++fetches;
+                return FakeService::Answer{fetches == 1 ? 500 : 200,
+                                           fetches == 1 ? QByteArray("{}")
+                                                        : profile("\"2026-12-02T10:00:00.000Z\"")};
+            });
+        AuthProvider auth({m_api.get(), m_auth.get(), m_storage.get(), m_events.get(), &taskWindow,
+                           settings.get()});
         UserProvider user(auth, users);
         QTRY_VERIFY(!auth.isLoading());
 
-        QVERIFY(m_session->store_auth_data("acc", "ref", {QString::fromLatin1(kUserId), "Ana", "ana@x.io"}).ok);
+        QVERIFY(
+            m_session
+                ->store_auth_data("acc", "ref", {QString::fromLatin1(kUserId), "Ana", "ana@x.io"})
+                .ok);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Response error: .*500"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Error fetching user: "));
         EventService().emitAuthTokenChanged();

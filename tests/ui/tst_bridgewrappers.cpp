@@ -1,15 +1,13 @@
 #include "shell/commands/commandhandler.h"
 #include "shell/session/sessionstate.h"
 #include "shell/windows/windowmanager.h"
+#include "syncwait.h"
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/shellcommand.h"
 #include "ui/bridge/taskwindowservice.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "syncwait.h"
-
 #include <qcorotask.h>
 
 using namespace orvalo;
@@ -69,7 +67,8 @@ private slots:
 
         m_session->failWhileLockedForTesting();
         QTest::ignoreMessage(QtCriticalMsg, "Error storing auth data: Failed to lock auth state");
-        QVERIFY_THROWS_EXCEPTION(CommandError, syncWait(storage.storeAuthData("t", "r", {"1", "n", "e"})));
+        QVERIFY_THROWS_EXCEPTION(CommandError,
+                                 syncWait(storage.storeAuthData("t", "r", {"1", "n", "e"})));
         QTest::ignoreMessage(QtCriticalMsg, "Error clearing auth data: Failed to lock auth state");
         QVERIFY_THROWS_EXCEPTION(CommandError, syncWait(storage.clearAuthData()));
     }
@@ -87,7 +86,8 @@ private slots:
     void taskWindowFailuresAreOnlyLogged()
     {
         TaskWindowService service;
-        QTest::ignoreMessage(QtCriticalMsg, "Error opening task window: Task window not found in configuration");
+        QTest::ignoreMessage(QtCriticalMsg,
+                             "Error opening task window: Task window not found in configuration");
         syncWait(service.openTaskWindow({"Escrever", 25, 0, "Geral"}));
         QVERIFY(!syncWait(service.isTaskWindowOpen()));
         syncWait(service.closeTaskWindow());

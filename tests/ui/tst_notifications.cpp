@@ -1,12 +1,10 @@
 #include "platform/notifier.h"
+#include "syncwait.h"
 #include "ui/timer/notificationservice.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QTest>
-
-#include "syncwait.h"
-
 #include <qcorotask.h>
 
 using namespace orvalo;
@@ -42,7 +40,8 @@ private slots:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("needs a session bus (run under dbus-run-session)");
-        if (QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.Notifications"))
+        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                "org.freedesktop.Notifications"))
             QSKIP("a real notification service owns the name on this bus");
     }
 
@@ -52,14 +51,15 @@ private slots:
         ui::NotificationService service(&notifier);
         QTest::ignoreMessage(QtInfoMsg, "[notificationService] isPermissionGranted → false");
         QTest::ignoreMessage(QtInfoMsg, "[notificationService] requestPermission → denied");
-        QTest::ignoreMessage(QtInfoMsg, "[notificationService] notify \"Tempo esgotado\" \"Escrever\" false");
+        QTest::ignoreMessage(QtInfoMsg,
+                             "[notificationService] notify \"Tempo esgotado\" \"Escrever\" false");
         syncWait(service.notify("Tempo esgotado", "Escrever"));
         QCOMPARE(service.permission(), QStringLiteral("denied"));
 
         // A service appearing later does not change this window's answer.
         FakeNotificationServer server;
-        QVERIFY(QDBusConnection::sessionBus().registerObject("/org/freedesktop/Notifications", &server,
-                                                             QDBusConnection::ExportAllSlots));
+        QVERIFY(QDBusConnection::sessionBus().registerObject(
+            "/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
         QVERIFY(QDBusConnection::sessionBus().registerService("org.freedesktop.Notifications"));
         syncWait(service.notify("Tarefa concluída", "Mais uma fora da lista."));
         QVERIFY(server.shown.isEmpty());
@@ -70,8 +70,8 @@ private slots:
     void notificationsReachTheDesktopService()
     {
         FakeNotificationServer server;
-        QVERIFY(QDBusConnection::sessionBus().registerObject("/org/freedesktop/Notifications", &server,
-                                                             QDBusConnection::ExportAllSlots));
+        QVERIFY(QDBusConnection::sessionBus().registerObject(
+            "/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
         QVERIFY(QDBusConnection::sessionBus().registerService("org.freedesktop.Notifications"));
 
         platform::DesktopNotifier notifier;

@@ -7,14 +7,13 @@
 
 #include <QHttpMultiPart>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimeZone>
 #include <QTimer>
-
 #include <qcoronetworkreply.h>
 #include <qcorosignal.h>
 
@@ -31,8 +30,9 @@ QString pathOnly(const QString &path)
 
 bool isRenewalExempt(const QString &path)
 {
-    return path.contains(QStringLiteral("/user/login")) || path.contains(QStringLiteral("/user/auth/")) ||
-        path.contains(QStringLiteral("/user/refresh"));
+    return path.contains(QStringLiteral("/user/login")) ||
+           path.contains(QStringLiteral("/user/auth/")) ||
+           path.contains(QStringLiteral("/user/refresh"));
 }
 
 bool isSilent404(const ApiError &error, const QString &path)
@@ -84,15 +84,19 @@ ApiClient::ApiClient(QString baseUrl, Window window, QObject *parent)
         m_baseUrl.chop(1);
 }
 
-void ApiClient::setAccessToken(std::optional<QString> token) { m_token = std::move(token); }
+void ApiClient::setAccessToken(std::optional<QString> token)
+{
+    m_token = std::move(token);
+}
 
 bool ApiClient::sendsWithoutToken(const QByteArray &method, const QString &path)
 {
     const QString bare = pathOnly(path);
     if (method.toLower() == "post" && bare.endsWith(QStringLiteral("/user")))
         return true;
-    return bare.contains(QStringLiteral("/user/login")) || bare.contains(QStringLiteral("/user/refresh")) ||
-        bare.contains(QStringLiteral("/user/auth/google"));
+    return bare.contains(QStringLiteral("/user/login")) ||
+           bare.contains(QStringLiteral("/user/refresh")) ||
+           bare.contains(QStringLiteral("/user/auth/google"));
 }
 
 QCoro::Task<QJsonValue> ApiClient::get(QString path, QUrlQuery query)
@@ -146,7 +150,8 @@ QCoro::Task<QJsonValue> ApiClient::request(ApiRequest request)
     co_return co_await send(std::move(request), std::move(bearer), false);
 }
 
-QCoro::Task<QJsonValue> ApiClient::send(ApiRequest request, std::optional<QString> bearer, bool retried)
+QCoro::Task<QJsonValue> ApiClient::send(ApiRequest request, std::optional<QString> bearer,
+                                        bool retried)
 {
     std::optional<ApiError> failure;
     try {
@@ -183,18 +188,19 @@ QCoro::Task<QJsonValue> ApiClient::renewAndReplay(ApiRequest request, ApiError f
     }
 
     if (renewalFailure) {
-        qCWarning(lcApi).noquote() << "❌ Failed to refresh token:" << failureMessage(renewalFailure);
+        qCWarning(lcApi).noquote()
+            << "❌ Failed to refresh token:" << failureMessage(renewalFailure);
         m_token.reset();
         m_renewing = false;
         emit renewalReleased(QString());
         // Clearing the session may itself fail; the caller then gets that
         // failure and the window stays where it is.
         co_await m_window.authStorage->clearAuthData();
-        if (m_window.currentRoute && m_window.currentRoute() != u"/task-window" && m_window.loadRoute) {
+        if (m_window.currentRoute && m_window.currentRoute() != u"/task-window" &&
+            m_window.loadRoute) {
             // Loading the route tears this client down: leave the call first.
-            QTimer::singleShot(0, m_window.authStorage, [load = m_window.loadRoute] {
-                load(QStringLiteral("/auth"));
-            });
+            QTimer::singleShot(0, m_window.authStorage,
+                               [load = m_window.loadRoute] { load(QStringLiteral("/auth")); });
         }
         std::rethrow_exception(renewalFailure);
     }
@@ -215,7 +221,8 @@ QCoro::Task<QJsonValue> ApiClient::renewAndReplay(ApiRequest request, ApiError f
     co_return co_await send(std::move(request), token, true);
 }
 
-QCoro::Task<QJsonValue> ApiClient::attempt(const ApiRequest &request, const std::optional<QString> &bearer)
+QCoro::Task<QJsonValue> ApiClient::attempt(const ApiRequest &request,
+                                           const std::optional<QString> &bearer)
 {
     QUrl url(m_baseUrl + request.path);
     if (!request.query.isEmpty()) {
@@ -253,7 +260,8 @@ QCoro::Task<QJsonValue> ApiClient::attempt(const ApiRequest &request, const std:
         reply = m_network->sendCustomRequest(networkRequest, request.method, multipart);
         multipart->setParent(reply);
     } else {
-        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                 QStringLiteral("application/json"));
         QByteArray data;
         if (request.body)
             data = serializeBody(*request.body);

@@ -5,12 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <QUrlQuery>
-
 #include <functional>
 #include <optional>
-#include <vector>
-
 #include <qcorotask.h>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -82,7 +80,8 @@ signals:
 
 private:
     QCoro::Task<QJsonValue> send(ApiRequest request, std::optional<QString> bearer, bool retried);
-    QCoro::Task<QJsonValue> attempt(const ApiRequest &request, const std::optional<QString> &bearer);
+    QCoro::Task<QJsonValue> attempt(const ApiRequest &request,
+                                    const std::optional<QString> &bearer);
     QCoro::Task<QJsonValue> renewAndReplay(ApiRequest request, ApiError firstFailure);
 
     QString m_baseUrl;

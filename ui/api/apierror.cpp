@@ -10,8 +10,7 @@ namespace orvalo::ui {
 ApiError::ApiError(std::optional<int> status, QJsonValue body, QString message)
     : m_status(status), m_body(std::move(body)), m_message(std::move(message)),
       m_utf8(m_message.toUtf8())
-{
-}
+{}
 
 ApiError ApiError::forStatus(int status, QJsonValue body)
 {
@@ -32,8 +31,7 @@ ApiError ApiError::timeout(int limitMs)
 
 ValidationError::ValidationError(QStringList issues)
     : m_issues(std::move(issues)), m_utf8(m_issues.join(QStringLiteral("; ")).toUtf8())
-{
-}
+{}
 
 namespace {
 std::optional<QString> bodyText(const QJsonValue &body)
@@ -42,8 +40,8 @@ std::optional<QString> bodyText(const QJsonValue &body)
         return std::nullopt;
     const QJsonObject object = body.toObject();
     const QJsonValue field = object.contains(QStringLiteral("message"))
-        ? object.value(QStringLiteral("message"))
-        : object.value(QStringLiteral("error"));
+                                 ? object.value(QStringLiteral("message"))
+                                 : object.value(QStringLiteral("error"));
     if (field.isArray()) {
         const QJsonValue first = field.toArray().at(0);
         if (first.isString())

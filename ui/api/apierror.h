@@ -3,7 +3,6 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
-
 #include <exception>
 #include <optional>
 
@@ -54,8 +53,7 @@ class OperationError : public std::exception
 public:
     explicit OperationError(QString message)
         : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-    {
-    }
+    {}
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 

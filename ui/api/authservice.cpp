@@ -7,9 +7,7 @@
 #include "ui/bridge/shellcommand.h"
 
 #include <QJsonObject>
-
 #include <chrono>
-
 #include <qcorotimer.h>
 
 namespace orvalo::ui {
@@ -71,7 +69,7 @@ QCoro::Task<SignInResponse> AuthService::loginWithGoogle()
     co_await invokeCommand(QStringLiteral("open_url"), openArgs);
 
     const QString pollPath = QStringLiteral("/user/auth/google/poll/") +
-        QString::fromUtf8(QUrl::toPercentEncoding(start.state));
+                             QString::fromUtf8(QUrl::toPercentEncoding(start.state));
     for (int attempt = 0; attempt < kGooglePollAttempts; ++attempt) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(m_pollIntervalMs));
         std::optional<QJsonValue> answer;
@@ -95,7 +93,10 @@ QCoro::Task<SignInResponse> AuthService::loginWithGoogle()
     throw OperationError(QStringLiteral("Tempo esgotado aguardando o login com Google"));
 }
 
-QCoro::Task<void> AuthService::logout() { co_await m_storage.clearAuthData(); }
+QCoro::Task<void> AuthService::logout()
+{
+    co_await m_storage.clearAuthData();
+}
 
 QCoro::Task<std::optional<QString>> AuthService::getToken()
 {
@@ -109,6 +110,9 @@ QCoro::Task<std::optional<SessionUser>> AuthService::getUser()
     co_return session ? std::optional<SessionUser>(session->user) : std::nullopt;
 }
 
-QCoro::Task<bool> AuthService::isAuthenticated() { co_return co_await m_storage.isAuthenticated(); }
+QCoro::Task<bool> AuthService::isAuthenticated()
+{
+    co_return co_await m_storage.isAuthenticated();
+}
 
 } // namespace orvalo::ui

@@ -3,9 +3,7 @@
 #include "accountrecords.h"
 
 #include <QObject>
-
 #include <optional>
-
 #include <qcorotask.h>
 
 namespace orvalo::ui {

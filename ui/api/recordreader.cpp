@@ -4,7 +4,6 @@
 
 #include <QRegularExpression>
 #include <QUuid>
-
 #include <cmath>
 
 namespace orvalo::ui {
@@ -19,8 +18,9 @@ bool isUuid(const QString &text)
 bool isEmail(const QString &text)
 {
     // The form that sign-up forms accept: one @, a dotted domain, no blanks.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(?!\\.)(?!.*\\.\\.)[A-Za-z0-9_'+\\-\\.]*[A-Za-z0-9_+\\-]@([A-Za-z0-9][A-Za-z0-9\\-]*\\.)+[A-Za-z]{2,}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?!\\.)(?!.*\\.\\.)[A-Za-z0-9_'+\\-\\.]*[A-Za-z0-9_+\\-]@([A-Za-z0-9][A-"
+                       "Za-z0-9\\-]*\\.)+[A-Za-z]{2,}$"));
     return pattern.match(text).hasMatch();
 }
 
@@ -43,7 +43,10 @@ QString RecordReader::path(const char *key) const
     return m_where.isEmpty() ? QString::fromLatin1(key) : m_where + u'.' + QLatin1String(key);
 }
 
-void RecordReader::addIssue(const QString &issue) { m_issues.append(issue); }
+void RecordReader::addIssue(const QString &issue)
+{
+    m_issues.append(issue);
+}
 
 void RecordReader::finish() const
 {

@@ -14,8 +14,8 @@ QCoro::Task<UserProfile> UserService::getUserById(QString id)
 {
     std::exception_ptr failure;
     try {
-        const QJsonValue json =
-            co_await m_api.get(QStringLiteral("/user/") + QString::fromUtf8(QUrl::toPercentEncoding(id)));
+        const QJsonValue json = co_await m_api.get(QStringLiteral("/user/") +
+                                                   QString::fromUtf8(QUrl::toPercentEncoding(id)));
         co_return UserProfile::fromJson(json);
     } catch (...) {
         failure = std::current_exception();

@@ -3,7 +3,6 @@
 #include "accountrecords.h"
 
 #include <QJsonObject>
-
 #include <qcorotask.h>
 
 namespace orvalo::ui {

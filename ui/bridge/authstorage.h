@@ -3,9 +3,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
-
 #include <optional>
-
 #include <qcorotask.h>
 
 namespace orvalo::ui {

@@ -3,17 +3,20 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QTimer>
-
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcEvents, "orvalo.events")
 
 namespace orvalo::ui {
 namespace {
-QString nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString nowIso()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
 } // namespace
 
-EventService::EventService(platform::EventBus &bus, QObject *parent) : QObject(parent), m_bus(bus) {}
+EventService::EventService(platform::EventBus &bus, QObject *parent) : QObject(parent), m_bus(bus)
+{}
 
 EventService::~EventService()
 {
@@ -32,8 +35,9 @@ void EventService::emitNamed(const QString &name, const QJsonObject &payload, co
 {
     const QString error = m_bus.emitEvent(name, payload);
     if (!error.isEmpty())
-        qCCritical(lcEvents).noquote() << QStringLiteral("EventService: Error emitting %1 event:").arg(QLatin1String(what))
-                                       << error;
+        qCCritical(lcEvents).noquote()
+            << QStringLiteral("EventService: Error emitting %1 event:").arg(QLatin1String(what))
+            << error;
 }
 
 void EventService::emitTaskCompleted(const QString &taskId, const QString &taskTitle)
@@ -57,9 +61,15 @@ void EventService::emitTaskStatusChanged(const QString &taskId, const QString &t
               "task status changed");
 }
 
-void EventService::emitActiveTaskChanged() { emitNamed(kActiveTaskChanged, {}, "active-task-changed"); }
+void EventService::emitActiveTaskChanged()
+{
+    emitNamed(kActiveTaskChanged, {}, "active-task-changed");
+}
 
-void EventService::emitAuthTokenChanged() { emitNamed(kAuthTokenChanged, {}, "auth-token-changed"); }
+void EventService::emitAuthTokenChanged()
+{
+    emitNamed(kAuthTokenChanged, {}, "auth-token-changed");
+}
 
 EventService::Subscription EventService::listenForTaskCompleted(Callback cb)
 {
@@ -95,12 +105,14 @@ EventService::Subscription EventService::subscribe(const QString &name, Callback
         entry.label = label;
         QString error;
         entry.listener = m_bus.listen(
-            name, this, [this, name](const platform::BusEvent &event) { dispatch(name, event.payload); },
+            name, this,
+            [this, name](const platform::BusEvent &event) { dispatch(name, event.payload); },
             &error);
         if (!entry.listener) {
             entry.registrationError = error;
             qCCritical(lcEvents).noquote()
-                << QStringLiteral("EventService: Error listening for %1 events:").arg(label) << error;
+                << QStringLiteral("EventService: Error listening for %1 events:").arg(label)
+                << error;
         }
         it = m_entries.insert(name, std::move(entry));
     }
@@ -157,9 +169,9 @@ void EventService::unsubscribeOne(const QString &name, const Callback &cb)
 void EventService::removeListener(Entry &entry, const char *failurePrefix, const QString &subject)
 {
     if (entry.listener && !m_bus.unlisten(*entry.listener)) {
-        qCCritical(lcEvents).noquote() << QStringLiteral("EventService: %1 %2:")
-                                              .arg(QLatin1String(failurePrefix), subject)
-                                       << "the listener was not registered";
+        qCCritical(lcEvents).noquote()
+            << QStringLiteral("EventService: %1 %2:").arg(QLatin1String(failurePrefix), subject)
+            << "the listener was not registered";
     }
     entry.listener.reset();
 }

@@ -3,9 +3,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-
 #include <exception>
-
 #include <qcorotask.h>
 
 namespace orvalo::ui {
@@ -16,8 +14,7 @@ class CommandError : public std::exception
 public:
     explicit CommandError(QString message)
         : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-    {
-    }
+    {}
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 

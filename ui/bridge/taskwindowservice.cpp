@@ -21,7 +21,8 @@ QCoro::Task<void> TaskWindowService::openTaskWindow(TaskWindowRequest request)
         args.insert(QStringLiteral("taskData"), taskData);
         co_await invokeCommand(QStringLiteral("open_task_window"), args);
     } catch (const CommandError &error) {
-        qCCritical(lcTaskWindowService).noquote() << "Error opening task window:" << error.message();
+        qCCritical(lcTaskWindowService).noquote()
+            << "Error opening task window:" << error.message();
     }
 }
 
@@ -30,7 +31,8 @@ QCoro::Task<void> TaskWindowService::closeTaskWindow()
     try {
         co_await invokeCommand(QStringLiteral("close_task_window"));
     } catch (const CommandError &error) {
-        qCCritical(lcTaskWindowService).noquote() << "Error closing task window:" << error.message();
+        qCCritical(lcTaskWindowService).noquote()
+            << "Error closing task window:" << error.message();
     }
 }
 
@@ -40,7 +42,8 @@ QCoro::Task<bool> TaskWindowService::isTaskWindowOpen()
         const QJsonValue open = co_await invokeCommand(QStringLiteral("is_task_window_open"));
         co_return open.toBool();
     } catch (const CommandError &error) {
-        qCCritical(lcTaskWindowService).noquote() << "Error checking task window status:" << error.message();
+        qCCritical(lcTaskWindowService).noquote()
+            << "Error checking task window status:" << error.message();
         co_return false;
     }
 }
@@ -53,7 +56,8 @@ QCoro::Task<void> TaskWindowService::resizeTaskWindow(double width, double heigh
         args.insert(QStringLiteral("height"), height);
         co_await invokeCommand(QStringLiteral("resize_task_window"), args);
     } catch (const CommandError &error) {
-        qCCritical(lcTaskWindowService).noquote() << "Error resizing task window:" << error.message();
+        qCCritical(lcTaskWindowService).noquote()
+            << "Error resizing task window:" << error.message();
     }
 }
 

@@ -5,9 +5,7 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-
 #include <optional>
-
 #include <qcorotask.h>
 
 class QQmlEngine;

@@ -21,7 +21,10 @@ UserProvider *UserProvider::create(QQmlEngine *qml, QJSEngine *)
     return WindowContext::exposeToQml(WindowContext::of(qml)->userProvider());
 }
 
-bool UserProvider::isLoading() const { return m_auth.isLoading() || m_fetching; }
+bool UserProvider::isLoading() const
+{
+    return m_auth.isLoading() || m_fetching;
+}
 
 const QList<EventType> &UserProvider::eventTypes()
 {

@@ -3,16 +3,16 @@
 #include "authprovider.h"
 #include "platform/config.h"
 #include "platform/localsettings.h"
+#include "platform/notifier.h"
 #include "ui/api/apiclient.h"
 #include "ui/api/authservice.h"
 #include "ui/api/userservice.h"
-#include "userprovider.h"
-#include "platform/notifier.h"
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
 #include "ui/timer/audioservice.h"
 #include "ui/timer/notificationservice.h"
+#include "userprovider.h"
 
 #include <QQmlEngine>
 
@@ -22,27 +22,24 @@ constexpr const char *kContextProperty = "_orvaloWindowContext";
 }
 
 WindowContext::WindowContext(Window window, QObject *parent)
-    : QObject(parent),
-      m_window(std::move(window)),
+    : QObject(parent), m_window(std::move(window)),
       m_localSettings(new platform::LocalSettings(platform::LocalSettingsStore::instance(), this)),
       m_events(new EventService(platform::EventBus::instance(), this)),
-      m_authStorage(new AuthStorage(this)),
-      m_taskWindowService(new TaskWindowService(this)),
+      m_authStorage(new AuthStorage(this)), m_taskWindowService(new TaskWindowService(this)),
       m_audioService(new AudioService(this)),
       m_notifier(new platform::DesktopNotifier(QDBusConnection::sessionBus(), this)),
       m_notificationService(new NotificationService(m_notifier, this)),
-      m_api(new ApiClient(config::apiBase(),
-                          {m_authStorage, m_events, [this] { return m_window.route; },
-                           m_window.loadRoute},
-                          this)),
+      m_api(new ApiClient(
+          config::apiBase(),
+          {m_authStorage, m_events, [this] { return m_window.route; }, m_window.loadRoute}, this)),
       m_authService(std::make_unique<AuthService>(*m_api, *m_authStorage)),
       m_userService(std::make_unique<UserService>(*m_api))
 {
     // The window's state holders, from the outside in: each may use the
     // ones built before it.
-    m_authProvider = new AuthProvider({m_api, m_authService.get(), m_authStorage, m_events,
-                                       m_taskWindowService, m_localSettings},
-                                      this);
+    m_authProvider = new AuthProvider(
+        {m_api, m_authService.get(), m_authStorage, m_events, m_taskWindowService, m_localSettings},
+        this);
     m_userProvider = new UserProvider(*m_authProvider, *m_userService, this);
 }
 

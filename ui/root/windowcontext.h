@@ -3,7 +3,6 @@
 #include <QJSEngine>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 

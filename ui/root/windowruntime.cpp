@@ -19,7 +19,10 @@ WindowRuntime::WindowRuntime(QQuickWindow *window, QObject *parent)
     m_window->installEventFilter(this);
 }
 
-WindowRuntime::~WindowRuntime() { unload(); }
+WindowRuntime::~WindowRuntime()
+{
+    unload();
+}
 
 void WindowRuntime::unload()
 {
@@ -34,21 +37,22 @@ bool WindowRuntime::load(const QString &route, QString *error)
 {
     unload();
     m_primed = false;
-    m_context = new WindowContext(
-        {route,
-         [this](const QString &next) {
-             QString failure;
-             if (!load(next, &failure))
-                 qWarning("Cannot load route %s: %s", qPrintable(next), qPrintable(failure));
-         },
-         [window = m_window] { return window->isActive(); }},
-        this);
+    m_context = new WindowContext({route,
+                                   [this](const QString &next) {
+                                       QString failure;
+                                       if (!load(next, &failure))
+                                           qWarning("Cannot load route %s: %s", qPrintable(next),
+                                                    qPrintable(failure));
+                                   },
+                                   [window = m_window] { return window->isActive(); }},
+                                  this);
     m_engine = new QQmlEngine(this);
     m_context->attach(m_engine);
     m_engine->setIncubationController(m_window->incubationController());
 
     QQmlComponent component(m_engine);
-    component.setData("import Orvalo\nAppRoot {}\n", QUrl(QStringLiteral("qrc:/orvalo/window.qml")));
+    component.setData("import Orvalo\nAppRoot {}\n",
+                      QUrl(QStringLiteral("qrc:/orvalo/window.qml")));
     if (!component.isReady()) {
         if (error)
             *error = component.errorString();

@@ -13,8 +13,7 @@ using platform::Tone;
 
 AudioService::AudioService(QObject *parent)
     : QObject(parent), m_output(new platform::SoundOutput(this))
-{
-}
+{}
 
 AudioService *AudioService::create(QQmlEngine *qml, QJSEngine *)
 {
@@ -49,12 +48,19 @@ void AudioService::play(const std::vector<Tone> &tones, const char *operation)
     if (!m_output->ensureOpen())
         return;
     if (!m_output->play(tones))
-        qCWarning(lcAudio).noquote() << QStringLiteral("audioService.%1 failed:").arg(QLatin1String(operation))
-                                     << "the audio output refused the cue";
+        qCWarning(lcAudio).noquote()
+            << QStringLiteral("audioService.%1 failed:").arg(QLatin1String(operation))
+            << "the audio output refused the cue";
 }
 
-void AudioService::playTaskCompleted() { play(taskCompletedTones(), "playTaskCompleted"); }
+void AudioService::playTaskCompleted()
+{
+    play(taskCompletedTones(), "playTaskCompleted");
+}
 
-void AudioService::playTimerEnded() { play(timerEndedTones(), "playTimerEnded"); }
+void AudioService::playTimerEnded()
+{
+    play(timerEndedTones(), "playTimerEnded");
+}
 
 } // namespace orvalo::ui

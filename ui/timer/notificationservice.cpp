@@ -10,8 +10,7 @@ namespace orvalo::ui {
 
 NotificationService::NotificationService(platform::DesktopNotifier *notifier, QObject *parent)
     : QObject(parent), m_notifier(notifier)
-{
-}
+{}
 
 QCoro::Task<bool> NotificationService::ensurePermission()
 {
@@ -24,12 +23,14 @@ QCoro::Task<bool> NotificationService::ensurePermission()
         qCInfo(lcNotifications) << "[notificationService] isPermissionGranted →" << granted;
         if (!granted) {
             const QString answer = co_await m_notifier->requestPermission();
-            qCInfo(lcNotifications).noquote() << "[notificationService] requestPermission →" << answer;
+            qCInfo(lcNotifications).noquote()
+                << "[notificationService] requestPermission →" << answer;
             granted = answer == u"granted";
         }
         m_permission = granted ? QStringLiteral("granted") : QStringLiteral("denied");
     } catch (const std::exception &error) {
-        qCWarning(lcNotifications) << "[notificationService] ensurePermission threw:" << error.what();
+        qCWarning(lcNotifications)
+            << "[notificationService] ensurePermission threw:" << error.what();
         m_permission = QStringLiteral("denied");
     }
     co_return m_permission == u"granted";
