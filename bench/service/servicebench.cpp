@@ -61,6 +61,8 @@ public:
     bool run(const char *label, const Target &target, int count, int concurrency, int seconds)
     {
         QList<double> latencies;
+        QList<double> serverTimes;
+        QList<double> serverCpu;
         QElapsedTimer wall;
         wall.start();
         int started = 0;
@@ -79,10 +81,17 @@ public:
             QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, timer] {
                 const int status =
                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                if (status >= 200 && status < 300)
+                if (status >= 200 && status < 300) {
                     latencies.append(timer->nsecsElapsed() / 1e6);
-                else
+                    const QByteArray timing = reply->rawHeader("Server-Timing");
+                    const QList<QByteArray> parts = timing.split(',');
+                    serverTimes.append(
+                        parts.value(0).mid(parts.value(0).indexOf("dur=") + 4).toDouble());
+                    serverCpu.append(
+                        parts.value(1).mid(parts.value(1).indexOf("dur=") + 4).toDouble());
+                } else {
                     ++failures;
+                }
                 delete timer;
                 reply->deleteLater();
                 next();
@@ -97,14 +106,22 @@ public:
             return false;
         }
         std::sort(latencies.begin(), latencies.end());
-        auto percentile = [&](double p) {
-            return latencies.at(
-                std::min<qsizetype>(latencies.size() - 1, qsizetype(p * latencies.size())));
+        std::sort(serverTimes.begin(), serverTimes.end());
+        std::sort(serverCpu.begin(), serverCpu.end());
+        auto at = [](const QList<double> &sorted, double p) {
+            return sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(p * sorted.size())));
         };
+        auto percentile = [&](double p) { return at(latencies, p); };
         std::printf("%-44s %8.1f req/s   p50 %7.2f ms   p99 %7.2f ms   (%lld requests, "
                     "concurrency %d)\n",
                     label, latencies.size() / elapsed, percentile(0.50), percentile(0.99),
                     static_cast<long long>(latencies.size()), concurrency);
+        // The service's own handling time, without the client's parsing and the wire.
+        std::printf("%-44s %14s p50 %7.2f ms   p99 %7.2f ms   (inside the service)\n", "", "",
+                    at(serverTimes, 0.50), at(serverTimes, 0.99));
+        const double cpu = at(serverCpu, 0.50);
+        std::printf("%-44s %14s p50 %7.2f ms of processor time: about %.0f req/s per core\n", "",
+                    "", cpu, cpu > 0 ? 1000.0 / cpu : 0.0);
         std::fflush(stdout);
         return true;
     }

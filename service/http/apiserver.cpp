@@ -5,12 +5,20 @@
 
 #include <QElapsedTimer>
 #include <QHttpServerResponder>
+#include <ctime>
 
 namespace orvalo::service {
 
 ApiServer::ApiServer(Router &router, qint64 maxBodyBytes, QObject *parent)
     : QAbstractHttpServer(parent), m_router(router), m_maxBodyBytes(maxBodyBytes)
 {}
+
+static qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 static QByteArray header(const QHttpServerRequest &request, const QByteArray &name)
 {
@@ -45,6 +53,7 @@ bool ApiServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
 {
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuStart = threadCpuNs();
     const Response response = respond(request);
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
@@ -52,6 +61,12 @@ bool ApiServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
         responder.writeHeader("Content-Type", "application/json; charset=utf-8");
     responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
     responder.writeHeader("Cache-Control", "no-store");
+    // Lets load tests tell the service's own time from the client's and the network's;
+    // the processor time stays meaningful on a busy machine.
+    responder.writeHeader(
+        "Server-Timing",
+        "app;dur=" + QByteArray::number(timer.nsecsElapsed() / 1e6, 'f', 2) +
+            ", cpu;dur=" + QByteArray::number((threadCpuNs() - cpuStart) / 1e6, 'f', 2));
     for (const auto &[key, value] : response.headers)
         responder.writeHeader(key, value);
     responder.writeBody(response.body);

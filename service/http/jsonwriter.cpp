@@ -1,5 +1,7 @@
 #include "jsonwriter.h"
 
+#include "../planning/wire.h"
+
 namespace orvalo::service {
 
 void JsonWriter::separate()
@@ -40,12 +42,22 @@ void JsonWriter::string(const QString &text)
 {
     separate();
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    m_out.reserve(m_out.size() + utf8.size() + 2);
+    m_out.reserve(m_out.size() + text.size() + 2);
     m_out.append('"');
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = chars[i].unicode();
+        if (unit >= 0x80) {
+            // Hand a whole run of non-ASCII text to the UTF-8 encoder at once.
+            qsizetype end = i + 1;
+            while (end < size && chars[end].unicode() >= 0x80)
+                ++end;
+            m_out.append(QStringView(chars + i, end - i).toUtf8());
+            i = end - 1;
+            continue;
+        }
+        switch (unit) {
         case '"':
             m_out.append("\\\"", 2);
             break;
@@ -62,15 +74,28 @@ void JsonWriter::string(const QString &text)
             m_out.append("\\t", 2);
             break;
         default:
-            if (byte < 0x20) {
-                const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
+            if (unit < 0x20) {
+                const char escaped[] = {'\\', 'u', '0', '0', hex[unit >> 4], hex[unit & 0xf]};
                 m_out.append(escaped, 6);
             } else {
-                m_out.append(c);
+                m_out.append(char(unit));
             }
         }
     }
     m_out.append('"');
+}
+
+void JsonWriter::timestamp(qint64 msecsSinceEpoch)
+{
+    char text[26];
+    if (!wire::formatIsoUtc(msecsSinceEpoch, text + 1)) {
+        string(wire::isoUtc(msecsSinceEpoch));
+        return;
+    }
+    separate();
+    text[0] = '"';
+    text[25] = '"';
+    m_out.append(text, 26);
 }
 
 void JsonWriter::number(qint64 value)

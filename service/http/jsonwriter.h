@@ -22,6 +22,8 @@ public:
     JsonWriter &key(QLatin1StringView name);
     void string(const QString &text);
     void number(qint64 value);
+    // An instant as ISO 8601 in UTC with milliseconds.
+    void timestamp(qint64 msecsSinceEpoch);
     void boolean(bool value);
     void null();
     // A nullable text column: the text, or null.

@@ -42,10 +42,10 @@ void writeSchedule(JsonWriter &out, const QSqlQuery &row, int offset, const QVar
         out.endObject();
     }
     out.key("isCanceled"_L1).boolean(value(6).toInt() != 0);
-    out.key("startDate"_L1).string(wire::isoUtc(value(7).toLongLong()));
-    out.key("endDate"_L1).string(wire::isoUtc(value(8).toLongLong()));
-    out.key("createdAt"_L1).string(wire::isoUtc(value(9).toLongLong()));
-    out.key("updatedAt"_L1).string(wire::isoUtc(value(10).toLongLong()));
+    out.key("startDate"_L1).timestamp(value(7).toLongLong());
+    out.key("endDate"_L1).timestamp(value(8).toLongLong());
+    out.key("createdAt"_L1).timestamp(value(9).toLongLong());
+    out.key("updatedAt"_L1).timestamp(value(10).toLongLong());
     out.endObject();
 }
 

@@ -74,9 +74,9 @@ static void writeTask(JsonWriter &out, const QSqlQuery &row)
     if (row.value(9).isNull())
         out.null();
     else
-        out.string(wire::isoUtc(row.value(9).toLongLong()));
-    out.key("createdAt"_L1).string(wire::isoUtc(row.value(10).toLongLong()));
-    out.key("updatedAt"_L1).string(wire::isoUtc(row.value(11).toLongLong()));
+        out.timestamp(row.value(9).toLongLong());
+    out.key("createdAt"_L1).timestamp(row.value(10).toLongLong());
+    out.key("updatedAt"_L1).timestamp(row.value(11).toLongLong());
     out.key("schedule"_L1);
     if (row.value(14).isNull())
         out.null();

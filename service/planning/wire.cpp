@@ -29,36 +29,57 @@ bool isEmail(const QString &text)
     return text.size() <= 254 && pattern.match(text).hasMatch();
 }
 
-QString isoUtc(qint64 msecsSinceEpoch)
+bool formatIsoUtc(qint64 msecsSinceEpoch, char *out)
 {
-    // Lists format thousands of these per answer; QDateTime::toString goes through
-    // printf-style formatting and dominated the time of a large list.
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC);
-    const QDate date = utc.date();
-    const QTime time = utc.time();
-    if (date.year() < 0 || date.year() > 9999)
-        return utc.toString(Qt::ISODateWithMs);
-    char text[24];
-    auto put = [&text](int at, int value, int digits) {
+    // Lists format thousands of these per answer, so this is plain arithmetic on
+    // the proleptic Gregorian calendar instead of QDateTime formatting.
+    constexpr qint64 dayMs = 24 * 3600 * 1000;
+    qint64 days = msecsSinceEpoch / dayMs;
+    qint64 rest = msecsSinceEpoch % dayMs;
+    if (rest < 0) {
+        rest += dayMs;
+        --days;
+    }
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 0 || year > 9999)
+        return false;
+    auto put = [out](int at, qint64 value, int digits) {
         for (int i = digits - 1; i >= 0; --i) {
-            text[at + i] = char('0' + value % 10);
+            out[at + i] = char('0' + value % 10);
             value /= 10;
         }
     };
-    put(0, date.year(), 4);
-    text[4] = '-';
-    put(5, date.month(), 2);
-    text[7] = '-';
-    put(8, date.day(), 2);
-    text[10] = 'T';
-    put(11, time.hour(), 2);
-    text[13] = ':';
-    put(14, time.minute(), 2);
-    text[16] = ':';
-    put(17, time.second(), 2);
-    text[19] = '.';
-    put(20, time.msec(), 3);
-    text[23] = 'Z';
+    put(0, year, 4);
+    out[4] = '-';
+    put(5, month, 2);
+    out[7] = '-';
+    put(8, day, 2);
+    out[10] = 'T';
+    put(11, rest / 3600000, 2);
+    out[13] = ':';
+    put(14, rest / 60000 % 60, 2);
+    out[16] = ':';
+    put(17, rest / 1000 % 60, 2);
+    out[19] = '.';
+    put(20, rest % 1000, 3);
+    out[23] = 'Z';
+    return true;
+}
+
+QString isoUtc(qint64 msecsSinceEpoch)
+{
+    char text[24];
+    if (!formatIsoUtc(msecsSinceEpoch, text))
+        return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC).toString(Qt::ISODateWithMs);
     return QString::fromLatin1(text, 24);
 }
 

@@ -15,6 +15,8 @@ bool isEmail(const QString &text);
 
 // ISO 8601 in UTC with milliseconds, e.g. "2025-03-01T12:00:00.000Z".
 QString isoUtc(qint64 msecsSinceEpoch);
+// The same into 24 characters at `out`; false for years outside 0–9999.
+bool formatIsoUtc(qint64 msecsSinceEpoch, char *out);
 // A stored nullable time column as a wire value.
 QJsonValue isoOrNull(const QVariant &msecsSinceEpoch);
 QJsonValue textOrNull(const QVariant &text);

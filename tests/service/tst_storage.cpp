@@ -1,4 +1,5 @@
 #include "planning/dayplanner.h"
+#include "planning/wire.h"
 #include "servicetestkit.h"
 #include "storage/database.h"
 #include "storage/migrations.h"
@@ -90,6 +91,26 @@ private slots:
         QString error;
         QVERIFY(!db.open(url, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    void timestampsMatchQtFormatting()
+    {
+        QList<qint64> instants{0,
+                               -1,
+                               1,
+                               951782400000 /* 2000-02-29 */,
+                               4107542399999,
+                               -62135596800000 /* 0001-01-01 */,
+                               253402300799999,
+                               1700000000123};
+        // And a spread of instants across four centuries, leap days included.
+        for (qint64 ms = -2208988800000; ms < 4102444800000; ms += 7776000000 + 86399999)
+            instants << ms;
+        for (qint64 ms : instants) {
+            const QString expected =
+                QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+            QCOMPARE(wire::isoUtc(ms), expected);
+        }
     }
 
     // The free-slot search on its own, for the cases the route tests do not reach.
