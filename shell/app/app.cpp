@@ -3,6 +3,7 @@
 #include "platform/commandbridge.h"
 #include "platform/config.h"
 #include "processclock.h"
+#include "service/embeddedservice.h"
 #include "shell/commands/commandhandler.h"
 #include "shell/session/sessionstate.h"
 #include "shell/windows/windowmanager.h"
@@ -10,6 +11,7 @@
 #include "ui/root/windowruntime.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
@@ -57,6 +59,22 @@ int run(int argc, char **argv)
     // The shell decides when the application ends (see WindowManager).
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    // Without a configured service the app runs its own on loopback, ready
+    // before any window asks it anything.
+    orvalo::service::EmbeddedService embedded;
+    if (orvalo::config::usesEmbeddedService()) {
+        const QString dataDir = orvalo::config::appDataDirectory();
+        orvalo::service::ServiceOptions options;
+        options.databaseUrl = QStringLiteral("sqlite:") + QDir(dataDir).filePath(QStringLiteral("planning.sqlite"));
+        QString error;
+        if (dataDir.isEmpty() || !QDir().mkpath(dataDir) || !embedded.start(options, &error)) {
+            fatal(QStringLiteral("cannot start the planning service: %1")
+                      .arg(error.isEmpty() ? QStringLiteral("no data directory") : error));
+            return 101;
+        }
+        orvalo::config::setEmbeddedApiBase(embedded.baseUrl().toString());
+    }
+
     orvalo::shell::SessionState session;
     orvalo::shell::WindowManager windows;
     orvalo::shell::CommandHandler commands(session, windows);
@@ -94,6 +112,7 @@ int run(int argc, char **argv)
         QCoreApplication::processEvents();
     runtimes.clear();
     nativeWindows.clear();
+    embedded.stop();
     return status;
 }
 

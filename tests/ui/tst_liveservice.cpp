@@ -1,0 +1,77 @@
+#include "platform/config.h"
+#include "service/embeddedservice.h"
+#include "shell/commands/commandhandler.h"
+#include "shell/session/authfile.h"
+#include "shell/session/sessionstate.h"
+#include "shell/windows/windowmanager.h"
+#include "syncwait.h"
+#include "ui/api/apiclient.h"
+#include "ui/api/authservice.h"
+#include "ui/api/userservice.h"
+#include "ui/bridge/authstorage.h"
+#include "ui/bridge/eventservice.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvalo;
+using namespace orvalo::ui;
+
+// The client against the real planning service, embedded as the app runs it.
+class TestLiveService : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    service::EmbeddedService m_service;
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("ORVALO_API_BASE");
+        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
+        service::ServiceOptions options;
+        options.databaseUrl = "sqlite:" + m_dir.path() + "/planning.sqlite";
+        options.accessTokenTtlSeconds = 1;
+        QString error;
+        QVERIFY2(m_service.start(options, &error), qPrintable(error));
+        config::setEmbeddedApiBase(m_service.baseUrl().toString());
+    }
+
+    void anExpiredTokenIsRenewedWithoutTheCallerNoticing()
+    {
+        shell::SessionState session;
+        shell::WindowManager windows;
+        shell::CommandHandler commands(session, windows);
+        platform::CommandBridge::install(&commands);
+        AuthStorage storage;
+        EventService events;
+        ApiClient api(config::apiBase(),
+                      {&storage, &events, [] { return QStringLiteral("/calendar"); }, {}});
+        AuthService auth(api, storage);
+        UserService users(api);
+
+        syncWait(auth.registerUser("Ana Souza", "ana@orvalo.test", "segredo1", std::nullopt));
+        const SignInResponse signedIn = syncWait(auth.login("ana@orvalo.test", "segredo1"));
+        api.setAccessToken(signedIn.access_token);
+        const UserProfile profile = syncWait(users.getUserById(signedIn.user.id));
+        QCOMPARE(profile.name, QStringLiteral("Ana Souza"));
+        QVERIFY(!profile.onboardingCompletedAt);
+
+        // Let the one-second access token run out, then use the client again.
+        QTest::qWait(1500);
+        QTest::ignoreMessage(QtInfoMsg, "🔄 Access token expired, refreshing...");
+        QTest::ignoreMessage(QtInfoMsg, "✅ Access token refreshed successfully");
+        const UserProfile changed = syncWait(users.updateMe({{"name", "Ana S."}}));
+        QCOMPARE(changed.name, QStringLiteral("Ana S."));
+        const QString renewed = api.accessToken().value_or(QString());
+        QVERIFY(!renewed.isEmpty() && renewed != signedIn.access_token);
+        const auto onDisk = shell::load_auth_data_from_file();
+        QCOMPARE(onDisk.value->token, renewed);
+        QCOMPARE(onDisk.value->refresh_token, signedIn.refresh_token);
+        platform::CommandBridge::install(nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLiveService)
+#include "tst_liveservice.moc"
