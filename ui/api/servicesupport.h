@@ -1,0 +1,100 @@
+#pragma once
+
+#include "recordreader.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace orvalo::ui {
+
+// Logs the operation's diagnostic with the failure, then fails with the
+// operation's own plain message: callers of these operations show their own
+// sentence and never look at status or body.
+[[noreturn]] void failOperation(const QLoggingCategory &category, const char *logText,
+                                std::exception_ptr failure, const QString &message);
+
+// Logs the operation's diagnostic with the failure and hands the failure on
+// unchanged, for callers that tell statuses apart.
+[[noreturn]] void passOnFailure(const QLoggingCategory &category, const char *logText,
+                                std::exception_ptr failure);
+
+// An identity or name placed in a request path: percent-encoded so that it
+// stays one segment whatever it holds.
+QString pathSegment(const QString &value);
+
+// The wire form of an instant: ISO 8601 in UTC with milliseconds,
+// "2026-03-02T12:00:00.000Z".
+QString isoTimestamp(const QDateTime &instant);
+// An ISO 8601 date and time, as the service writes its timestamps.
+bool isTimestamp(const QString &text);
+QDateTime parseTimestamp(const QString &text);
+
+// Field readers for the forms RecordReader leaves open. "Absent" readers
+// accept a missing key but, unlike the optional ones, refuse null.
+QString readTimestamp(RecordReader &reader, const char *key);
+std::optional<QString> readOptionalTimestamp(RecordReader &reader, const char *key);
+std::optional<QString> readNullableText(RecordReader &reader,
+                                        const char *key); // present, text or null
+std::optional<QString> readTextOrAbsent(RecordReader &reader, const char *key);
+std::optional<double> readNumberOrAbsent(RecordReader &reader, const char *key);
+std::optional<QJsonObject> readObjectOrAbsent(RecordReader &reader, const char *key);
+QJsonArray readArrayOrAbsent(RecordReader &reader, const char *key);
+QStringList readTextList(RecordReader &reader, const QJsonArray &array, const char *key);
+
+// Reads `value` with `read`, filing its issues under `where` in `reader`
+// instead of throwing.
+template <typename Record, typename Read>
+std::optional<Record> readNested(RecordReader &reader, const QJsonValue &value,
+                                 const QString &where, Read read)
+{
+    try {
+        return read(value, where);
+    } catch (const ValidationError &error) {
+        for (const QString &issue : error.issues())
+            reader.addIssue(issue);
+    }
+    return std::nullopt;
+}
+
+template <typename Record, typename Read>
+QList<Record> readNestedList(RecordReader &reader, const QJsonArray &array, const char *key,
+                             Read read)
+{
+    QList<Record> records;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QString where = QStringLiteral("%1.%2").arg(reader.path(key)).arg(i);
+        if (auto record = readNested<Record>(reader, array.at(i), where, read))
+            records.append(std::move(*record));
+    }
+    return records;
+}
+
+// A list answer whose every element is read by `read(value, where)`; the
+// issues name the element's position.
+template <typename Record, typename Read>
+QList<Record> readRecordList(const QJsonValue &value, Read read)
+{
+    if (!value.isArray())
+        throw ValidationError({QStringLiteral("Expected array")});
+    const QJsonArray array = value.toArray();
+    QList<Record> records;
+    records.reserve(array.size());
+    QStringList issues;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        try {
+            records.append(read(array.at(i), QString::number(i)));
+        } catch (const ValidationError &error) {
+            issues += error.issues();
+        }
+    }
+    if (!issues.isEmpty())
+        throw ValidationError(issues);
+    return records;
+}
+
+} // namespace orvalo::ui
