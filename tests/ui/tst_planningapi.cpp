@@ -430,6 +430,7 @@ private slots:
         QVERIFY(slot.isCanceled);
         QCOMPARE(slot.category->name, QStringLiteral("Casa"));
         QCOMPARE(parseTimestamp(slot.startDate), saoPaulo(9));
+        QVERIFY(!Schedule::fromJson(without(scheduleJson(), "isCanceled")).isCanceled);
 
         m_fake->on("PATCH", "/tasks/" + kTaskId, 200, bytes(without(shortTaskJson(), "estimate")));
         const TaskSummary summary = syncWait(m_tasks->updateTaskStatus(kTaskId, "ToDo"));
