@@ -5,8 +5,7 @@
 #include "platform/localsettings.h"
 #include "platform/notifier.h"
 #include "ui/api/apiclient.h"
-#include "ui/api/authservice.h"
-#include "ui/api/userservice.h"
+#include "ui/api/servicetables.h"
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
@@ -32,15 +31,15 @@ WindowContext::WindowContext(Window window, QObject *parent)
       m_api(new ApiClient(
           config::apiBase(),
           {m_authStorage, m_events, [this] { return m_window.route; }, m_window.loadRoute}, this)),
-      m_authService(std::make_unique<AuthService>(*m_api, *m_authStorage)),
-      m_userService(std::make_unique<UserService>(*m_api))
+      m_services(std::make_unique<ServiceTables>(*m_api, *m_authStorage, m_audioService,
+                                                 m_notificationService, [this] { return hasFocus(); }))
 {
     // The window's state holders, from the outside in: each may use the
     // ones built before it.
     m_authProvider = new AuthProvider(
-        {m_api, m_authService.get(), m_authStorage, m_events, m_taskWindowService, m_localSettings},
+        {m_api, &m_services->auth, m_authStorage, m_events, m_taskWindowService, m_localSettings},
         this);
-    m_userProvider = new UserProvider(*m_authProvider, *m_userService, this);
+    m_userProvider = new UserProvider(*m_authProvider, m_services->user, this);
 }
 
 WindowContext::~WindowContext()

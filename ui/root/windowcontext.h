@@ -18,10 +18,9 @@ namespace orvalo::ui {
 class ApiClient;
 class AudioService;
 class AuthProvider;
-class AuthService;
 class AuthStorage;
 class UserProvider;
-class UserService;
+struct ServiceTables;
 class EventService;
 class NotificationService;
 class TaskWindowService;
@@ -65,8 +64,7 @@ public:
     AudioService *audioService() const { return m_audioService; }
     NotificationService *notificationService() const { return m_notificationService; }
     ApiClient *api() const { return m_api; }
-    AuthService *authService() const { return m_authService.get(); }
-    UserService *userService() const { return m_userService.get(); }
+    ServiceTables &services() const { return *m_services; }
     AuthProvider *authProvider() const { return m_authProvider; }
     UserProvider *userProvider() const { return m_userProvider; }
 
@@ -80,8 +78,7 @@ private:
     platform::DesktopNotifier *m_notifier;
     NotificationService *m_notificationService;
     ApiClient *m_api;
-    std::unique_ptr<AuthService> m_authService;
-    std::unique_ptr<UserService> m_userService;
+    std::unique_ptr<ServiceTables> m_services;
     AuthProvider *m_authProvider = nullptr;
     UserProvider *m_userProvider = nullptr;
 };
