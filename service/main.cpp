@@ -2,7 +2,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QSocketNotifier>
+#include <QUrl>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -85,6 +87,13 @@ int main(int argc, char *argv[])
          QStringLiteral("FILE")},
         {QStringLiteral("tls-key"), QStringLiteral("PEM private key of the certificate."),
          QStringLiteral("FILE")},
+        {QStringLiteral("transcribe-url"),
+         QStringLiteral("OpenAI-compatible transcription API, e.g. https://host/v1."),
+         QStringLiteral("URL")},
+        {QStringLiteral("transcribe-key"), QStringLiteral("API key of the transcription API."),
+         QStringLiteral("KEY")},
+        {QStringLiteral("transcribe-model"),
+         QStringLiteral("Transcription model name (default whisper-1)."), QStringLiteral("NAME")},
     });
     if (!parser.parse(app.arguments()))
         usage(parser, parser.errorText());
@@ -110,6 +119,25 @@ int main(int argc, char *argv[])
     options.tlsKeyPath = parser.value(QStringLiteral("tls-key"));
     if (options.tlsCertificatePath.isEmpty() != options.tlsKeyPath.isEmpty())
         usage(parser, QStringLiteral("--tls-cert and --tls-key go together"));
+
+    options.transcribeUrl = parser.value(QStringLiteral("transcribe-url"));
+    if (!options.transcribeUrl.isEmpty()) {
+        const QUrl url(options.transcribeUrl, QUrl::StrictMode);
+        // The key travels with every upload, so plain http is for a backend on this machine.
+        const bool loopback =
+            QHostAddress(url.host()).isLoopback() || url.host() == QLatin1String("localhost");
+        if (!url.isValid() || url.host().isEmpty() ||
+            !(url.scheme() == QLatin1String("https") ||
+              (url.scheme() == QLatin1String("http") && loopback)))
+            usage(parser, QStringLiteral("--transcribe-url needs an https URL (http only on "
+                                         "loopback)"));
+    }
+    // The environment keeps the key out of the process list.
+    options.transcribeKey = parser.isSet(QStringLiteral("transcribe-key"))
+                                ? parser.value(QStringLiteral("transcribe-key"))
+                                : qEnvironmentVariable("ORVALO_TRANSCRIBE_KEY");
+    if (parser.isSet(QStringLiteral("transcribe-model")))
+        options.transcribeModel = parser.value(QStringLiteral("transcribe-model"));
 
     // Signals only write a byte; the event loop does the stopping.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0)

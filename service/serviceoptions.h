@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <functional>
 
 namespace orvalo::service {
 
@@ -21,6 +22,15 @@ struct ServiceOptions
     int loginFailuresPerEmail = 10;
     int loginFailuresPerAddress = 50;
     int loginWindowSeconds = 15 * 60;
+    // An OpenAI-compatible transcription API ("https://host/v1"); none disables voice notes.
+    QString transcribeUrl;
+    QString transcribeKey;
+    QString transcribeModel = QStringLiteral("whisper-1");
+    int transcribeTimeoutSeconds = 120;
+    // Voice notes are far larger than any JSON body.
+    qint64 maxAudioBytes = 25 * 1024 * 1024;
+    // The assistant's "now"; the real clock when unset.
+    std::function<qint64()> clock;
 };
 
 } // namespace orvalo::service

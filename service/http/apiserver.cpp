@@ -32,7 +32,8 @@ static QByteArray header(const QHttpServerRequest &request, const QByteArray &na
 Response ApiServer::respond(const QHttpServerRequest &request)
 {
     const QByteArray declaredLength = header(request, "Content-Length");
-    if (request.body().size() > m_maxBodyBytes || declaredLength.toLongLong() > m_maxBodyBytes) {
+    const qint64 maxBodyBytes = m_router.bodyLimit(request.url().path(), m_maxBodyBytes);
+    if (request.body().size() > maxBodyBytes || declaredLength.toLongLong() > maxBodyBytes) {
         return Response::error(413, QStringLiteral("O corpo da requisição é grande demais."));
     }
     Request call;
@@ -41,6 +42,7 @@ Response ApiServer::respond(const QHttpServerRequest &request)
     call.query = request.query();
     call.body = request.body();
     call.peer = request.remoteAddress();
+    call.contentType = header(request, "Content-Type");
     call.zone = wire::zoneFromHeader(header(request, "X-Timezone"));
     const QByteArray authorization = header(request, "Authorization").trimmed();
     if (authorization.size() > 7 &&

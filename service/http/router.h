@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonValue>
@@ -29,6 +30,7 @@ struct Request
     // The caller's zone (X-Timezone), for any local time it sends or asks about.
     QTimeZone zone;
     QByteArray bearerToken;
+    QByteArray contentType;
 
     // The body as a JSON object; an empty body reads as an empty object.
     QJsonObject object() const;
@@ -58,6 +60,12 @@ public:
 
     void add(Method method, const QString &pattern, Handler handler,
              Access access = Access::Authenticated);
+    // A larger (or smaller) body cap than the server's for one exact path.
+    void setBodyLimit(const QString &path, qint64 bytes) { m_bodyLimits.insert(path, bytes); }
+    qint64 bodyLimit(const QString &path, qint64 fallback) const
+    {
+        return m_bodyLimits.value(path, fallback);
+    }
     void setAuthenticator(Authenticator authenticator)
     {
         m_authenticator = std::move(authenticator);
@@ -79,6 +87,7 @@ private:
 
     QList<Route> m_routes;
     Authenticator m_authenticator;
+    QHash<QString, qint64> m_bodyLimits;
 };
 
 QByteArray methodName(Method method);

@@ -26,6 +26,7 @@ void registerTaskRoutes(Router &router, ServiceContext &context);
 void registerScheduleRoutes(Router &router, ServiceContext &context);
 void registerCategoryRoutes(Router &router, ServiceContext &context);
 void registerGoogleRoutes(Router &router, ServiceContext &context);
+void registerAssistantRoutes(Router &router, ServiceContext &context);
 
 inline void registerAllRoutes(Router &router, ServiceContext &context)
 {
@@ -35,6 +36,7 @@ inline void registerAllRoutes(Router &router, ServiceContext &context)
     registerScheduleRoutes(router, context);
     registerCategoryRoutes(router, context);
     registerGoogleRoutes(router, context);
+    registerAssistantRoutes(router, context);
 }
 
 } // namespace orvalo::service

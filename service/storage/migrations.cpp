@@ -74,6 +74,23 @@ const QList<Migration> &migrations()
                             "created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL, "
                             "UNIQUE (user_id, group_key))"),
          }},
+        {2,
+         "assistant conversations and messages",
+         {
+             QStringLiteral("CREATE TABLE conversations (id TEXT PRIMARY KEY, "
+                            "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                            "title TEXT, created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE INDEX conversations_user ON conversations(user_id, "
+                            "updated_at)"),
+             // `proposal` is the assistant's own working copy of the drafts it proposed;
+             // `metadata` is what the client is answered.
+             QStringLiteral("CREATE TABLE conversation_messages (id TEXT PRIMARY KEY, "
+                            "conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE "
+                            "CASCADE, user_id TEXT NOT NULL REFERENCES users(id) ON DELETE "
+                            "CASCADE, position INTEGER NOT NULL, role TEXT NOT NULL, "
+                            "content TEXT NOT NULL, metadata TEXT, proposal TEXT, "
+                            "created_at BIGINT NOT NULL, UNIQUE (conversation_id, position))"),
+         }},
     };
     return list;
 }

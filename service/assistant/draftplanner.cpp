@@ -1,0 +1,122 @@
+#include "draftplanner.h"
+
+#include "../planning/categories.h"
+
+#include <QDateTime>
+
+namespace orvalo::service::assistant {
+
+using planning::Interval;
+
+static constexpr qint64 kMinuteMs = 60 * 1000;
+static constexpr qint64 kQuarterMs = 15 * kMinuteMs;
+
+QDate PlanningContext::today() const
+{
+    return QDateTime::fromMSecsSinceEpoch(now, zone).date();
+}
+
+static qint64 at(const QDate &day, int minute, const QTimeZone &zone)
+{
+    if (minute >= 24 * 60)
+        return QDateTime(day.addDays(1), QTime(0, 0), zone).toMSecsSinceEpoch();
+    return QDateTime(day, QTime(minute / 60, minute % 60), zone).toMSecsSinceEpoch();
+}
+
+QDate itemDay(const Item &item, const PlanningContext &context)
+{
+    if (item.day)
+        return *item.day;
+    const QDate today = context.today();
+    // "Às 10h" said in the afternoon means tomorrow's ten o'clock.
+    if (item.minute && at(today, *item.minute, context.zone) < context.now)
+        return today.addDays(1);
+    return today;
+}
+
+static bool overlaps(const Interval &slot, const QList<Interval> &taken)
+{
+    for (const Interval &other : taken) {
+        if (slot.start < other.end && other.start < slot.end)
+            return true;
+    }
+    return false;
+}
+
+static std::optional<planning::RoutineWindow> partWindow(DayPart part)
+{
+    switch (part) {
+    case DayPart::Morning:
+        return planning::RoutineWindow{6 * 60, 12 * 60, {}};
+    case DayPart::Afternoon:
+        return planning::RoutineWindow{12 * 60, 18 * 60, {}};
+    case DayPart::Evening:
+        return planning::RoutineWindow{18 * 60, 24 * 60, {}};
+    case DayPart::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningContext &context)
+{
+    const QDate today = context.today();
+    const qint64 earliestToday = (context.now + kQuarterMs - 1) / kQuarterMs * kQuarterMs;
+    QList<std::optional<Interval>> placements(items.size());
+    QList<Interval> taken = context.busy;
+    auto length = [](const Item &item) { return qint64(std::max(item.estimate, 5)) * kMinuteMs; };
+
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item &item = items.at(i);
+        if (!item.minute)
+            continue;
+        const qint64 start = at(itemDay(item, context), *item.minute, context.zone);
+        placements[i] = Interval{start, start + length(item)};
+        taken.append(*placements[i]);
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item &item = items.at(i);
+        if (item.minute || item.changed || !item.plannedStart)
+            continue;
+        const QDate day = itemDay(item, context);
+        const Interval slot{*item.plannedStart, *item.plannedStart + length(item)};
+        const bool sameDay = QDateTime::fromMSecsSinceEpoch(slot.start, context.zone).date() == day;
+        const bool stillAhead = day > today || slot.start >= earliestToday;
+        if (sameDay && stillAhead && !overlaps(slot, taken)) {
+            placements[i] = slot;
+            taken.append(slot);
+        }
+    }
+    planning::DayPlanner planner(context.zone, context.dayStartMinute, context.dayEndMinute);
+    planner.setHorizonDays(1);
+    for (const planning::RoutineWindow &window : context.blocked)
+        planner.addBlocked(window);
+    for (const Interval &interval : taken)
+        planner.addBusy(interval);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        Item &item = items[i];
+        if (placements.at(i)) {
+            item.plannedStart = placements.at(i)->start;
+            continue;
+        }
+        item.plannedStart.reset();
+        const QDate day = itemDay(item, context);
+        if (day < today)
+            continue;
+        planning::PlannedTask task;
+        task.minutes = int(length(item) / kMinuteMs);
+        task.preferred = partWindow(item.part);
+        if (!task.preferred) {
+            const auto preferred = context.preferred.find(planning::nameKey(item.group));
+            if (preferred != context.preferred.end())
+                task.preferred = *preferred;
+        }
+        const qint64 notBefore = day == today ? earliestToday : at(day, 0, context.zone);
+        placements[i] = planner.place(task, notBefore);
+        if (placements.at(i))
+            item.plannedStart = placements.at(i)->start;
+    }
+    return placements;
+}
+
+} // namespace orvalo::service::assistant

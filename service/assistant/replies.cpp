@@ -1,0 +1,201 @@
+#include "replies.h"
+
+#include <QDateTime>
+
+namespace orvalo::service::assistant {
+
+QString dayPhrase(const QDate &day, const QDate &today)
+{
+    const qint64 ahead = today.daysTo(day);
+    if (ahead == 0)
+        return QStringLiteral("hoje");
+    if (ahead == 1)
+        return QStringLiteral("amanhã");
+    if (ahead == 2)
+        return QStringLiteral("depois de amanhã");
+    if (ahead > 0 && ahead < 7) {
+        static const QStringList names = {QStringLiteral("na segunda"), QStringLiteral("na terça"),
+                                          QStringLiteral("na quarta"),  QStringLiteral("na quinta"),
+                                          QStringLiteral("na sexta"),   QStringLiteral("no sábado"),
+                                          QStringLiteral("no domingo")};
+        return names.at(day.dayOfWeek() - 1);
+    }
+    return QStringLiteral("em ") + day.toString(QStringLiteral("dd/MM"));
+}
+
+QString clockPhrase(int minuteOfDay)
+{
+    const int hour = minuteOfDay / 60;
+    const int minute = minuteOfDay % 60;
+    return minute == 0 ? QStringLiteral("%1h").arg(hour)
+                       : QStringLiteral("%1h%2").arg(hour).arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+static QString durationPhrase(int minutes)
+{
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    if (minutes % 60 == 0)
+        return QStringLiteral("%1h").arg(minutes / 60);
+    return QStringLiteral("%1h%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+static QString listJoin(const QStringList &parts)
+{
+    if (parts.size() <= 1)
+        return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") +
+           parts.last();
+}
+
+static QString emphasised(const QStringList &titles)
+{
+    QStringList parts;
+    for (const QString &title : titles)
+        parts << QStringLiteral("**") + title + QStringLiteral("**");
+    return listJoin(parts);
+}
+
+static QString planLines(const QList<Item> &items,
+                         const QList<std::optional<planning::Interval>> &placements,
+                         const PlanningContext &context, QStringList *unplaced)
+{
+    const QDate today = context.today();
+    QStringList lines;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item &item = items.at(i);
+        if (!placements.at(i)) {
+            unplaced->append(item.title);
+            continue;
+        }
+        const QDateTime start =
+            QDateTime::fromMSecsSinceEpoch(placements.at(i)->start, context.zone);
+        lines << QStringLiteral("• **%1** — %2 às %3 (%4)")
+                     .arg(item.title, dayPhrase(start.date(), today),
+                          clockPhrase(start.time().hour() * 60 + start.time().minute()),
+                          durationPhrase(item.estimate));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+static QString unplacedText(const QStringList &unplaced, const QList<Item> &items,
+                            const PlanningContext &context)
+{
+    if (unplaced.isEmpty())
+        return {};
+    QStringList days;
+    for (const Item &item : items) {
+        if (unplaced.contains(item.title)) {
+            const QString day = dayPhrase(itemDay(item, context), context.today());
+            if (!days.contains(day))
+                days << day;
+        }
+    }
+    return QStringLiteral("Não encontrei espaço livre para %1 %2, então %3 sem horário — dá pra "
+                          "encaixar depois.")
+        .arg(emphasised(unplaced), listJoin(days),
+             unplaced.size() == 1 ? QStringLiteral("deixei") : QStringLiteral("deixei essas"));
+}
+
+ReplyText composeReply(const Turn &turn, const QList<Item> &items,
+                       const QList<std::optional<planning::Interval>> &placements,
+                       const PlanningContext &context, bool created)
+{
+    ReplyText reply;
+    if (turn.kind == Turn::Kind::Nothing && items.isEmpty()) {
+        reply.content = QStringLiteral(
+            "Oi! Eu sou a Mavi. Me conta tudo o que você tem pra fazer — por exemplo: "
+            "\"amanhã tenho consulta às 10h, preciso terminar o relatório e responder o "
+            "Pedro\" — que eu organizo e encaixo cada coisa num horário livre do seu dia.");
+        return reply;
+    }
+    QStringList unplaced;
+    const QString lines = planLines(items, placements, context, &unplaced);
+    QStringList paragraphs;
+    switch (turn.kind) {
+    case Turn::Kind::New:
+        if (created)
+            paragraphs << QStringLiteral("Prontinho! Coloquei %1 na sua agenda:")
+                              .arg(items.size() == 1
+                                       ? QStringLiteral("1 tarefa")
+                                       : QStringLiteral("%1 tarefas").arg(items.size()));
+        else if (items.size() > turn.touched.size())
+            paragraphs << QStringLiteral("Acrescentei %1 ao plano. Ficou assim:")
+                              .arg(emphasised(turn.touched));
+        else
+            paragraphs << QStringLiteral("Organizei %1 no seu dia:")
+                              .arg(items.size() == 1
+                                       ? QStringLiteral("1 tarefa")
+                                       : QStringLiteral("%1 tarefas").arg(items.size()));
+        break;
+    case Turn::Kind::Edited:
+        if (!turn.removed.isEmpty())
+            paragraphs << QStringLiteral("Feito, tirei %1 da lista.").arg(emphasised(turn.removed));
+        else
+            paragraphs << QStringLiteral("Pronto, ajustei %1.").arg(emphasised(turn.touched));
+        if (!items.isEmpty())
+            paragraphs.last() += QStringLiteral(" Ficou assim:");
+        break;
+    case Turn::Kind::NotFound:
+        paragraphs << (turn.touched.isEmpty()
+                           ? QStringLiteral("Claro! Qual tarefa você quer mudar? Me diz o nome e "
+                                            "pra quando, tipo \"coloca a academia às 18h\".")
+                           : QStringLiteral("Não encontrei %1 entre as tarefas propostas. Qual "
+                                            "delas você quer mudar?")
+                                 .arg(emphasised(turn.touched)));
+        break;
+    case Turn::Kind::Adjust:
+        paragraphs << QStringLiteral(
+            "Claro! O que você quer ajustar? Posso mudar um horário (\"coloca a academia às "
+            "18h\"), trocar o dia, mudar a duração (\"o relatório leva 2 horas\") ou tirar "
+            "alguma tarefa.");
+        break;
+    case Turn::Kind::Confirm:
+        paragraphs << QStringLiteral("Perfeito! É só tocar em **Aprovar** no cartão abaixo que "
+                                     "eu coloco tudo na sua agenda.");
+        break;
+    case Turn::Kind::Nothing:
+        paragraphs << QStringLiteral("Não encontrei nada novo pra planejar nessa mensagem. Quer "
+                                     "mudar algo na proposta? Me diz a tarefa e o novo horário.");
+        break;
+    }
+    if (!lines.isEmpty() && turn.kind != Turn::Kind::Adjust && turn.kind != Turn::Kind::Confirm &&
+        turn.kind != Turn::Kind::NotFound)
+        paragraphs << lines;
+    const QString missing = unplacedText(unplaced, items, context);
+    if (!missing.isEmpty() && turn.kind != Turn::Kind::Confirm)
+        paragraphs << missing;
+    if (!created && !items.isEmpty() &&
+        (turn.kind == Turn::Kind::New || turn.kind == Turn::Kind::Edited))
+        paragraphs << QStringLiteral("Dá uma olhada e me diz se quer mudar alguma coisa.");
+    reply.content = paragraphs.join(QStringLiteral("\n\n"));
+    if (!created && !items.isEmpty()) {
+        if (turn.kind == Turn::Kind::Confirm)
+            reply.suggestions = {QStringLiteral("Mover algo pra amanhã"),
+                                 QStringLiteral("Mudar um horário")};
+        else
+            reply.suggestions = {QStringLiteral("Pode confirmar"),
+                                 QStringLiteral("Mover algo pra amanhã"),
+                                 unplaced.isEmpty() ? QStringLiteral("Mudar um horário")
+                                                    : QStringLiteral("Tirar uma tarefa")};
+    }
+    return reply;
+}
+
+QString conversationTitle(const QList<Item> &items, const QString &message)
+{
+    QString title;
+    if (items.isEmpty())
+        title = message.simplified();
+    else if (items.size() == 1)
+        title = items.first().title;
+    else if (items.size() == 2)
+        title = items.at(0).title + QStringLiteral(" e ") + items.at(1).title;
+    else
+        title = items.first().title + QStringLiteral(" e mais %1").arg(items.size() - 1);
+    if (title.size() > 60)
+        title = title.left(59).trimmed() + QStringLiteral("…");
+    return title;
+}
+
+} // namespace orvalo::service::assistant
