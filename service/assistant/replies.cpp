@@ -1,6 +1,7 @@
 #include "replies.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace orvalo::service::assistant {
 
@@ -61,13 +62,20 @@ static QString planLines(const QList<Item> &items,
                          const PlanningContext &context, QStringList *unplaced)
 {
     const QDate today = context.today();
-    QStringList lines;
+    QList<qsizetype> order;
     for (qsizetype i = 0; i < items.size(); ++i) {
+        if (placements.at(i))
+            order.append(i);
+        else
+            unplaced->append(items.at(i).title);
+    }
+    // Read in the order the day will be lived.
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return placements.at(a)->start < placements.at(b)->start;
+    });
+    QStringList lines;
+    for (const qsizetype i : order) {
         const Item &item = items.at(i);
-        if (!placements.at(i)) {
-            unplaced->append(item.title);
-            continue;
-        }
         const QDateTime start =
             QDateTime::fromMSecsSinceEpoch(placements.at(i)->start, context.zone);
         lines << QStringLiteral("• **%1** — %2 às %3 (%4)")
@@ -155,15 +163,15 @@ ReplyText composeReply(const Turn &turn, const QList<Item> &items,
                                      "eu coloco tudo na sua agenda.");
         break;
     case Turn::Kind::Nothing:
-        paragraphs << QStringLiteral("Não encontrei nada novo pra planejar nessa mensagem. Quer "
-                                     "mudar algo na proposta? Me diz a tarefa e o novo horário.");
+        paragraphs << QStringLiteral("Combinado! A proposta continua de pé: é só aprovar no "
+                                     "cartão ou me dizer o que mudar, tipo \"tira o mercado\" "
+                                     "ou \"coloca a reunião às 15h\".");
         break;
     }
-    if (!lines.isEmpty() && turn.kind != Turn::Kind::Adjust && turn.kind != Turn::Kind::Confirm &&
-        turn.kind != Turn::Kind::NotFound)
+    if (!lines.isEmpty() && (turn.kind == Turn::Kind::New || turn.kind == Turn::Kind::Edited))
         paragraphs << lines;
     const QString missing = unplacedText(unplaced, items, context);
-    if (!missing.isEmpty() && turn.kind != Turn::Kind::Confirm)
+    if (!missing.isEmpty() && (turn.kind == Turn::Kind::New || turn.kind == Turn::Kind::Edited))
         paragraphs << missing;
     if (!created && !items.isEmpty() &&
         (turn.kind == Turn::Kind::New || turn.kind == Turn::Kind::Edited))

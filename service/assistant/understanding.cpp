@@ -346,7 +346,10 @@ const QStringList &fillers()
 
 QString cleanTitle(const QString &text)
 {
-    QString title = text.simplified();
+    static const RE emptyBrackets(QStringLiteral("\\(\\s*\\)|\\[\\s*\\]"));
+    QString title = text;
+    title.remove(emptyBrackets);
+    title = title.simplified();
     static const RE edges(QStringLiteral("^[\\s,.;:!?\\-–—)]+|[\\s,.;:!?\\-–—(]+$"));
     static const RE danglingEnd(
         QStringLiteral("\\s+(?:e|de|do|da|pra|pro|para|na|no|em|as|a|o|por|que|com|ate|ao|la|so|"
@@ -537,7 +540,9 @@ bool isSmallTalk(const QString &folded)
     static const RE talk(QStringLiteral(
         "^(?:oi+|ola|e ai|bom dia|boa tarde|boa noite|obrigad[oa]|valeu|brigad[oa]|tudo bem|"
         "tudo bom|ok|okay|beleza|blz|legal|show|massa|otimo|perfeito|entendi|certo|sim|nao|"
-        "hum+|ah|haha+|kk+|teste|ajuda|socorro|quem e voce|o que voce faz|como funciona)"
+        "hum+|ah|haha+|kk+|teste|ajuda|socorro|quem e voce|o que voce faz|como funciona|"
+        "pode confirmar|pode aprovar|confirma|confirmado|aprovado|combinado|fechado|"
+        "quero ajustar essas tarefas)"
         "(?:[\\s,!.?]+(?:mavi|tudo bem|tudo bom|obrigad[oa]|valeu))*[\\s!.?]*$"));
     return talk.match(folded.trimmed()).hasMatch();
 }
@@ -783,8 +788,8 @@ void applyWhen(Item &item, const When &when)
 Turn interpret(const QString &message, const QList<Item> &proposal, const QDate &today,
                const QStringList &categories)
 {
-    // Positions found in the folded text index the original, so both are simplified alike.
-    const QString text = message.simplified();
+    // Folding keeps positions, so what is found in `folded` indexes `text`.
+    const QString text = message.trimmed();
     Turn turn;
     QList<Item> items = proposal;
     for (Item &item : items)
@@ -864,16 +869,30 @@ Turn interpret(const QString &message, const QList<Item> &proposal, const QDate 
             Clause clause(text.mid(match.capturedStart(2)));
             When when;
             readDuration(clause, when);
-            if (edit(text.mid(match.capturedStart(1), match.capturedLength(1)), when))
+            const QString target = text.mid(match.capturedStart(1), match.capturedLength(1));
+            if (edit(target, when))
                 return turn;
+            // "O relatório leva 2 horas" speaks of something proposed, never of a new task.
+            if (when.minutes) {
+                turn.kind = Turn::Kind::NotFound;
+                turn.touched = {cleanTitle(target)};
+                turn.items = items;
+                return turn;
+            }
         } else if ((match = is.match(folded)).hasMatch() &&
                    (match.captured(2) != QLatin1String("e") ||
                     text.at(match.capturedStart(2)) == u'é')) {
             Clause clause(text.mid(match.capturedStart(3)));
             const When when = readWhen(clause, today);
-            if (cleanTitle(clause.rest()).isEmpty() &&
-                edit(text.mid(match.capturedStart(1), match.capturedLength(1)), when))
+            const QString target = text.mid(match.capturedStart(1), match.capturedLength(1));
+            if (cleanTitle(clause.rest()).isEmpty() && when.any()) {
+                if (!edit(target, when)) {
+                    turn.kind = Turn::Kind::NotFound;
+                    turn.touched = {cleanTitle(target)};
+                    turn.items = items;
+                }
                 return turn;
+            }
         }
     }
     const QList<Item> added = understand(text, today, categories);

@@ -8,6 +8,7 @@
 #include "shell/session/sessionstate.h"
 #include "shell/windows/windowmanager.h"
 #include "shell/windows/windowtable.h"
+#include "ui/root/fonts.h"
 #include "ui/root/windowruntime.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,8 @@ int run(int argc, char **argv)
         }
         orvalo::config::setEmbeddedApiBase(embedded.baseUrl().toString());
     }
+
+    orvalo::ui::loadBundledFonts();
 
     orvalo::shell::SessionState session;
     orvalo::shell::WindowManager windows;

@@ -168,6 +168,16 @@ private slots:
             << QStringList()
             << QStringList{"Mercado|Casa|standard|60|2026-12-17|08:00",
                            "Ligar pra minha avó|Pessoal|quick|5|2026-12-17|09:00"};
+        QTest::newRow("several lines with headings and a duration in brackets")
+            << "Hoje: academia de manhã; reunião com a equipe às 14h; lavar roupa\nAmanhã\n- "
+               "dentista 16h\n- pagar a fatura do cartão\nsexta entregar o relatório (leva 3h)"
+            << QStringList() << QString() << lunch << QStringList()
+            << QStringList{"Academia|Saúde|standard|60|2026-12-16|09:15",
+                           "Reunião com a equipe|Trabalho|standard|60|2026-12-16|14:00",
+                           "Lavar roupa|Casa|standard|45|2026-12-16|10:15",
+                           "Dentista|Saúde|standard|60|2026-12-17|16:00",
+                           "Pagar a fatura do cartão|Finanças|quick|5|2026-12-17|08:00",
+                           "Entregar o relatório|Trabalho|standard|180|2026-12-18|08:00"};
         QTest::newRow("small talk plans nothing")
             << "oi Mavi, tudo bem?" << QStringList() << QString() << lunch << QStringList()
             << QStringList();
@@ -237,6 +247,11 @@ private slots:
                            "Responder o Pedro|Pessoal|quick|5|2026-12-16|11:45"};
         QTest::newRow("a vague move asks which item")
             << day << "Mover algo pra amanhã" << int(Turn::Kind::NotFound)
+            << QStringList{"Academia|Saúde|standard|60|2026-12-16|09:15",
+                           "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15",
+                           "Responder o Pedro|Pessoal|quick|5|2026-12-16|11:45"};
+        QTest::newRow("a duration for something not proposed adds nothing")
+            << day << "a reunião leva 2 horas" << int(Turn::Kind::NotFound)
             << QStringList{"Academia|Saúde|standard|60|2026-12-16|09:15",
                            "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15",
                            "Responder o Pedro|Pessoal|quick|5|2026-12-16|11:45"};

@@ -1,8 +1,8 @@
 import QtQuick
 import Orvalo
 
-// One window's user interface. The task window gets no background and none
-// of the main window's floating parts.
+// One window's user interface: the route's screen and, outside the task
+// window, the drag strip, the onboarding overlay and the notices.
 Item {
     id: root
 
@@ -19,14 +19,40 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: root.isTaskWindow
-        sourceComponent: TaskWindowScreen {}
+        sourceComponent: {
+            switch (Router.path) {
+            case "/task-window": return taskScreen
+            case "/calendar": return calendarGate
+            case "/google-callback": return googleCallback
+            default: return null
+            }
+        }
     }
+
+    Component { id: taskScreen; TaskWindowScreen {} }
+    Component { id: calendarGate; CalendarGate {} }
+    Component { id: googleCallback; GoogleCallbackPage {} }
 
     WindowDragStrip {
         visible: !root.isTaskWindow
         z: Theme.layerDragStrip
         anchors { top: parent.top; left: parent.left; right: parent.right }
         height: 28
+    }
+
+    Loader {
+        anchors.fill: parent
+        z: Theme.layerOnboarding
+        active: !root.isTaskWindow && AppGates.onboardingStep !== ""
+        sourceComponent: OnboardingOverlay { initialStep: AppGates.onboardingStep }
+    }
+
+    Notices {
+        z: Theme.layerNotices
+        anchors { top: parent.top; topMargin: 24; horizontalCenter: parent.horizontalCenter }
+    }
+
+    DragLabel {
+        z: Theme.layerNotices + 1
     }
 }

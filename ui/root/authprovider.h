@@ -58,6 +58,7 @@ public:
                                    std::optional<QString> bio);
     QCoro::Task<void> loginWithGoogle();
     QCoro::Task<void> logout();
+    Q_INVOKABLE void signOut() { logout(); }
 
     // Reads the stored session again (also what every auth-token-changed does).
     QCoro::Task<void> check();

@@ -49,6 +49,7 @@ public:
     static const QList<EventType> &eventTypes();
 
     QCoro::Task<void> refreshUser();
+    Q_INVOKABLE void refresh() { refreshUser(); }
     void setUser(std::optional<UserProfile> user);
 
 signals:

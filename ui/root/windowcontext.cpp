@@ -1,6 +1,10 @@
 #include "windowcontext.h"
 
 #include "authprovider.h"
+#include "rootgates.h"
+#include "router.h"
+#include "taskdragprovider.h"
+#include "toastprovider.h"
 #include "platform/config.h"
 #include "platform/localsettings.h"
 #include "platform/notifier.h"
@@ -30,20 +34,26 @@ WindowContext::WindowContext(Window window, QObject *parent)
       m_notificationService(new NotificationService(m_notifier, this)),
       m_api(new ApiClient(
           config::apiBase(),
-          {m_authStorage, m_events, [this] { return m_window.route; }, m_window.loadRoute}, this)),
+          {m_authStorage, m_events, [this] { return m_router->path(); }, m_window.loadRoute}, this)),
       m_services(std::make_unique<ServiceTables>(*m_api, *m_authStorage, m_audioService,
                                                  m_notificationService, [this] { return hasFocus(); }))
 {
     // The window's state holders, from the outside in: each may use the
     // ones built before it.
+    m_router = new Router(m_window.route, this);
+    m_toasts = new ToastProvider(this);
     m_authProvider = new AuthProvider(
         {m_api, &m_services->auth, m_authStorage, m_events, m_taskWindowService, m_localSettings},
         this);
     m_userProvider = new UserProvider(*m_authProvider, m_services->user, this);
+    m_taskDrag = new TaskDragProvider(this);
+    m_gates = new AppGates(*m_authProvider, *m_userProvider, this);
 }
 
 WindowContext::~WindowContext()
 {
+    delete m_gates;
+    delete m_taskDrag;
     delete m_userProvider;
     delete m_authProvider;
     m_events->cleanupAllListeners();

@@ -16,9 +16,13 @@ class DesktopNotifier;
 namespace orvalo::ui {
 
 class ApiClient;
+class AppGates;
 class AudioService;
 class AuthProvider;
 class AuthStorage;
+class Router;
+class TaskDragProvider;
+class ToastProvider;
 class UserProvider;
 struct ServiceTables;
 class EventService;
@@ -65,8 +69,12 @@ public:
     NotificationService *notificationService() const { return m_notificationService; }
     ApiClient *api() const { return m_api; }
     ServiceTables &services() const { return *m_services; }
+    Router *router() const { return m_router; }
+    ToastProvider *toasts() const { return m_toasts; }
     AuthProvider *authProvider() const { return m_authProvider; }
     UserProvider *userProvider() const { return m_userProvider; }
+    TaskDragProvider *taskDrag() const { return m_taskDrag; }
+    AppGates *gates() const { return m_gates; }
 
 private:
     Window m_window;
@@ -79,8 +87,12 @@ private:
     NotificationService *m_notificationService;
     ApiClient *m_api;
     std::unique_ptr<ServiceTables> m_services;
+    Router *m_router = nullptr;
+    ToastProvider *m_toasts = nullptr;
     AuthProvider *m_authProvider = nullptr;
     UserProvider *m_userProvider = nullptr;
+    TaskDragProvider *m_taskDrag = nullptr;
+    AppGates *m_gates = nullptr;
 };
 
 } // namespace orvalo::ui

@@ -1,0 +1,454 @@
+#include "servicetestkit.h"
+
+#include <QDateTime>
+#include <QHttpServer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimeZone>
+#include <atomic>
+
+using namespace orvalo::service;
+using namespace orvalo::service::testing;
+
+namespace {
+
+const QTimeZone kZone("America/Sao_Paulo");
+// Wednesday 16 December 2026, 09:07 in São Paulo (12:07 UTC).
+const qint64 kNow = QDateTime(QDate(2026, 12, 16), QTime(9, 7), kZone).toMSecsSinceEpoch();
+const QByteArray kKey = "sk-test-secret-4711";
+
+QStringList logged;
+QtMessageHandler previousHandler = nullptr;
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    logged.append(text);
+    previousHandler(type, context, text);
+}
+
+QByteArray multipart(const QByteArray &boundary, const QByteArray &name, const QByteArray &type,
+                     const QByteArray &data)
+{
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
+           "\"; filename=\"recording.webm\"\r\nContent-Type: " + type + "\r\n\r\n" + data +
+           "\r\n--" + boundary + "--\r\n";
+}
+
+QStringList titlesOf(const QJsonArray &drafts)
+{
+    QStringList titles;
+    for (const QJsonValue &draft : drafts)
+        titles << draft.toObject().value("title").toString();
+    return titles;
+}
+
+} // namespace
+
+class TestAssistantRoutes : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestService> m_service;
+    Session m_alice;
+    std::shared_ptr<std::atomic<qint64>> m_now = std::make_shared<std::atomic<qint64>>(kNow);
+
+    QHttpServer m_backend;
+    quint16 m_backendPort = 0;
+    int m_backendStatus = 200;
+    int m_backendCalls = 0;
+    QByteArray m_backendAuthorization;
+    QByteArray m_backendBody;
+
+    void start(ServiceOptions options = {})
+    {
+        m_now->store(kNow);
+        auto now = m_now;
+        options.clock = [now] { return now->load(); };
+        m_service = std::make_unique<TestService>();
+        QVERIFY(m_service->start(options));
+        m_alice = m_service->signUp("alice@example.com");
+        QVERIFY(!m_alice.accessToken.isEmpty());
+    }
+    Reply call(const QByteArray &method, const QString &path, const QJsonValue &body = {},
+               const QString &token = {})
+    {
+        return m_service->call(method, path, body, token.isEmpty() ? m_alice.accessToken : token,
+                               {{"X-Timezone", "America/Sao_Paulo"}});
+    }
+    QString newConversation(const QString &token = {})
+    {
+        return call("POST", "/agent/conversations", {}, token).object().value("id").toString();
+    }
+    QJsonObject send(const QString &conversation, const QString &text, bool preview = true)
+    {
+        const Reply reply = call("POST", "/agent/conversations/" + conversation + "/messages",
+                                 QJsonObject{{"content", text}, {"previewMode", preview}});
+        if (reply.status != 201)
+            qWarning() << "send failed" << reply.status << reply.raw;
+        return reply.object().value("assistantMessage").toObject();
+    }
+    Reply transcribe(const QByteArray &body, const QByteArray &contentType)
+    {
+        return m_service->callRaw("POST", "/agent/conversations/transcribe", body,
+                                  m_alice.accessToken, {{"Content-Type", contentType}});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend.route(
+            QStringLiteral("/v1/audio/transcriptions"), QHttpServerRequest::Method::Post,
+            [this](const QHttpServerRequest &request) {
+                ++m_backendCalls;
+                m_backendAuthorization.clear();
+                for (const auto &[key, value] : request.headers()) {
+                    if (key.compare("Authorization", Qt::CaseInsensitive) == 0)
+                        m_backendAuthorization = value;
+                }
+                m_backendBody = request.body();
+                return QHttpServerResponse(QByteArray("application/json"),
+                                           QByteArray(R"({"text":" amanhã academia às 7h "})"),
+                                           QHttpServerResponder::StatusCode(m_backendStatus));
+            });
+        m_backendPort = m_backend.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(m_backendPort != 0);
+    }
+    void cleanup() { m_service.reset(); }
+
+    void conversationFlow()
+    {
+        start();
+        const Reply created = call("POST", "/agent/conversations");
+        QCOMPARE(created.status, 201);
+        QCOMPARE(created.object().value("userId").toString(), m_alice.userId);
+        QVERIFY(created.object().value("title").isNull());
+        const QString id = created.object().value("id").toString();
+
+        const Reply sent = call("POST", "/agent/conversations/" + id + "/messages",
+                                QJsonObject{{"content", "amanhã tenho consulta às 10h, preciso "
+                                                        "terminar a proposta do Andrade e "
+                                                        "responder o Pedro"},
+                                            {"previewMode", true}});
+        QCOMPARE(sent.status, 201);
+        const QJsonObject user = sent.object().value("userMessage").toObject();
+        QCOMPARE(user.value("role").toString(), "user");
+        QCOMPARE(user.value("conversationId").toString(), id);
+        const QJsonObject assistant = sent.object().value("assistantMessage").toObject();
+        QCOMPARE(assistant.value("role").toString(), "assistant");
+        QVERIFY(assistant.value("createdAt").toString().endsWith(".000Z") ||
+                assistant.value("createdAt").toString().size() == 24);
+        const QJsonObject metadata = assistant.value("metadata").toObject();
+        const QJsonArray drafts = metadata.value("drafts").toArray();
+        QCOMPARE(titlesOf(drafts),
+                 QStringList({"Consulta", "Terminar a proposta do Andrade", "Responder o Pedro"}));
+        QCOMPARE(drafts.at(0).toObject(), QJsonObject({{"title", "Consulta"},
+                                                       {"group", "Saúde"},
+                                                       {"type", "standard"},
+                                                       {"estimate", 60},
+                                                       {"startDate", "2026-12-17T13:00:00.000Z"},
+                                                       {"endDate", "2026-12-17T14:00:00.000Z"}}));
+        QCOMPARE(drafts.at(1).toObject().value("startDate").toString(), "2026-12-16T12:15:00.000Z");
+        QCOMPARE(drafts.at(2).toObject().value("type").toString(), "quick");
+        const QJsonArray replies = metadata.value("suggestedReplies").toArray();
+        QVERIFY(!replies.isEmpty() && replies.size() <= 3);
+        QVERIFY(assistant.value("content").toString().contains("**Consulta**"));
+        QVERIFY(!metadata.contains("actions"));
+
+        const Reply fetched = call("GET", "/agent/conversations/" + id);
+        QCOMPARE(fetched.status, 200);
+        QVERIFY(!fetched.object().value("title").toString().isEmpty());
+        QVERIFY(fetched.object().value("title").toString().size() <= 60);
+        const QJsonArray messages = fetched.object().value("messages").toArray();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0).toObject().value("id"), user.value("id"));
+        QCOMPARE(messages.at(1).toObject(), assistant);
+
+        // Follow-ups change the latest proposal.
+        const QJsonObject withoutPedro = send(id, "tira o Pedro");
+        QCOMPARE(titlesOf(withoutPedro.value("metadata")["drafts"].toArray()),
+                 QStringList({"Consulta", "Terminar a proposta do Andrade"}));
+        const QJsonObject again = send(id, "Quero ajustar essas tarefas");
+        QCOMPARE(again.value("metadata")["drafts"].toArray(),
+                 withoutPedro.value("metadata")["drafts"].toArray());
+        const QJsonObject chat = send(id, "obrigada!");
+        QVERIFY(!chat.value("metadata").toObject().contains("drafts"));
+        QVERIFY(!chat.value("content").toString().isEmpty());
+        const QJsonObject moved = send(id, "coloca a consulta às 15h");
+        const QJsonArray movedDrafts = moved.value("metadata")["drafts"].toArray();
+        QCOMPARE(movedDrafts.at(0).toObject().value("startDate").toString(),
+                 "2026-12-17T18:00:00.000Z");
+
+        // Approval: one group the user already names, one new with a colour, one without.
+        QJsonArray approved;
+        QJsonObject consulta = movedDrafts.at(0).toObject();
+        approved.append(consulta);
+        QJsonObject proposta = movedDrafts.at(1).toObject();
+        proposta.insert("group", "Lazer");
+        approved.append(proposta);
+        approved.append(QJsonObject{{"title", "Regar as plantas"},
+                                    {"group", "Jardim"},
+                                    {"type", "quick"},
+                                    {"groupColor", "teal"}});
+        const Reply committed =
+            call("POST", "/agent/conversations/" + id + "/commit-drafts",
+                 QJsonObject{{"sourceMessageId", moved.value("id")}, {"drafts", approved}});
+        QCOMPARE(committed.status, 201);
+        const QJsonArray ids = committed.object().value("createdTaskIds").toArray();
+        QCOMPARE(ids.size(), 3);
+        const QJsonObject confirmation = committed.object().value("message").toObject();
+        QCOMPARE(confirmation.value("role").toString(), "assistant");
+        const QJsonArray actions = confirmation.value("metadata")["actions"].toArray();
+        QCOMPARE(actions.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(actions.at(i)["kind"].toString(), "task_created");
+            QCOMPARE(actions.at(i)["id"], ids.at(i));
+            QCOMPARE(actions.at(i)["title"], approved.at(i)["title"]);
+        }
+        QHash<QString, QJsonObject> tasks;
+        for (const QJsonValue &task : call("GET", "/tasks").array())
+            tasks.insert(task["id"].toString(), task.toObject());
+        QCOMPARE(tasks.size(), 3);
+        const QJsonObject first = tasks.value(ids.at(0).toString());
+        QCOMPARE(first["status"].toString(), "ToDo");
+        QCOMPARE(first["estimate"].toInt(), 60);
+        QCOMPARE(first["schedule"]["startDate"].toString(), "2026-12-17T18:00:00.000Z");
+        QCOMPARE(tasks.value(ids.at(1).toString())["group"].toString(), "Lazer");
+        const QJsonObject plants = tasks.value(ids.at(2).toString());
+        QCOMPARE(plants["type"].toString(), "quick");
+        QVERIFY(plants["schedule"].isNull());
+        QHash<QString, QString> colours;
+        for (const QJsonValue &category : call("GET", "/categories").array())
+            colours.insert(category["name"].toString(), category["color"].toString());
+        // "Lazer" adds up to 510, the first palette colour.
+        QCOMPARE(colours.value("Lazer"), "blue");
+        QCOMPARE(colours.value("Jardim"), "teal");
+        QVERIFY(colours.contains("Saúde"));
+
+        // The approved proposal is settled: agreeing again plans nothing new.
+        const QJsonObject after = send(id, "Pode confirmar");
+        QVERIFY(!after.value("metadata").toObject().contains("drafts"));
+        QCOMPARE(call("GET", "/tasks").array().size(), 3);
+
+        QCOMPARE(call("DELETE", "/agent/conversations/" + id).status, 204);
+        QCOMPARE(call("GET", "/agent/conversations/" + id).status, 404);
+        QCOMPARE(call("DELETE", "/agent/conversations/" + id).status, 404);
+        // The tasks it created stay.
+        QCOMPARE(call("GET", "/tasks").array().size(), 3);
+    }
+
+    void listIsPagedByLatestActivity()
+    {
+        start();
+        QStringList ids;
+        for (int i = 0; i < 3; ++i) {
+            m_now->store(kNow + i * 60000);
+            ids << newConversation();
+        }
+        m_now->store(kNow + 10 * 60000);
+        send(ids.at(0), "ligar pro banco");
+        const Reply first = call("GET", "/agent/conversations?page=1&limit=2");
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.object().value("page").toInt(), 1);
+        QCOMPARE(first.object().value("limit").toInt(), 2);
+        QCOMPARE(first.object().value("hasMore").toBool(), true);
+        const QJsonArray items = first.object().value("items").toArray();
+        QCOMPARE(items.at(0)["id"].toString(), ids.at(0));
+        QCOMPARE(items.at(1)["id"].toString(), ids.at(2));
+        const Reply second = call("GET", "/agent/conversations?page=2&limit=2");
+        QCOMPARE(second.object().value("items").toArray().size(), 1);
+        QCOMPARE(second.object().value("hasMore").toBool(), false);
+        const Reply defaults = call("GET", "/agent/conversations");
+        QCOMPARE(defaults.object().value("limit").toInt(), 20);
+        QCOMPARE(call("GET", "/agent/conversations?limit=0").status, 400);
+        QCOMPARE(call("GET", "/agent/conversations?page=x").status, 400);
+    }
+
+    void directCreationAndSingleShot()
+    {
+        start();
+        const QString id = newConversation();
+        const QJsonObject answer = send(id, "amanhã às 15h dentista e pagar a luz", false);
+        QStringList kinds;
+        for (const QJsonValue &action : answer.value("metadata")["actions"].toArray())
+            kinds << action["kind"].toString();
+        QCOMPARE(kinds, QStringList({"task_created", "schedule_created", "task_created",
+                                     "schedule_created"}));
+        QVERIFY(!answer.value("metadata").toObject().contains("drafts"));
+        QCOMPARE(call("GET", "/tasks").array().size(), 2);
+
+        const Reply invoked = call("POST", "/agents/invoke",
+                                   QJsonObject{{"message", "sexta às 9h reunião de pauta"}});
+        QCOMPARE(invoked.status, 201);
+        QVERIFY(!invoked.object().value("message").toString().isEmpty());
+        const QJsonArray tasks = invoked.object().value("tasks").toArray();
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.at(0)["title"].toString(), "Reunião de pauta");
+        QCOMPARE(tasks.at(0)["group"].toString(), "Trabalho");
+        const QJsonArray placed = invoked.object().value("schedules").toArray();
+        QCOMPARE(placed.size(), 1);
+        QCOMPARE(placed.at(0)["taskId"], tasks.at(0)["id"]);
+        QCOMPARE(placed.at(0)["startDate"].toString(), "2026-12-18T12:00:00.000Z");
+        QCOMPARE(call("GET", "/tasks").array().size(), 3);
+        QCOMPARE(call("POST", "/agents/invoke", QJsonObject{{"message", ""}}).status, 400);
+        // Small talk creates nothing.
+        const Reply chat = call("POST", "/agents/invoke", QJsonObject{{"message", "oi"}});
+        QCOMPARE(chat.object().value("tasks").toArray().size(), 0);
+    }
+
+    void commitIsAllOrNothing()
+    {
+        if (TestService::usesPostgres())
+            QSKIP("the failure is injected with a SQLite trigger");
+        start();
+        const QString id = newConversation();
+        const QJsonObject proposal = send(id, "amanhã às 10h consulta");
+        const QString source = proposal.value("id").toString();
+        const QString path = "/agent/conversations/" + id + "/commit-drafts";
+        const QJsonObject timed = proposal.value("metadata")["drafts"][0].toObject();
+        const QJsonObject untimed{{"title", "Plantar"}, {"group", "Jardim"}, {"type", "standard"}};
+
+        QCOMPARE(
+            call("POST", path, QJsonObject{{"sourceMessageId", source}, {"drafts", QJsonArray()}})
+                .status,
+            400);
+        QJsonObject backwards = timed;
+        backwards.insert("endDate", "2026-12-17T12:00:00.000Z");
+        QCOMPARE(call("POST", path,
+                      QJsonObject{{"sourceMessageId", source}, {"drafts", QJsonArray{backwards}}})
+                     .status,
+                 400);
+        const QString userMessage =
+            call("GET", "/agent/conversations/" + id).object()["messages"][0]["id"].toString();
+        QCOMPARE(call("POST", path,
+                      QJsonObject{{"sourceMessageId", userMessage}, {"drafts", QJsonArray{timed}}})
+                     .status,
+                 404);
+
+        // The second draft's slot cannot be stored: the first draft's task and category
+        // must not survive.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inject");
+            db.setDatabaseName(m_service->databaseUrl().mid(7));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("CREATE TRIGGER no_slots BEFORE INSERT ON schedules "
+                                       "BEGIN SELECT RAISE(ABORT, 'no slots'); END"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("inject");
+        const Reply failed =
+            call("POST", path,
+                 QJsonObject{{"sourceMessageId", source}, {"drafts", QJsonArray{untimed, timed}}});
+        QVERIFY(failed.status >= 400);
+        QCOMPARE(call("GET", "/tasks").array().size(), 0);
+        QCOMPARE(call("GET", "/categories").array().size(), 0);
+        QCOMPARE(call("GET", "/agent/conversations/" + id).object()["messages"].toArray().size(),
+                 2);
+    }
+
+    void conversationsAreEachUsersOwn()
+    {
+        start();
+        const QString id = newConversation();
+        const QString source = send(id, "responder o Pedro").value("id").toString();
+        const Session bob = m_service->signUp("bob@example.com");
+        const QString base = "/agent/conversations/" + id;
+        QCOMPARE(call("GET", base, {}, bob.accessToken).status, 404);
+        QCOMPARE(call("POST", base + "/messages", QJsonObject{{"content", "tira o Pedro"}},
+                      bob.accessToken)
+                     .status,
+                 404);
+        const QJsonArray drafts{QJsonObject{{"title", "X"}, {"group", "Y"}, {"type", "quick"}}};
+        QCOMPARE(call("POST", base + "/commit-drafts",
+                      QJsonObject{{"sourceMessageId", source}, {"drafts", drafts}}, bob.accessToken)
+                     .status,
+                 404);
+        // Nor may Bob commit Alice's message into a conversation of his own.
+        const QString own = newConversation(bob.accessToken);
+        QCOMPARE(call("POST", "/agent/conversations/" + own + "/commit-drafts",
+                      QJsonObject{{"sourceMessageId", source}, {"drafts", drafts}}, bob.accessToken)
+                     .status,
+                 404);
+        QCOMPARE(call("DELETE", base, {}, bob.accessToken).status, 404);
+        QCOMPARE(call("GET", "/agent/conversations", {}, bob.accessToken)
+                     .object()["items"]
+                     .toArray()
+                     .size(),
+                 1);
+        QCOMPARE(call("GET", base).object()["messages"].toArray().size(), 2);
+        QCOMPARE(call("GET", "/tasks", {}, bob.accessToken).array().size(), 0);
+    }
+
+    void transcription()
+    {
+        ServiceOptions options;
+        options.transcribeUrl = QStringLiteral("http://127.0.0.1:%1/v1").arg(m_backendPort);
+        options.transcribeKey = QString::fromLatin1(kKey);
+        start(options);
+        logged.clear();
+        previousHandler = qInstallMessageHandler(captureLog);
+        m_backendStatus = 200;
+        m_backendCalls = 0;
+        const QByteArray audio("OggS\0\0fake-opus-frames", 22);
+        const Reply ok = transcribe(multipart("b0undary", "audio", "audio/webm;codecs=opus", audio),
+                                    "multipart/form-data; boundary=b0undary");
+        QCOMPARE(ok.status, 200);
+        QCOMPARE(ok.object().value("text").toString(), "amanhã academia às 7h");
+        QCOMPARE(m_backendAuthorization, "Bearer " + kKey);
+        QVERIFY(m_backendBody.contains(audio));
+        QVERIFY(m_backendBody.contains("filename=\"recording.webm\""));
+        QVERIFY(m_backendBody.contains("whisper-1"));
+
+        m_backendStatus = 500;
+        const Reply failed = transcribe(multipart("b", "audio", "audio/ogg", audio),
+                                        "multipart/form-data; boundary=b");
+        QCOMPARE(failed.status, 502);
+        QVERIFY(!failed.message().isEmpty());
+        QCOMPARE(m_backendCalls, 2);
+
+        QCOMPARE(transcribe(multipart("b", "audio", "text/plain", audio),
+                            "multipart/form-data; boundary=b")
+                     .status,
+                 415);
+        QCOMPARE(transcribe(multipart("b", "file", "audio/ogg", audio),
+                            "multipart/form-data; boundary=b")
+                     .status,
+                 400);
+        QCOMPARE(transcribe(multipart("b", "audio", "audio/ogg", QByteArray()),
+                            "multipart/form-data; boundary=b")
+                     .status,
+                 400);
+        QCOMPARE(transcribe(audio, "audio/ogg").status, 415);
+        // Voice notes may be far larger than JSON bodies, up to 25 MiB.
+        const QByteArray large(2 * 1024 * 1024, 'x');
+        m_backendStatus = 200;
+        QCOMPARE(transcribe(multipart("b", "audio", "audio/mp4", large),
+                            "multipart/form-data; boundary=b")
+                     .status,
+                 200);
+        const QByteArray tooLarge(25 * 1024 * 1024 + 1, 'x');
+        QCOMPARE(transcribe(multipart("b", "audio", "audio/mp4", tooLarge),
+                            "multipart/form-data; boundary=b")
+                     .status,
+                 413);
+        QCOMPARE(m_backendCalls, 3);
+        // Other routes keep the ordinary cap.
+        QCOMPARE(m_service->callRaw("POST", "/agents/invoke", large, m_alice.accessToken).status,
+                 413);
+        qInstallMessageHandler(previousHandler);
+        for (const QString &line : logged)
+            QVERIFY2(!line.contains(QString::fromLatin1(kKey)), qPrintable(line));
+    }
+
+    void transcriptionWithoutBackend()
+    {
+        start();
+        const Reply reply = transcribe(multipart("b", "audio", "audio/webm", "abc"),
+                                       "multipart/form-data; boundary=b");
+        QCOMPARE(reply.status, 503);
+        QVERIFY(reply.message().contains("transcrição"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAssistantRoutes)
+#include "tst_assistantroutes.moc"

@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvalo
+
+// A text field of the onboarding: dark, rounded, named by its placeholder.
+TextField {
+    id: field
+    color: Theme.text
+    placeholderTextColor: Theme.textFaint
+    font.pixelSize: 15
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 12
+    bottomPadding: 12
+    selectByMouse: true
+    Accessible.name: placeholderText
+    background: Rectangle {
+        radius: 10
+        color: Qt.rgba(1, 1, 1, 0.04)
+        border.color: field.activeFocus ? Theme.focus : Qt.rgba(1, 1, 1, 0.12)
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvalo
+
+// Covers the main window from the welcome to the first planned day.
+Rectangle {
+    id: overlay
+    required property string initialStep
+
+    anchors.fill: parent
+    // The window's radial backdrop, lighter at the top.
+    gradient: Gradient {
+        GradientStop { position: 0; color: Theme.overlayTop }
+        GradientStop { position: 0.68; color: Theme.appBackground }
+    }
+
+    OnboardingFlow {
+        id: flow
+        Component.onCompleted: start(overlay.initialStep)
+    }
+
+    // Dragging the backdrop moves the window; it also keeps clicks and
+    // wheel events from reaching the page underneath.
+    MouseArea {
+        anchors.fill: parent
+        onWheel: (wheel) => wheel.accepted = true
+    }
+    DragHandler {
+        target: null
+        onActiveChanged: if (active && overlay.Window.window) overlay.Window.window.startSystemMove()
+    }
+
+    ProgressIndicator {
+        flow: flow
+        visible: flow.progressIndex >= 0
+        anchors { top: parent.top; topMargin: 36; horizontalCenter: parent.horizontalCenter }
+    }
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        width: Math.min(flow.columnWidthRem * Theme.rem, overlay.width - 48)
+        spacing: 16
+
+        Loader {
+            id: stepLoader
+            width: parent.width
+            sourceComponent: {
+                switch (flow.step) {
+                case "welcome": return welcome
+                case "auth": return auth
+                default: return null
+                }
+            }
+            onLoaded: entrance.restart()
+            transform: Translate { id: shift }
+        }
+
+        Text {
+            width: parent.width
+            visible: flow.error !== ""
+            text: flow.error
+            color: Theme.danger
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+    }
+
+    // "step-in-right" / "step-in-left"
+    ParallelAnimation {
+        id: entrance
+        NumberAnimation {
+            target: shift; property: "x"
+            from: flow.direction === "forward" ? 28 : -28; to: 0
+            duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1]
+        }
+        NumberAnimation {
+            target: stepLoader; property: "opacity"; from: 0; to: 1
+            duration: 270; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1]
+        }
+    }
+
+    Component {
+        id: welcome
+        WelcomeStep {
+            onStarted: flow.forward(AuthProvider.isAuthenticated ? "name" : "auth")
+        }
+    }
+    Component {
+        id: auth
+        SignInStep {
+            onSignedIn: {
+                UserProvider.refresh()
+                flow.forward("name")
+            }
+            onBack: flow.back("welcome")
+        }
+    }
+}

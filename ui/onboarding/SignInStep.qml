@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects as GE
+import Orvalo
+
+// Sign in or create an account, with e-mail and password or with Google.
+Column {
+    id: step
+    signal signedIn()
+    signal back()
+    spacing: 14
+
+    SignInForm {
+        id: form
+        auth: AuthProvider
+        onSignedIn: step.signedIn()
+    }
+
+    Item {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 96; height: 96
+        Item {
+            anchors.centerIn: parent
+            width: 130 + 100; height: 130 + 100
+            opacity: 0.25
+            layer.enabled: true
+            layer.effect: GE.FastBlur { radius: 40 }
+            Rectangle {
+                anchors.centerIn: parent
+                width: 130; height: 130; radius: 65
+                color: Theme.halo
+            }
+        }
+        LogoMark { size: 56; anchors.centerIn: parent }
+    }
+
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: form.mode === "login" ? "Bem-vindo(a)" : "Crie sua conta"
+        color: Theme.text
+        font.family: Theme.displayFont
+        font.pixelSize: 28
+    }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Orvalo — sua agenda movida a foco."
+        color: Theme.textMuted
+    }
+
+    Button {
+        id: google
+        width: parent.width
+        enabled: !form.busy
+        text: form.googleRunning ? "Conectando…" : "Continuar com Google"
+        onClicked: form.signInWithGoogle()
+        contentItem: Row {
+            spacing: 10
+            anchors.centerIn: parent
+            Spinner { visible: form.googleRunning; width: 16; height: 16; scale: 0.4; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                visible: !form.googleRunning
+                text: "G"
+                font.pixelSize: 17
+                font.weight: Font.Bold
+                color: "#4285f4"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text { text: google.text; color: Theme.text; font.pixelSize: 15; anchors.verticalCenter: parent.verticalCenter }
+        }
+        background: Rectangle {
+            radius: 10
+            color: google.hovered ? Qt.rgba(1, 1, 1, 0.09) : Qt.rgba(1, 1, 1, 0.05)
+            border.color: google.activeFocus ? Theme.focus : Qt.rgba(1, 1, 1, 0.14)
+            opacity: google.enabled ? 1 : 0.5
+        }
+        implicitHeight: 44
+    }
+
+    Row {
+        width: parent.width
+        spacing: 10
+        Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: Theme.separator; anchors.verticalCenter: parent.verticalCenter }
+        Text { id: orText; text: "ou"; color: Theme.textFaint }
+        Rectangle { width: (parent.width - orText.width - 20) / 2; height: 1; color: Theme.separator; anchors.verticalCenter: parent.verticalCenter }
+    }
+
+    FormField {
+        id: email
+        width: parent.width
+        placeholderText: "seu@email.com"
+        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        text: form.email
+        onTextEdited: form.email = text
+        onAccepted: password.forceActiveFocus()
+        Component.onCompleted: forceActiveFocus()
+    }
+    FormField {
+        id: password
+        width: parent.width
+        placeholderText: "senha"
+        echoMode: TextInput.Password
+        text: form.password
+        onTextEdited: form.password = text
+        onAccepted: form.mode === "signup" ? confirmation.forceActiveFocus() : form.submit()
+    }
+    FormField {
+        id: confirmation
+        width: parent.width
+        visible: form.mode === "signup"
+        placeholderText: "confirmar senha"
+        echoMode: TextInput.Password
+        text: form.confirmation
+        onTextEdited: form.confirmation = text
+        onAccepted: form.submit()
+    }
+    Row {
+        visible: form.mode === "signup"
+        spacing: 4
+        CheckBox {
+            id: privacy
+            checked: form.privacyAccepted
+            onToggled: form.privacyAccepted = checked
+            text: "Li e aceito a Política de Privacidade."
+            contentItem: Item {}
+            padding: 0
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text { text: "Li e aceito a"; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
+        LinkButton {
+            text: "Política de Privacidade"
+            onClicked: form.openPrivacyPolicy()
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text { text: "."; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
+    }
+
+    Rectangle {
+        width: parent.width
+        visible: form.message !== ""
+        height: messageText.implicitHeight + 20
+        radius: 10
+        color: Qt.rgba(0.94, 0.27, 0.27, 0.12)
+        border.color: Qt.rgba(0.94, 0.27, 0.27, 0.4)
+        Text {
+            id: messageText
+            anchors.centerIn: parent
+            width: parent.width - 24
+            wrapMode: Text.Wrap
+            text: form.message
+            color: Theme.danger
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+    }
+
+    PrimaryButton {
+        width: parent.width
+        enabled: form.canSubmit
+        busy: form.submitting
+        text: form.submitting ? (form.mode === "login" ? "Entrando…" : "Criando…")
+                              : (form.mode === "login" ? "Entrar" : "Criar conta")
+        onClicked: form.submit()
+    }
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 0
+        Text { text: form.mode === "login" ? "Novo aqui? " : "Já tem conta? "; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
+        LinkButton {
+            text: form.mode === "login" ? "Criar conta" : "Entrar"
+            enabled: !form.busy
+            onClicked: form.switchMode()
+        }
+    }
+
+    LinkButton {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "← Voltar"
+        enabled: !form.busy
+        muted: true
+        onClicked: step.back()
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import Orvalo
+
+// "/calendar": a spinner while the session is read, the calendar for an
+// onboarded user, otherwise the empty background the onboarding covers.
+Item {
+    Spinner {
+        anchors.centerIn: parent
+        visible: AppGates.calendarView === "spinner"
+    }
+    Loader {
+        anchors.fill: parent
+        active: AppGates.calendarView === "calendar"
+        sourceComponent: SignedInPage {}
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvalo
+
+// The secondary button: outlined, light text.
+Button {
+    id: control
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    leftPadding: 20
+    rightPadding: 20
+    topPadding: 10
+    bottomPadding: 10
+    font.pixelSize: 15
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.enabled ? Theme.text : Theme.textFaint
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: 10
+        color: control.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+        border.color: Qt.rgba(1, 1, 1, control.activeFocus ? 0.5 : 0.18)
+    }
+}

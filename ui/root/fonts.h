@@ -1,0 +1,9 @@
+#pragma once
+
+namespace orvalo::ui {
+
+// Registers the typefaces shipped with the app (Inter for text, Marcellus
+// for display) and makes Inter the application's font.
+void loadBundledFonts();
+
+} // namespace orvalo::ui
