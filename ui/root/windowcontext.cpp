@@ -13,6 +13,7 @@
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
+#include "ui/store/calendardataprovider.h"
 #include "ui/timer/audioservice.h"
 #include "ui/timer/notificationservice.h"
 #include "userprovider.h"
@@ -46,6 +47,10 @@ WindowContext::WindowContext(Window window, QObject *parent)
         {m_api, &m_services->auth, m_authStorage, m_events, m_taskWindowService, m_localSettings},
         this);
     m_userProvider = new UserProvider(*m_authProvider, m_services->user, this);
+    m_calendarData = new CalendarDataProvider(
+        {m_authProvider, &m_services->task, &m_services->schedule, &m_services->category,
+         &m_services->google, [this](const QString &message) { m_toasts->showError(message); }},
+        this);
     m_taskDrag = new TaskDragProvider(this);
     m_gates = new AppGates(*m_authProvider, *m_userProvider, this);
 }
@@ -54,6 +59,7 @@ WindowContext::~WindowContext()
 {
     delete m_gates;
     delete m_taskDrag;
+    delete m_calendarData;
     delete m_userProvider;
     delete m_authProvider;
     m_events->cleanupAllListeners();

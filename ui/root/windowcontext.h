@@ -20,6 +20,7 @@ class AppGates;
 class AudioService;
 class AuthProvider;
 class AuthStorage;
+class CalendarDataProvider;
 class Router;
 class TaskDragProvider;
 class ToastProvider;
@@ -73,6 +74,7 @@ public:
     ToastProvider *toasts() const { return m_toasts; }
     AuthProvider *authProvider() const { return m_authProvider; }
     UserProvider *userProvider() const { return m_userProvider; }
+    CalendarDataProvider *calendarData() const { return m_calendarData; }
     TaskDragProvider *taskDrag() const { return m_taskDrag; }
     AppGates *gates() const { return m_gates; }
 
@@ -91,6 +93,7 @@ private:
     ToastProvider *m_toasts = nullptr;
     AuthProvider *m_authProvider = nullptr;
     UserProvider *m_userProvider = nullptr;
+    CalendarDataProvider *m_calendarData = nullptr;
     TaskDragProvider *m_taskDrag = nullptr;
     AppGates *m_gates = nullptr;
 };

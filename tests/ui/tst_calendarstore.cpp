@@ -1,0 +1,907 @@
+#include "fakeservice.h"
+#include "platform/commandbridge.h"
+#include "platform/localsettings.h"
+#include "shell/commands/commandhandler.h"
+#include "shell/session/sessionstate.h"
+#include "shell/windows/windowmanager.h"
+#include "shell/windows/windowtable.h"
+#include "syncwait.h"
+#include "ui/api/apiclient.h"
+#include "ui/api/authservice.h"
+#include "ui/api/categoryservice.h"
+#include "ui/api/googlecalendarservice.h"
+#include "ui/api/scheduleservice.h"
+#include "ui/api/servicesupport.h"
+#include "ui/api/taskservice.h"
+#include "ui/bridge/authstorage.h"
+#include "ui/bridge/eventservice.h"
+#include "ui/bridge/taskwindowservice.h"
+#include "ui/root/authprovider.h"
+#include "ui/store/calendardataprovider.h"
+#include "ui/store/googlecalendarfeed.h"
+
+#include <QAbstractItemModelTester>
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace orvalo;
+using namespace orvalo::ui;
+
+namespace {
+
+const QString kUserA = QStringLiteral("5b0f7d3c-8a41-4a57-9a55-2f0c4a6f9e01");
+const QString kUserB = QStringLiteral("6c1f8e4d-9b52-4b68-8b66-3a1d5b7a0f12");
+const QString kCasa = QStringLiteral("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee");
+const QString kTrabalho = QStringLiteral("bbbbbbbb-cccc-4ddd-8eee-ffffffffffff");
+const QString kStamp = QStringLiteral("2026-03-01T10:00:00.000Z");
+const QString kReauthCode = QStringLiteral("GOOGLE_REAUTH_REQUIRED");
+
+QJsonObject scheduleJson(const QString &id, const QJsonValue &taskId,
+                         const QJsonValue &categoryId = QJsonValue::Null)
+{
+    return {{"id", id},
+            {"userId", kUserA},
+            {"taskId", taskId},
+            {"title", taskId.isNull() ? QJsonValue("Reunião") : QJsonValue::Null},
+            {"type", QJsonValue::Null},
+            {"categoryId", categoryId},
+            {"startDate", "2026-03-02T12:00:00.000Z"},
+            {"endDate", "2026-03-02T12:30:00.000Z"},
+            {"createdAt", kStamp},
+            {"updatedAt", kStamp}};
+}
+
+QJsonObject taskJson(const QString &id, const QString &title,
+                     const QJsonValue &schedule = QJsonValue::Null)
+{
+    return {{"id", id},
+            {"userId", kUserA},
+            {"title", title},
+            {"group", "Casa"},
+            {"categoryId", kCasa},
+            {"type", "standard"},
+            {"estimate", 30},
+            {"status", "ToDo"},
+            {"comment", QJsonValue::Null},
+            {"conclusionDate", QJsonValue::Null},
+            {"createdAt", kStamp},
+            {"updatedAt", kStamp},
+            {"schedule", schedule}};
+}
+
+QJsonObject categoryJson(const QString &id, const QString &name)
+{
+    return {{"id", id},        {"userId", kUserA},    {"name", name},
+            {"color", "teal"}, {"createdAt", kStamp}, {"updatedAt", kStamp}};
+}
+
+QByteArray bytes(const QJsonValue &value)
+{
+    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+QStringList ids(const QList<Task> &tasks)
+{
+    QStringList out;
+    for (const Task &task : tasks)
+        out << task.id;
+    return out;
+}
+
+QStringList names(const QList<Category> &categories)
+{
+    QStringList out;
+    for (const Category &category : categories)
+        out << category.name;
+    return out;
+}
+
+Task localTask(const QString &id, const QString &title)
+{
+    return Task::fromJson(taskJson(id, title));
+}
+
+// The shell as the window sees it, except that links are recorded instead
+// of reaching a browser.
+class RecordingBridge : public platform::CommandBridge
+{
+public:
+    explicit RecordingBridge(platform::CommandBridge &shell) : m_shell(shell) {}
+
+    QFuture<platform::CommandReply> invoke(const QString &name, const QJsonObject &args) override
+    {
+        if (name == u"open_url") {
+            opened << args.value("url").toString();
+            return QtFuture::makeReadyFuture(platform::CommandReply::success());
+        }
+        return m_shell.invoke(name, args);
+    }
+
+    QStringList opened;
+
+private:
+    platform::CommandBridge &m_shell;
+};
+
+// The store's own console lines, handed on to the test's output as well.
+class StoreLog
+{
+public:
+    StoreLog()
+    {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&StoreLog::handle);
+    }
+    ~StoreLog() { qInstallMessageHandler(s_previous); }
+
+    bool has(const QString &line) const { return s_lines.contains(line); }
+    int count(const QString &prefix) const
+    {
+        int n = 0;
+        for (const QString &line : std::as_const(s_lines))
+            n += line.startsWith(prefix);
+        return n;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && QByteArray(context.category) == "orvalo.store")
+            s_lines << text;
+        s_previous(type, context, text);
+    }
+    inline static QtMessageHandler s_previous = nullptr;
+    inline static QStringList s_lines;
+};
+
+} // namespace
+
+// The window's planning store against a scripted service, with the real
+// shell behind the sign-in it follows.
+class TestCalendarStore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeService> m_fake;
+    std::unique_ptr<shell::SessionState> m_session;
+    std::unique_ptr<shell::WindowManager> m_windows;
+    std::unique_ptr<QQuickWindow> m_taskWindow;
+    std::unique_ptr<shell::CommandHandler> m_handler;
+    std::unique_ptr<RecordingBridge> m_bridge;
+    std::unique_ptr<platform::LocalSettings> m_settings;
+    std::unique_ptr<AuthStorage> m_storage;
+    std::unique_ptr<EventService> m_events;
+    std::unique_ptr<TaskWindowService> m_taskWindowService;
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<AuthService> m_authService;
+    std::unique_ptr<TaskService> m_tasks;
+    std::unique_ptr<ScheduleService> m_schedules;
+    std::unique_ptr<CategoryService> m_categories;
+    std::unique_ptr<GoogleCalendarService> m_google;
+    std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<CalendarDataProvider> m_store;
+    QList<std::shared_ptr<QAbstractItemModelTester>> m_testers;
+    QStringList m_notices;
+
+    void signIn(const QString &userId)
+    {
+        QVERIFY(m_session->store_auth_data("acc", "ref", {userId, "Ana", "ana@x.io"}).ok);
+        syncWait(m_auth->check());
+        QCOMPARE(m_auth->user()->id, userId);
+    }
+
+    // Every collection answered: two tasks (one placed), a standalone event
+    // beside a task's slot, two categories, and the link's state.
+    void scriptLoads(bool googleConnected = true)
+    {
+        m_fake->on("GET", "/tasks/schedules", 200,
+                   bytes(QJsonArray{taskJson("t-1", "Ler", scheduleJson("s-1", "t-1")),
+                                    taskJson("t-2", "Correr")}));
+        m_fake->on(
+            "GET", "/schedules", 200,
+            bytes(QJsonArray{scheduleJson("s-1", "t-1"), scheduleJson("e-1", QJsonValue::Null)}));
+        m_fake->on(
+            "GET", "/categories", 200,
+            bytes(QJsonArray{categoryJson(kTrabalho, "Trabalho"), categoryJson(kCasa, "Casa")}));
+        m_fake->on("GET", "/schedules/google/status", 200,
+                   googleConnected ? "{\"isConnected\":true}" : "{\"isConnected\":false}");
+    }
+
+    int requests(const QString &path) const { return int(m_fake->received(path).size()); }
+
+    int loadRequests() const
+    {
+        return requests("/tasks/schedules") + requests("/schedules") + requests("/categories") +
+               requests("/schedules/google/status");
+    }
+
+    void scriptEvents(const QJsonArray &events)
+    {
+        m_fake->on("GET", "/schedules/google", 200, bytes(events));
+    }
+
+    static QJsonObject googleEvent(const QString &id)
+    {
+        return {{"id", id},
+                {"title", "Dentista"},
+                {"startDate", "2026-03-02T12:00:00.000Z"},
+                {"endDate", "2026-03-02T13:00:00.000Z"}};
+    }
+
+private slots:
+    void init()
+    {
+        static int run = 0;
+        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data" + QString::number(++run)).toUtf8());
+        m_fake = std::make_unique<FakeService>();
+        m_session = std::make_unique<shell::SessionState>();
+        m_windows = std::make_unique<shell::WindowManager>();
+        m_taskWindow.reset(shell::createWindow(shell::kWindowTable[1]));
+        m_windows->registerWindow(shell::kTaskWindowLabel, m_taskWindow.get());
+        m_handler = std::make_unique<shell::CommandHandler>(*m_session, *m_windows);
+        m_bridge = std::make_unique<RecordingBridge>(*m_handler);
+        platform::CommandBridge::install(m_bridge.get());
+        m_settings =
+            std::make_unique<platform::LocalSettings>(platform::LocalSettingsStore::instance());
+        m_storage = std::make_unique<AuthStorage>();
+        m_events = std::make_unique<EventService>();
+        m_taskWindowService = std::make_unique<TaskWindowService>();
+        m_api = std::make_unique<ApiClient>(
+            m_fake->baseUrl(), ApiClient::Window{m_storage.get(), m_events.get(), {}, {}});
+        m_authService = std::make_unique<AuthService>(*m_api, *m_storage);
+        m_tasks = std::make_unique<TaskService>(*m_api, nullptr, nullptr, [] { return true; });
+        m_schedules = std::make_unique<ScheduleService>(*m_api);
+        m_categories = std::make_unique<CategoryService>(*m_api);
+        m_google = std::make_unique<GoogleCalendarService>(*m_api);
+        m_auth = std::make_unique<AuthProvider>(AuthProvider::Dependencies{
+            m_api.get(), m_authService.get(), m_storage.get(), m_events.get(),
+            m_taskWindowService.get(), m_settings.get()});
+        QTRY_VERIFY(!m_auth->isLoading());
+        m_notices.clear();
+        m_store = std::make_unique<CalendarDataProvider>(CalendarDataProvider::Dependencies{
+            m_auth.get(), m_tasks.get(), m_schedules.get(), m_categories.get(), m_google.get(),
+            [this](const QString &message) { m_notices << message; }});
+        m_store->setGooglePollIntervalMs(1);
+        for (StoreListModel *model : {m_store->tasksModel(), m_store->schedulesModel(),
+                                      m_store->categoriesModel(), m_store->googleEventsModel()})
+            m_testers << std::make_shared<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        signIn(kUserA);
+    }
+
+    void cleanup()
+    {
+        m_testers.clear();
+        m_store.reset();
+        m_auth.reset();
+        m_google.reset();
+        m_categories.reset();
+        m_schedules.reset();
+        m_tasks.reset();
+        m_authService.reset();
+        m_api.reset();
+        m_events->cleanupAllListeners();
+        m_events.reset();
+        platform::CommandBridge::install(nullptr);
+        m_bridge.reset();
+        m_handler.reset();
+        m_windows.reset();
+        m_taskWindow.reset();
+        m_fake.reset();
+    }
+
+    void ensureLoadedLoadsEachCollectionOnce()
+    {
+        scriptLoads();
+        auto first = m_store->ensureLoaded();
+        QVERIFY(m_store->isLoadingTasks());
+        QVERIFY(m_store->isLoadingSchedules());
+        QVERIFY(!m_store->hasLoadedTasks());
+        syncWait(std::move(first));
+        QVERIFY(!m_store->isLoadingTasks());
+        QVERIFY(!m_store->isLoadingSchedules());
+        QVERIFY(m_store->hasLoadedTasks());
+        QCOMPARE(loadRequests(), 4);
+
+        QCOMPARE(ids(m_store->tasks()), QStringList({"t-1", "t-2"}));
+        QCOMPARE(m_store->tasks()[0].schedule->id, QStringLiteral("s-1"));
+        // The slot of a task is reached through the task, never as an event.
+        QCOMPARE(m_store->schedulesWithoutTasks().size(), 1);
+        QCOMPARE(m_store->schedulesWithoutTasks()[0].id, QStringLiteral("e-1"));
+        // After a load the service's order stands.
+        QCOMPARE(names(m_store->categories()), QStringList({"Trabalho", "Casa"}));
+        QVERIFY(m_store->googleConnected());
+        // A link is there: its events are still awaited.
+        QVERIFY(!m_store->hasLoadedGoogle());
+
+        syncWait(m_store->ensureLoaded());
+        QCOMPARE(loadRequests(), 4);
+    }
+
+    void ensureLoadedTwiceBeforeAnyLoadStartsEachLoadTwice()
+    {
+        scriptLoads();
+        auto first = m_store->ensureLoaded();
+        auto second = m_store->ensureLoaded();
+        syncWait(std::move(first));
+        syncWait(std::move(second));
+        QVERIFY(!m_store->isLoadingTasks());
+        QVERIFY(!m_store->isLoadingSchedules());
+        QCOMPARE(requests("/tasks/schedules"), 2);
+        QCOMPARE(requests("/schedules"), 2);
+        QCOMPARE(requests("/categories"), 2);
+        QCOMPARE(requests("/schedules/google/status"), 2);
+        QCOMPARE(m_store->tasks().size(), 2);
+    }
+
+    void failedLoadsKeepContentsAndAreRetried()
+    {
+        StoreLog log;
+        for (const char *path :
+             {"/tasks/schedules", "/schedules", "/categories", "/schedules/google/status"})
+            m_fake->on("GET", path, 500, "{}");
+        syncWait(m_store->ensureLoaded());
+        QCOMPARE(m_store->tasksError(), QStringLiteral("Failed to fetch tasks with schedules"));
+        QCOMPARE(m_store->schedulesError(), QStringLiteral("Failed to fetch schedules"));
+        // The calendar stops showing its loading state all the same.
+        QVERIFY(m_store->hasLoadedTasks());
+        QVERIFY(m_store->hasLoadedGoogle());
+        QVERIFY(!m_store->isLoadingTasks());
+        QVERIFY(!m_store->isLoadingSchedules());
+        QVERIFY(
+            log.has("Error fetching tasks with schedules: Failed to fetch tasks with schedules"));
+        QVERIFY(log.has("Error fetching schedules: Failed to fetch schedules"));
+        QVERIFY(log.has("Error fetching categories: Failed to fetch categories"));
+        QVERIFY(log.has("Error checking Google Calendar connection: Request failed with status "
+                        "code 500"));
+
+        // Nothing was marked loaded, so the next ensureLoaded tries everything again.
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+        QCOMPARE(loadRequests(), 8);
+        QCOMPARE(m_store->tasksError(), QString());
+        QCOMPARE(m_store->schedulesError(), QString());
+        QCOMPARE(m_store->tasks().size(), 2);
+        QCOMPARE(m_store->categories().size(), 2);
+
+        // A later failure keeps what is held.
+        for (const char *path : {"/tasks/schedules", "/schedules", "/categories"})
+            m_fake->on("GET", path, 503, "{}");
+        syncWait(m_store->refetchTasks());
+        syncWait(m_store->refetchSchedulesWithoutTasks());
+        syncWait(m_store->refetchCategories());
+        QCOMPARE(m_store->tasks().size(), 2);
+        QCOMPARE(m_store->schedulesWithoutTasks().size(), 1);
+        QCOMPARE(m_store->categories().size(), 2);
+        QCOMPARE(m_store->tasksError(), QStringLiteral("Failed to fetch tasks with schedules"));
+    }
+
+    void reloadsChangeOnlyWhatChanged()
+    {
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+        QAbstractItemModel *model = m_store->tasksModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+        QJsonObject renamed = taskJson("t-2", "Correr 5 km");
+        m_fake->on("GET", "/tasks/schedules", 200,
+                   bytes(QJsonArray{renamed, taskJson("t-3", "Nadar")}));
+        syncWait(m_store->refetchTasks());
+        QCOMPARE(ids(m_store->tasks()), QStringList({"t-2", "t-3"}));
+        QCOMPARE(m_store->tasks()[0].title, QStringLiteral("Correr 5 km"));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(changed.size(), 1);
+        const QModelIndex first = model->index(0, 0);
+        QCOMPARE(changed[0][0].value<QModelIndex>(), first);
+        QCOMPARE(model->data(first, model->roleNames().key("title")).toString(),
+                 QStringLiteral("Correr 5 km"));
+    }
+
+    void localTaskEdits()
+    {
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+
+        m_store->addTaskLocal(localTask("temp-1", "Novo"));
+        QCOMPARE(ids(m_store->tasks()), QStringList({"temp-1", "t-1", "t-2"}));
+
+        const QJsonObject before = m_store->applyTaskPatch(
+            "t-2", {{"status", "Completed"}, {"conclusionDate", "2026-03-02T15:00:00.000Z"}});
+        QCOMPARE(m_store->task("t-2")->status, QStringLiteral("Completed"));
+        QCOMPARE(m_store->task("t-2")->conclusionDate.value_or(""),
+                 QStringLiteral("2026-03-02T15:00:00.000Z"));
+        QCOMPARE(m_store->task("t-2")->title, QStringLiteral("Correr")); // untouched
+        m_store->applyTaskPatch("t-2", before);
+        QCOMPARE(m_store->task("t-2")->status, QStringLiteral("ToDo"));
+        QVERIFY(!m_store->task("t-2")->conclusionDate);
+
+        // The slot stays with the task under its real identity.
+        Schedule slot = Schedule::fromJson(scheduleJson("temp-sch-1", "temp-1"));
+        m_store->applyScheduleOnTask("temp-1", slot);
+        m_store->replaceTaskId("temp-1", "t-9");
+        QVERIFY(!m_store->task("temp-1"));
+        QCOMPARE(m_store->task("t-9")->schedule->id, QStringLiteral("temp-sch-1"));
+        QCOMPARE(m_store->task("t-9")->schedule->taskId.value_or(""), QStringLiteral("t-9"));
+        m_store->applyScheduleOnTask("t-9", std::nullopt);
+        QVERIFY(!m_store->task("t-9")->schedule);
+
+        m_store->setTasks([](QList<Task> tasks) {
+            for (Task &task : tasks)
+                task.status = QStringLiteral("Completed");
+            return tasks;
+        });
+        for (const Task &task : m_store->tasks())
+            QCOMPARE(task.status, QStringLiteral("Completed"));
+
+        QCOMPARE(m_store->removeTaskLocal("t-1")->title, QStringLiteral("Ler"));
+        QVERIFY(!m_store->removeTaskLocal("t-1"));
+        QCOMPARE(ids(m_store->tasks()), QStringList({"t-9", "t-2"}));
+
+        m_store->addStandaloneSchedule(Schedule::fromJson(scheduleJson("e-2", QJsonValue::Null)));
+        m_store->applyStandaloneSchedulePatch("e-2", {{"isCanceled", true}});
+        QVERIFY(m_store->schedulesWithoutTasks()[1].isCanceled);
+        QVERIFY(m_store->removeStandaloneSchedule("e-2"));
+        QCOMPARE(m_store->schedulesWithoutTasks().size(), 1);
+    }
+
+    void categoryEditsSortWithBrazilianCollation()
+    {
+        const QStringList served = {"Zebra", "estudo", "Ésporte", "árvore", "Academia"};
+        QJsonArray answer;
+        for (int i = 0; i < served.size(); ++i)
+            answer << categoryJson(QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(i),
+                                   served[i]);
+        m_fake->on("GET", "/categories", 200, bytes(answer));
+        syncWait(m_store->refetchCategories());
+        QCOMPARE(names(m_store->categories()), served);
+
+        Category bank = Category::fromJson(categoryJson(kCasa, "Banco"));
+        m_store->applyCategoryInsert(bank);
+        // Accents and case count after the letters themselves, unlike a plain
+        // comparison of code points, which would put "Zebra" before "árvore".
+        const QStringList sorted = {"Academia", "árvore", "Banco", "Ésporte", "estudo", "Zebra"};
+        QCOMPARE(names(m_store->categories()), sorted);
+
+        // A patch does not move the category; an insert of the same identity replaces it.
+        m_store->applyCategoryPatch(kCasa, {{"name", "Viagem"}});
+        QCOMPARE(m_store->categories()[2].name, QStringLiteral("Viagem"));
+        bank.name = QStringLiteral("Abrigo");
+        m_store->applyCategoryInsert(bank);
+        QCOMPARE(names(m_store->categories()),
+                 QStringList({"Abrigo", "Academia", "árvore", "Ésporte", "estudo", "Zebra"}));
+
+        m_store->applyDefaultCategory(kCasa);
+        QVERIFY(m_store->category(kCasa)->isDefault);
+        m_store->applyDefaultCategory(answer[0].toObject().value("id").toString());
+        QVERIFY(!m_store->category(kCasa)->isDefault);
+        QVERIFY(m_store->categories().last().isDefault); // "Zebra"
+        m_store->applyDefaultCategory(std::nullopt);
+        for (const Category &category : m_store->categories())
+            QVERIFY(!category.isDefault);
+
+        QVERIFY(m_store->removeCategoryLocal(kCasa));
+        QCOMPARE(m_store->categories().size(), 5);
+    }
+
+    void replaceCategoryIdReachesTasksAndEvents()
+    {
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+        Category placeholder = Category::fromJson(categoryJson(kCasa, "Ação"));
+        placeholder.id = QStringLiteral("temp-c1");
+        m_store->applyCategoryInsert(placeholder);
+        QCOMPARE(names(m_store->categories()), QStringList({"Ação", "Casa", "Trabalho"}));
+
+        Task task = localTask("temp-t1", "Doar");
+        task.categoryId = QStringLiteral("temp-c1");
+        task.schedule = Schedule::fromJson(scheduleJson("temp-sch-1", "temp-t1", "temp-c1"));
+        m_store->addTaskLocal(task);
+        m_store->addStandaloneSchedule(
+            Schedule::fromJson(scheduleJson("temp-e1", QJsonValue::Null, "temp-c1")));
+
+        const QString realId = QStringLiteral("cccccccc-dddd-4eee-8fff-000000000000");
+        m_store->replaceCategoryId("temp-c1", Category::fromJson(categoryJson(realId, "Ação")));
+        QCOMPARE(names(m_store->categories()), QStringList({"Ação", "Casa", "Trabalho"}));
+        QVERIFY(!m_store->category("temp-c1"));
+        QVERIFY(m_store->category(realId));
+        QCOMPARE(m_store->task("temp-t1")->categoryId.value_or(""), realId);
+        QCOMPARE(m_store->task("temp-t1")->schedule->categoryId.value_or(""), realId);
+        QCOMPARE(m_store->schedulesWithoutTasks().last().categoryId.value_or(""), realId);
+        // Categories of other records are left alone.
+        QCOMPARE(m_store->task("t-1")->categoryId.value_or(""), kCasa);
+
+        // A reload that already brought the service's record: listed once.
+        m_store->applyCategoryInsert(placeholder);
+        m_store->replaceCategoryId("temp-c1", Category::fromJson(categoryJson(realId, "Ação")));
+        QCOMPARE(names(m_store->categories()), QStringList({"Ação", "Casa", "Trabalho"}));
+    }
+
+    void optimisticCreate_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("accepted") << 201 << QByteArray(R"([{"id":"t-9"}])") << true;
+        QTest::newRow("refused") << 500 << QByteArray("{}") << false;
+        // The service created it but the answer holds no identity to take.
+        QTest::newRow("onSuccess throws") << 201 << QByteArray("[]") << false;
+    }
+
+    void optimisticCreate()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, succeeds);
+        StoreLog log;
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+        m_fake->on("POST", "/tasks", status, answer);
+
+        const QString message = QStringLiteral("Não foi possível criar a tarefa.");
+        CalendarDataProvider *store = m_store.get();
+        TaskService *tasks = m_tasks.get();
+        auto written = m_store->optimisticWrite(OptimisticEdit<QStringList>{
+            [store] { store->addTaskLocal(localTask("temp-1", "Novo")); },
+            [tasks]() -> QCoro::Task<QStringList> {
+                NewTask created;
+                created.title = QStringLiteral("Novo");
+                created.group = QStringLiteral("Casa");
+                const QList<NewTask> list{created};
+                co_return co_await tasks->createTasks(list);
+            },
+            [store](const QStringList &created) {
+                if (created.isEmpty())
+                    throw std::runtime_error("no identity in the answer");
+                store->replaceTaskId("temp-1", created.first());
+            },
+            [store] { store->removeTaskLocal("temp-1"); },
+            message,
+            {},
+            [store] { store->refetchTasks(); }});
+        const bool shownAtOnce = m_store->task("temp-1").has_value();
+        const std::optional<QStringList> result = syncWait(std::move(written));
+        QVERIFY(shownAtOnce);
+        QCOMPARE(result.has_value(), succeeds);
+        QVERIFY(!m_store->task("temp-1"));
+        if (succeeds) {
+            QCOMPARE(ids(m_store->tasks()), QStringList({"t-9", "t-1", "t-2"}));
+            QVERIFY(m_notices.isEmpty());
+            QCOMPARE(requests("/tasks/schedules"), 1);
+            return;
+        }
+        QCOMPARE(ids(m_store->tasks()), QStringList({"t-1", "t-2"}));
+        QCOMPARE(m_notices, QStringList({message}));
+        QCOMPARE(log.count(message), 1);
+        QTRY_COMPARE(requests("/tasks/schedules"), 2); // the reload asked for
+        QTRY_VERIFY(!m_store->isLoadingTasks());
+    }
+
+    void optimisticEditWithoutAnswer()
+    {
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+        m_fake->on("DELETE", "/schedules/e-1", 500, "{}");
+        CalendarDataProvider *store = m_store.get();
+        ScheduleService *schedules = m_schedules.get();
+        auto removed = std::make_shared<std::optional<Schedule>>();
+        const bool done = syncWait(m_store->optimisticWrite(
+            OptimisticEdit<void>{[=] { *removed = store->removeStandaloneSchedule("e-1"); },
+                                 [=] { return schedules->deleteSchedule("e-1"); },
+                                 {},
+                                 [=] {
+                                     if (*removed)
+                                         store->addStandaloneSchedule(**removed);
+                                 },
+                                 QStringLiteral("Não foi possível remover o evento.")}));
+        QVERIFY(!done);
+        QCOMPARE(m_store->schedulesWithoutTasks().size(), 1);
+        QCOMPARE(m_notices, QStringList({"Não foi possível remover o evento."}));
+
+        m_fake->on("DELETE", "/schedules/e-1", 200, "{}");
+        QVERIFY(syncWait(m_store->optimisticWrite(
+            OptimisticEdit<void>{[=] { *removed = store->removeStandaloneSchedule("e-1"); },
+                                 [=] { return schedules->deleteSchedule("e-1"); },
+                                 {},
+                                 [=] { store->addStandaloneSchedule(**removed); },
+                                 QStringLiteral("Não foi possível remover o evento.")})));
+        QVERIFY(m_store->schedulesWithoutTasks().isEmpty());
+        QCOMPARE(m_notices.size(), 1);
+    }
+
+    void signOutEmptiesTheStore()
+    {
+        scriptLoads();
+        scriptEvents({googleEvent("google-1")});
+        syncWait(m_store->ensureLoaded());
+        const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
+        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        m_fake->on("GET", "/tasks/schedules", 500, "{}");
+        syncWait(m_store->refetchTasks());
+        QVERIFY(!m_store->tasksError().isEmpty());
+        QVERIFY(m_store->googleConnected());
+        QCOMPARE(m_store->googleEvents().size(), 1);
+
+        syncWait(m_auth->logout());
+        QVERIFY(m_store->tasks().isEmpty());
+        QVERIFY(m_store->schedulesWithoutTasks().isEmpty());
+        QVERIFY(m_store->categories().isEmpty());
+        QVERIFY(m_store->googleEvents().isEmpty());
+        QCOMPARE(m_store->tasksError(), QString());
+        QVERIFY(!m_store->hasLoadedTasks());
+        QVERIFY(!m_store->googleConnected());
+        QVERIFY(!m_store->hasLoadedGoogle());
+        QCOMPARE(m_store->googleError(), QString());
+
+        // Every mark is gone: the next user's ensureLoaded loads everything,
+        // and the forgotten range is fetched again.
+        const int before = loadRequests();
+        scriptLoads();
+        signIn(kUserB);
+        syncWait(m_store->ensureLoaded());
+        QCOMPARE(loadRequests(), before + 4);
+        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        QCOMPARE(requests("/schedules/google"), 2);
+    }
+
+    void anotherUserNeverSeesTheFirstUsersTasks()
+    {
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+        QStringList shownAfterSignOut;
+        bool signedOut = false;
+        const auto watch = connect(m_store->tasksModel(), &QAbstractItemModel::rowsInserted, this,
+                                   [&](const QModelIndex &, int first, int last) {
+                                       if (signedOut)
+                                           for (int row = first; row <= last; ++row)
+                                               shownAfterSignOut << m_store->tasks().at(row).id;
+                                   });
+
+        // The first user's reload is answered only after the sign-out.
+        m_fake->on("GET", "/tasks/schedules", [&](const FakeService::Received &) {
+            syncWait(m_auth->logout());
+            signedOut = true;
+            return FakeService::Answer{200, bytes(QJsonArray{taskJson("t-1", "Ler")})};
+        });
+        syncWait(m_store->refetchTasks());
+        QVERIFY(signedOut);
+        QVERIFY(m_store->tasks().isEmpty());
+        QVERIFY(!m_store->isLoadingTasks());
+        QVERIFY(!m_store->hasLoadedTasks());
+
+        m_fake->on("GET", "/tasks/schedules", 200, bytes(QJsonArray{taskJson("b-1", "Outro")}));
+        signIn(kUserB);
+        syncWait(m_store->ensureLoaded());
+        QCOMPARE(ids(m_store->tasks()), QStringList({"b-1"}));
+        QCOMPARE(shownAfterSignOut, QStringList({"b-1"}));
+
+        // Signing straight in as somebody else drops the data at once too.
+        QVERIFY(m_session->store_auth_data("acc", "ref", {kUserA, "Ana", "ana@x.io"}).ok);
+        syncWait(m_auth->check());
+        QVERIFY(m_store->tasks().isEmpty());
+        disconnect(watch);
+    }
+
+    void googleEventsOfTheSameRangeAreFetchedOnce()
+    {
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+        scriptEvents({googleEvent("google-1")});
+        const QDateTime start(QDate(2026, 3, 1), QTime(0, 0), QTimeZone(-3 * 3600));
+        const QDateTime end = start.addDays(7).addMSecs(-1);
+        syncWait(m_store->fetchGoogleEvents(start, end));
+        QVERIFY(m_store->hasLoadedGoogle());
+        QCOMPARE(m_store->googleEvents().size(), 1);
+        const GoogleEventItem item = m_store->googleEvents()[0];
+        QCOMPARE(item.id, QStringLiteral("google-1"));
+        QCOMPARE(item.start, QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC));
+        QCOMPARE(item.start.timeSpec(), Qt::LocalTime);
+        QCOMPARE(item.type, QStringLiteral("Google Calendar"));
+        QCOMPARE(item.color, QStringLiteral("#4285f4"));
+        QCOMPARE(item.status, QStringLiteral("ToDo"));
+        QVERIFY(item.isGoogleEvent);
+        const FakeService::Received sent = m_fake->received("/schedules/google")[0];
+        QCOMPARE(sent.query.queryItemValue("startDate", QUrl::FullyDecoded),
+                 QStringLiteral("2026-03-01T03:00:00.000Z"));
+        QCOMPARE(sent.query.queryItemValue("endDate", QUrl::FullyDecoded),
+                 QStringLiteral("2026-03-08T02:59:59.999Z"));
+
+        // The same instants in another zone are the same range.
+        syncWait(m_store->fetchGoogleEvents(start.toUTC(), end.toUTC()));
+        QCOMPARE(requests("/schedules/google"), 1);
+
+        scriptEvents({});
+        syncWait(m_store->fetchGoogleEvents(start.addDays(7), end.addDays(7)));
+        QCOMPARE(requests("/schedules/google"), 2);
+        QVERIFY(m_store->googleEvents().isEmpty());
+        // With nothing held the same range is asked for again.
+        syncWait(m_store->fetchGoogleEvents(start.addDays(7), end.addDays(7)));
+        QCOMPARE(requests("/schedules/google"), 3);
+    }
+
+    void googleFetchFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accessLost");
+        QTest::newRow("access lost")
+            << 403 << ("{\"code\":\"" + kReauthCode.toUtf8() + "\"}") << true;
+        QTest::newRow("403 without the code") << 403 << QByteArray("{\"code\":\"OTHER\"}") << false;
+        QTest::newRow("server error")
+            << 500 << ("{\"code\":\"" + kReauthCode.toUtf8() + "\"}") << false;
+    }
+
+    void googleFetchFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accessLost);
+        StoreLog log;
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+        scriptEvents({googleEvent("google-1")});
+        const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
+        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+
+        m_fake->on("GET", "/schedules/google", status, body);
+        syncWait(m_store->fetchGoogleEvents(start.addDays(7), start.addDays(14)));
+        QCOMPARE(log.count("Error fetching Google Calendar events:"), 1);
+        QVERIFY(!m_store->isLoadingGoogle());
+        QVERIFY(m_store->hasLoadedGoogle());
+        QCOMPARE(m_store->googleConnected(), !accessLost);
+        QCOMPARE(m_store->googleEvents().size(), accessLost ? 0 : 1);
+        QCOMPARE(m_store->googleError(),
+                 accessLost ? QStringLiteral("Conexão com o Google Agenda expirou. Reconecte sua "
+                                             "conta.")
+                            : QStringLiteral("Failed to fetch Google Calendar events"));
+
+        // The held range is forgotten only with the link: then it is asked for
+        // again; otherwise the fetch is skipped and the error stays.
+        scriptEvents({googleEvent("google-1")});
+        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        QCOMPARE(requests("/schedules/google"), accessLost ? 3 : 2);
+        QCOMPARE(m_store->googleError().isEmpty(), accessLost);
+    }
+
+    void connectPollsUntilTheLinkExists_data()
+    {
+        QTest::addColumn<int>("connectedAt"); // 0: never
+        QTest::addColumn<int>("failingStatus");
+        QTest::addColumn<int>("polls"); // at least
+        QTest::newRow("linked on the third tick") << 3 << 0 << 3;
+        QTest::newRow("linked on the last tick") << 30 << 0 << 30;
+        QTest::newRow("never linked") << 0 << 0 << 30;
+        QTest::newRow("every tick fails") << 0 << 500 << 30;
+    }
+
+    void connectPollsUntilTheLinkExists()
+    {
+        QFETCH(int, connectedAt);
+        QFETCH(int, failingStatus);
+        QFETCH(int, polls);
+        StoreLog log;
+        m_fake->on("GET", "/schedules/google/connect", 200,
+                   "{\"authUrl\":\"https://accounts.example.com/o?x=1\"}");
+        int ticks = 0;
+        m_fake->on("GET", "/schedules/google/status", [&](const FakeService::Received &) {
+            ++ticks;
+            if (failingStatus)
+                return FakeService::Answer{failingStatus, "{}"};
+            const bool linked = connectedAt && ticks >= connectedAt;
+            return FakeService::Answer{200, linked ? "{\"isConnected\":true}"
+                                                   : "{\"isConnected\":false}"};
+        });
+        syncWait(m_store->connectGoogle());
+        QCOMPARE(m_bridge->opened, QStringList({"https://accounts.example.com/o?x=1"}));
+        QVERIFY(log.has("Got auth URL: https://accounts.example.com/o?x=1"));
+        QTRY_VERIFY(!m_store->isGooglePollRunning());
+        // Ticks do not wait for answers, so one may go out before the link is seen.
+        const int attempts = log.count("Polling attempt ");
+        QVERIFY2(attempts >= polls && attempts <= 30, qPrintable(QString::number(attempts)));
+        QVERIFY(log.has(QStringLiteral("Polling attempt %1/30...").arg(attempts)));
+        QTRY_COMPARE(ticks, attempts);
+        if (connectedAt) {
+            QTRY_VERIFY(m_store->googleConnected());
+            QVERIFY(log.has("✅ Google Calendar connected successfully!"));
+        } else if (failingStatus) {
+            QTRY_COMPARE(log.count("Error during polling:"), 30);
+        } else {
+            QTRY_VERIFY(log.has("⏱️ Polling timeout: Connection not detected within 1 minute"));
+        }
+        QCOMPARE(m_store->googleConnected(), connectedAt > 0);
+    }
+
+    void aFailedConnectStartsNoPoll()
+    {
+        m_fake->on("GET", "/schedules/google/connect", 500, "{}");
+        syncWait(m_store->connectGoogle());
+        QCOMPARE(m_store->googleError(), QStringLiteral("Failed to connect Google Calendar"));
+        QVERIFY(!m_store->isGooglePollRunning());
+        QVERIFY(m_bridge->opened.isEmpty());
+        QCOMPARE(requests("/schedules/google/status"), 0);
+    }
+
+    void disconnectDropsTheLink()
+    {
+        scriptLoads();
+        scriptEvents({googleEvent("google-1")});
+        syncWait(m_store->ensureLoaded());
+        const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
+        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+
+        m_fake->on("DELETE", "/schedules/google/disconnect", 500, "{}");
+        syncWait(m_store->disconnectGoogle());
+        QCOMPARE(m_store->googleError(), QStringLiteral("Failed to disconnect Google Calendar"));
+        QVERIFY(m_store->googleConnected());
+        QCOMPARE(m_store->googleEvents().size(), 1);
+
+        m_fake->on("DELETE", "/schedules/google/disconnect", 200, "{}");
+        syncWait(m_store->disconnectGoogle());
+        QVERIFY(!m_store->googleConnected());
+        QVERIFY(m_store->googleEvents().isEmpty());
+        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        QCOMPARE(requests("/schedules/google"), 2); // the range was forgotten
+    }
+
+    void feedFollowsTheRangeAndTheLink()
+    {
+        scriptLoads(false);
+        scriptEvents({googleEvent("google-1")});
+        const QDateTime week(QDate(2026, 3, 1), QTime(0, 0));
+        GoogleCalendarFeed feed(m_store.get());
+        feed.setRange(week, week.addDays(7));
+        // Created, it loads what the store lacks.
+        QTRY_COMPARE(loadRequests(), 4);
+        QTRY_VERIFY(m_store->hasLoadedGoogle());
+        QVERIFY(!feed.isConnected());
+        QCOMPARE(requests("/schedules/google"), 0);
+
+        // A link found by the poll brings the visible range's events.
+        m_fake->on("GET", "/schedules/google/connect", 200,
+                   "{\"authUrl\":\"https://accounts.example.com/o\"}");
+        m_fake->on("GET", "/schedules/google/status", 200, "{\"isConnected\":true}");
+        QSignalSpy connected(&feed, &GoogleCalendarFeed::isConnectedChanged);
+        syncWait(feed.connectGoogle());
+        QTRY_VERIFY(feed.isConnected());
+        QVERIFY(connected.size() >= 1);
+        QTRY_COMPARE(feed.googleEvents()->rowCount(), 1);
+        QCOMPARE(requests("/schedules/google"), 1);
+
+        feed.setRange(week, week.addDays(7));
+        QCOMPARE(requests("/schedules/google"), 1);
+        feed.setRange(week.addDays(7), week.addDays(14));
+        QTRY_COMPARE(requests("/schedules/google"), 2);
+        QTRY_VERIFY(!feed.isLoading());
+
+        // QML sets the two ends one by one: one request for the new range.
+        feed.setRangeStart(week.addDays(14));
+        feed.setRangeEnd(week.addDays(21));
+        QTRY_COMPARE(requests("/schedules/google"), 3);
+        const auto sent = m_fake->received("/schedules/google").last();
+        QCOMPARE(sent.query.queryItemValue("endDate", QUrl::FullyDecoded),
+                 isoTimestamp(week.addDays(21)));
+        QTRY_VERIFY(!feed.isLoading());
+        QCOMPARE(requests("/schedules/google"), 3);
+
+        m_fake->on("GET", "/schedules/google", 403, "{\"code\":\"" + kReauthCode.toUtf8() + "\"}");
+        syncWait(feed.refreshEvents(week, week.addDays(7)));
+        QVERIFY(!feed.isConnected());
+        QCOMPARE(feed.error(), m_store->googleError());
+        QVERIFY(!feed.error().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCalendarStore)
+#include "tst_calendarstore.moc"
