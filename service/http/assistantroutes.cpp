@@ -157,22 +157,42 @@ std::optional<Upload> audioPart(const Request &request)
     return std::nullopt;
 }
 
-bool isAudioType(const QString &mimeType)
+const QStringList &audioExtensions()
 {
-    const QString base = mimeType.section(QLatin1Char(';'), 0, 0).trimmed();
+    static const QStringList list = {
+        QStringLiteral("webm"), QStringLiteral("ogg"),  QStringLiteral("oga"),
+        QStringLiteral("opus"), QStringLiteral("mp4"),  QStringLiteral("m4a"),
+        QStringLiteral("mp3"),  QStringLiteral("mpeg"), QStringLiteral("mpga"),
+        QStringLiteral("wav"),  QStringLiteral("flac")};
+    return list;
+}
+
+QString extensionOf(const QString &fileName)
+{
+    static const QRegularExpression extension(QStringLiteral("\\.([A-Za-z0-9]{1,8})$"));
+    const QRegularExpressionMatch match = extension.match(fileName);
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
+// Recorders name their container in the type; a part without a type of its own
+// arrives as octet-stream and is known by its file name.
+bool isAudio(const Upload &upload)
+{
+    const QString base = upload.mimeType.section(QLatin1Char(';'), 0, 0).trimmed();
     static const QStringList containers = {QStringLiteral("video/webm"),
                                            QStringLiteral("video/mp4"), QStringLiteral("video/ogg"),
                                            QStringLiteral("application/ogg")};
-    return (base.startsWith(QLatin1String("audio/")) && base.size() > 6) ||
-           containers.contains(base);
+    if ((base.startsWith(QLatin1String("audio/")) && base.size() > 6) || containers.contains(base))
+        return true;
+    return (base.isEmpty() || base == QLatin1String("application/octet-stream")) &&
+           audioExtensions().contains(extensionOf(upload.fileName));
 }
 
 QString safeFileName(const Upload &upload)
 {
-    static const QRegularExpression extension(QStringLiteral("\\.([A-Za-z0-9]{1,8})$"));
-    const QRegularExpressionMatch match = extension.match(upload.fileName);
+    const QString extension = extensionOf(upload.fileName);
     return QStringLiteral("recording.") +
-           (match.hasMatch() ? match.captured(1).toLower() : QStringLiteral("webm"));
+           (audioExtensions().contains(extension) ? extension : QStringLiteral("webm"));
 }
 
 } // namespace
@@ -379,10 +399,13 @@ void registerAssistantRoutes(Router &router, ServiceContext &context)
             throw HttpError::badRequest(QStringLiteral("Envie o áudio no campo \"audio\"."));
         if (upload->data.isEmpty())
             throw HttpError::badRequest(QStringLiteral("O áudio enviado está vazio."));
-        if (!isAudioType(upload->mimeType))
+        if (!isAudio(*upload))
             throw HttpError(415, QStringLiteral("Formato de áudio não suportado."));
-        const QString text =
-            transcriber->transcribe(upload->data, upload->mimeType, safeFileName(*upload));
+        const QString text = transcriber->transcribe(
+            upload->data,
+            upload->mimeType.isEmpty() ? QStringLiteral("application/octet-stream")
+                                       : upload->mimeType,
+            safeFileName(*upload));
         return Response::json(QJsonObject{{QStringLiteral("text"), text}});
     });
     router.setBodyLimit(kTranscribePath, options.maxAudioBytes);

@@ -27,10 +27,10 @@ void captureLog(QtMsgType type, const QMessageLogContext &context, const QString
 }
 
 QByteArray multipart(const QByteArray &boundary, const QByteArray &name, const QByteArray &type,
-                     const QByteArray &data)
+                     const QByteArray &data, const QByteArray &fileName = "recording.webm")
 {
     return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
-           "\"; filename=\"recording.webm\"\r\nContent-Type: " + type + "\r\n\r\n" + data +
+           "\"; filename=\"" + fileName + "\"\r\nContent-Type: " + type + "\r\n\r\n" + data +
            "\r\n--" + boundary + "--\r\n";
 }
 
@@ -410,6 +410,16 @@ private slots:
                             "multipart/form-data; boundary=b")
                      .status,
                  415);
+        // A recording without a type of its own is known by its file name.
+        m_backendStatus = 200;
+        QCOMPARE(transcribe(multipart("b", "audio", "application/octet-stream", audio),
+                            "multipart/form-data; boundary=b")
+                     .status,
+                 200);
+        QCOMPARE(transcribe(multipart("b", "audio", "application/octet-stream", audio, "run.exe"),
+                            "multipart/form-data; boundary=b")
+                     .status,
+                 415);
         QCOMPARE(transcribe(multipart("b", "file", "audio/ogg", audio),
                             "multipart/form-data; boundary=b")
                      .status,
@@ -431,7 +441,7 @@ private slots:
                             "multipart/form-data; boundary=b")
                      .status,
                  413);
-        QCOMPARE(m_backendCalls, 3);
+        QCOMPARE(m_backendCalls, 4);
         // Other routes keep the ordinary cap.
         QCOMPARE(m_service->callRaw("POST", "/agents/invoke", large, m_alice.accessToken).status,
                  413);
