@@ -4,7 +4,7 @@ namespace orvalo::ui {
 
 const QStringList &OnboardingFlow::steps()
 {
-    static const QStringList all{"welcome", "auth",  "name",      "phone",
+    static const QStringList all{"welcome", "auth",   "name",      "phone",
                                  "day",     "pauses", "braindump", "building"};
     return all;
 }
@@ -44,9 +44,18 @@ void OnboardingFlow::go(const QString &step, bool forward)
     emit stepChanged();
 }
 
-void OnboardingFlow::start(const QString &step) { go(step, true); }
-void OnboardingFlow::forward(const QString &step) { go(step, true); }
-void OnboardingFlow::back(const QString &step) { go(step, false); }
+void OnboardingFlow::start(const QString &step)
+{
+    go(step, true);
+}
+void OnboardingFlow::forward(const QString &step)
+{
+    go(step, true);
+}
+void OnboardingFlow::back(const QString &step)
+{
+    go(step, false);
+}
 
 void OnboardingFlow::backToProgress(int index)
 {

@@ -26,7 +26,10 @@ public:
     explicit OnboardingFlow(QObject *parent = nullptr);
 
     QString step() const { return m_step; }
-    QString direction() const { return m_forward ? QStringLiteral("forward") : QStringLiteral("back"); }
+    QString direction() const
+    {
+        return m_forward ? QStringLiteral("forward") : QStringLiteral("back");
+    }
     // Position among the counted steps, -1 before them.
     int progressIndex() const { return int(countedSteps().indexOf(m_step)); }
     QString error() const { return m_error; }

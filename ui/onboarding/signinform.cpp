@@ -11,7 +11,8 @@ Q_LOGGING_CATEGORY(lcSignIn, "orvalo.onboarding")
 
 namespace orvalo::ui {
 namespace {
-const QString kPrivacyMessage = QStringLiteral("Para criar sua conta, aceite a Política de Privacidade.");
+const QString kPrivacyMessage =
+    QStringLiteral("Para criar sua conta, aceite a Política de Privacidade.");
 }
 
 SignInForm::SignInForm(QObject *parent) : QObject(parent) {}
@@ -68,9 +69,15 @@ void SignInForm::switchMode()
     emit changed();
 }
 
-void SignInForm::submit() { submitForm(); }
+void SignInForm::submit()
+{
+    submitForm();
+}
 
-void SignInForm::signInWithGoogle() { runGoogleSignIn(); }
+void SignInForm::signInWithGoogle()
+{
+    runGoogleSignIn();
+}
 
 void SignInForm::openPrivacyPolicy()
 {
@@ -80,7 +87,8 @@ void SignInForm::openPrivacyPolicy()
         try {
             co_await invokeCommand(QStringLiteral("open_url"), args);
         } catch (const CommandError &error) {
-            qCWarning(lcSignIn).noquote() << "Could not open the privacy policy:" << error.message();
+            qCWarning(lcSignIn).noquote()
+                << "Could not open the privacy policy:" << error.message();
         }
     }(args);
 }
@@ -111,7 +119,8 @@ QCoro::Task<void> SignInForm::submitForm()
     std::exception_ptr failure;
     try {
         if (signup)
-            co_await m_auth->registerUser(email.section(u'@', 0, 0), email, m_password, std::nullopt);
+            co_await m_auth->registerUser(email.section(u'@', 0, 0), email, m_password,
+                                          std::nullopt);
         else
             co_await m_auth->login(email, m_password);
     } catch (...) {
@@ -134,8 +143,9 @@ QCoro::Task<void> SignInForm::submitForm()
     } catch (...) {
     }
     if (text.isEmpty())
-        text = errorText(failure, signup ? QStringLiteral("Falha no cadastro. Tente novamente.")
-                                         : QStringLiteral("Falha no login. Verifique seu e-mail e senha."));
+        text = errorText(failure,
+                         signup ? QStringLiteral("Falha no cadastro. Tente novamente.")
+                                : QStringLiteral("Falha no login. Verifique seu e-mail e senha."));
     setMessage(text);
 }
 

@@ -6,12 +6,9 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
 #include <qcorotask.h>
 
 namespace orvalo::ui {
-
-
 
 // The sign-in step's form: both modes, the Google button, the privacy tick
 // and every message the step shows.

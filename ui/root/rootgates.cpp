@@ -53,9 +53,12 @@ SignInState AppGates::state() const
 QString AppGates::calendarView() const
 {
     switch (calendarGate(state())) {
-    case CalendarGateView::Spinner: return QStringLiteral("spinner");
-    case CalendarGateView::CalendarPage: return QStringLiteral("calendar");
-    case CalendarGateView::Empty: break;
+    case CalendarGateView::Spinner:
+        return QStringLiteral("spinner");
+    case CalendarGateView::CalendarPage:
+        return QStringLiteral("calendar");
+    case CalendarGateView::Empty:
+        break;
     }
     return QStringLiteral("empty");
 }

@@ -23,7 +23,10 @@ QUrl Router::resolve(const QString &route)
     return url;
 }
 
-QString Router::queryItem(const QString &key) const { return query().queryItemValue(key, QUrl::FullyDecoded); }
+QString Router::queryItem(const QString &key) const
+{
+    return query().queryItemValue(key, QUrl::FullyDecoded);
+}
 
 void Router::navigate(const QString &route, bool replace)
 {

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-
 #include <optional>
 
 class QQmlEngine;
@@ -60,7 +59,10 @@ public:
     bool labelVisible() const { return m_task && !m_preview.isValid() && m_pointer; }
 
     void setDraggingTask(std::optional<DraggedTask> task);
-    Q_INVOKABLE void setDraggingTask(const DraggedTask &task) { setDraggingTask(std::optional(task)); }
+    Q_INVOKABLE void setDraggingTask(const DraggedTask &task)
+    {
+        setDraggingTask(std::optional(task));
+    }
     Q_INVOKABLE void clearDraggingTask() { setDraggingTask(std::nullopt); }
     void setDragPreview(const QVariant &preview);
     Q_INVOKABLE void clearDragPreview() { setDragPreview(QVariant()); }

@@ -24,10 +24,14 @@ QVariant ToastProvider::data(const QModelIndex &index, int role) const
         return {};
     const Notice &notice = m_notices[index.row()];
     switch (role) {
-    case IdRole: return notice.id;
-    case KindRole: return notice.kind;
-    case MessageRole: return notice.message;
-    default: return {};
+    case IdRole:
+        return notice.id;
+    case KindRole:
+        return notice.kind;
+    case MessageRole:
+        return notice.message;
+    default:
+        return {};
     }
 }
 
@@ -36,9 +40,15 @@ QHash<int, QByteArray> ToastProvider::roleNames() const
     return {{IdRole, "noticeId"}, {KindRole, "kind"}, {MessageRole, "message"}};
 }
 
-void ToastProvider::showError(const QString &message) { add(QStringLiteral("error"), message); }
+void ToastProvider::showError(const QString &message)
+{
+    add(QStringLiteral("error"), message);
+}
 
-void ToastProvider::showSuccess(const QString &message) { add(QStringLiteral("success"), message); }
+void ToastProvider::showSuccess(const QString &message)
+{
+    add(QStringLiteral("success"), message);
+}
 
 void ToastProvider::add(const QString &kind, const QString &message)
 {

@@ -1,0 +1,208 @@
+#include "fakeservice.h"
+#include "platform/localsettings.h"
+#include "shell/commands/commandhandler.h"
+#include "shell/session/sessionstate.h"
+#include "shell/windows/windowmanager.h"
+#include "syncwait.h"
+#include "ui/api/apiclient.h"
+#include "ui/api/authservice.h"
+#include "ui/bridge/authstorage.h"
+#include "ui/bridge/eventservice.h"
+#include "ui/bridge/taskwindowservice.h"
+#include "ui/onboarding/onboardingflow.h"
+#include "ui/onboarding/signinform.h"
+#include "ui/root/authprovider.h"
+#include "ui/root/rootgates.h"
+#include "ui/root/router.h"
+#include "ui/root/taskdragprovider.h"
+#include "ui/root/toastprovider.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvalo;
+using namespace orvalo::ui;
+
+class TestRoot : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void gatesDecideWhatTheWindowShows_data()
+    {
+        QTest::addColumn<bool>("authLoading");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("profileLoading");
+        QTest::addColumn<bool>("hasProfile");
+        QTest::addColumn<bool>("onboarded");
+        QTest::addColumn<int>("calendar");
+        QTest::addColumn<QString>("overlay");
+        const int spinner = int(CalendarGateView::Spinner), empty = int(CalendarGateView::Empty),
+                  page = int(CalendarGateView::CalendarPage);
+        QTest::newRow("reading the session")
+            << true << false << false << false << false << spinner << "";
+        QTest::newRow("signed out")
+            << false << false << false << false << false << empty << "welcome";
+        QTest::newRow("profile loading") << false << true << true << false << false << empty << "";
+        QTest::newRow("not onboarded")
+            << false << true << false << true << false << empty << "name";
+        QTest::newRow("onboarded") << false << true << false << true << true << page << "";
+        QTest::newRow("profile fetch failed")
+            << false << true << false << false << false << empty << "";
+        QTest::newRow("refetching an onboarded profile")
+            << false << true << true << true << true << empty << "";
+    }
+
+    void gatesDecideWhatTheWindowShows()
+    {
+        QFETCH(bool, authLoading);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, profileLoading);
+        QFETCH(bool, hasProfile);
+        QFETCH(bool, onboarded);
+        QFETCH(int, calendar);
+        QFETCH(QString, overlay);
+        const SignInState state{authLoading, signedIn, profileLoading, hasProfile, onboarded};
+        QCOMPARE(int(calendarGate(state)), calendar);
+        QCOMPARE(onboardingGate(state), overlay);
+    }
+
+    void aFourthNoticePushesOutTheOldest()
+    {
+        ToastProvider toasts;
+        QAbstractItemModelTester tester(&toasts);
+        toasts.showError("um");
+        toasts.showSuccess("dois");
+        toasts.showError("três");
+        toasts.showError("quatro");
+        QCOMPARE(toasts.rowCount(), 3);
+        QCOMPARE(toasts.index(0).data(ToastProvider::MessageRole).toString(),
+                 QStringLiteral("dois"));
+        QCOMPARE(toasts.index(0).data(ToastProvider::KindRole).toString(),
+                 QStringLiteral("success"));
+        QCOMPARE(toasts.index(2).data(ToastProvider::IdRole).toInt(), 4);
+        toasts.dismiss(3);
+        QCOMPARE(toasts.rowCount(), 2);
+        QSignalSpy removed(&toasts, &QAbstractItemModel::rowsRemoved);
+        QVERIFY(removed.wait(ToastProvider::kLifetimeMs + 1000));
+        QTRY_COMPARE(toasts.rowCount(), 0);
+    }
+
+    void rootRoutesStandForTheCalendar()
+    {
+        Router router("/");
+        QCOMPARE(router.path(), QStringLiteral("/calendar"));
+        QVERIFY(!router.canGoBack());
+        router.navigate("/google-callback?login=success&error=invalid_state");
+        QCOMPARE(router.queryItem("login"), QStringLiteral("success"));
+        router.navigate("/auth");
+        QCOMPARE(router.history(), QStringList({"/calendar", "/google-callback", "/calendar"}));
+        router.back();
+        router.back();
+        QCOMPARE(router.path(), QStringLiteral("/calendar"));
+        QVERIFY(!router.canGoBack());
+    }
+
+    void theDragLabelFollowsOnlyAPreviewlessDrag()
+    {
+        TaskDragProvider drag;
+        drag.trackPointer({10, 10});
+        QVERIFY(!drag.labelVisible()); // no task: the position is forgotten
+        drag.setDraggingTask(DraggedTask{"t1", "Relatório", {}, "Trabalho", 30, {}, -1});
+        QVERIFY(!drag.labelVisible());
+        drag.trackPointer({40, 50});
+        QVERIFY(drag.labelVisible());
+        drag.setDragPreview(QVariantMap{{"start", 1}});
+        QVERIFY(!drag.labelVisible());
+        drag.clearDraggingTask();
+        QVERIFY(!drag.dragPreview().isValid());
+        QVERIFY(!drag.labelVisible());
+    }
+
+    void progressBarsLeadOnlyBack()
+    {
+        OnboardingFlow flow;
+        flow.start("welcome");
+        QCOMPARE(flow.progressIndex(), -1);
+        flow.forward("day");
+        QCOMPARE(flow.progressIndex(), 2);
+        flow.setError("falhou");
+        flow.backToProgress(3); // a later bar does nothing
+        QCOMPARE(flow.step(), QStringLiteral("day"));
+        flow.backToProgress(0);
+        QCOMPARE(flow.step(), QStringLiteral("name"));
+        QCOMPARE(flow.direction(), QStringLiteral("back"));
+        QCOMPARE(flow.error(), QString());
+        flow.forward("pauses");
+        QCOMPARE(flow.columnWidthRem(), 32);
+    }
+
+    void signInFormChecksAndWords()
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        FakeService service;
+        shell::SessionState session;
+        shell::WindowManager windows;
+        shell::CommandHandler commands(session, windows);
+        platform::CommandBridge::install(&commands);
+        AuthStorage storage;
+        EventService events;
+        ApiClient api(service.baseUrl(), {&storage, &events, {}, {}});
+        AuthService authService(api, storage);
+        TaskWindowService taskWindow;
+        platform::LocalSettings settings(platform::LocalSettingsStore::instance());
+        AuthProvider auth({&api, &authService, &storage, &events, &taskWindow, &settings});
+
+        SignInForm form;
+        form.setAuth(&auth);
+        QVERIFY(!form.canSubmit());
+        form.setEmail("  ana@orvalo.test ");
+        form.setPassword("12345");
+        QVERIFY(form.canSubmit());
+
+        form.switchMode();
+        QCOMPARE(form.mode(), QStringLiteral("signup"));
+        form.setConfirmation("12345");
+        QVERIFY(!form.canSubmit()); // privacy not ticked
+        syncWait(form.runGoogleSignIn());
+        QCOMPARE(form.message(),
+                 QStringLiteral("Para criar sua conta, aceite a Política de Privacidade."));
+        form.setPrivacyAccepted(true);
+        QVERIFY(form.canSubmit());
+        syncWait(form.submitForm());
+        QCOMPARE(form.message(), QStringLiteral("A senha precisa ter pelo menos 6 caracteres."));
+        form.setPassword("123456");
+        syncWait(form.submitForm());
+        QCOMPARE(form.message(), QStringLiteral("As senhas não coincidem."));
+        QVERIFY(service.received().isEmpty());
+
+        // The name of a new account is the e-mail's part before the at sign.
+        service.on("POST", "/user", 409, "{\"message\":\"E-mail já cadastrado\"}");
+        form.setConfirmation("123456");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Response error: .*409"));
+        syncWait(form.submitForm());
+        QCOMPARE(service.received("/user")[0].json().value("name").toString(),
+                 QStringLiteral("ana"));
+        QCOMPARE(form.message(), QStringLiteral("E-mail já cadastrado"));
+        QVERIFY(!form.submitting());
+
+        form.switchMode();
+        QCOMPARE(form.confirmation(), QString());
+        QVERIFY(!form.privacyAccepted());
+        QCOMPARE(form.message(), QString());
+        service.on("POST", "/user/login", 401, "{\"message\":\"Unauthorized\"}");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Response error: .*401"));
+        syncWait(form.submitForm());
+        QCOMPARE(form.message(), QStringLiteral("E-mail ou senha incorretos."));
+        QCOMPARE(service.received("/user/login")[0].json().value("email").toString(),
+                 QStringLiteral("ana@orvalo.test"));
+        platform::CommandBridge::install(nullptr);
+    }
+};
+
+QTEST_MAIN(TestRoot)
+#include "tst_root.moc"
