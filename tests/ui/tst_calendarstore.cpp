@@ -17,6 +17,7 @@
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
 #include "ui/root/authprovider.h"
+#include "ui/root/windowcontext.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/store/googlecalendarfeed.h"
 
@@ -24,11 +25,16 @@
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(OrvaloPlugin)
 
 using namespace orvalo;
 using namespace orvalo::ui;
@@ -900,6 +906,38 @@ private slots:
         QVERIFY(!feed.isConnected());
         QCOMPARE(feed.error(), m_store->googleError());
         QVERIFY(!feed.error().isEmpty());
+    }
+
+    void qmlReadsTheWindowsStore()
+    {
+        qputenv("ORVALO_API_BASE", m_fake->baseUrl().toUtf8());
+        m_fake->on("GET", "/schedules/google/status", 200, "{\"isConnected\":false}");
+        WindowContext context({QStringLiteral("/calendar"), {}, {}});
+        QQmlEngine engine;
+        context.attach(&engine);
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQml\n"
+            "import Orvalo\n"
+            "QtObject {\n"
+            "    readonly property int tasks: CalendarDataProvider.tasks.count\n"
+            "    readonly property bool linked: CalendarDataProvider.googleConnected\n"
+            "    property GoogleCalendarFeed feed: GoogleCalendarFeed {}\n"
+            "    readonly property bool feedLinked: feed.isConnected\n"
+            "}\n",
+            QUrl(QStringLiteral("qrc:/tst_calendarstore.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QCOMPARE(root->property("tasks").toInt(), 0);
+        context.calendarData()->addTaskLocal(localTask("temp-1", "Novo"));
+        QCOMPARE(root->property("tasks").toInt(), 1);
+        // The feed built in QML found the window's store and had it read the link.
+        QTRY_COMPARE(requests("/schedules/google/status"), 1);
+        context.calendarData()->setGoogleConnected(true);
+        QVERIFY(root->property("linked").toBool());
+        QVERIFY(root->property("feedLinked").toBool());
+        root.reset();
+        qunsetenv("ORVALO_API_BASE");
     }
 };
 
