@@ -51,12 +51,16 @@ struct Clause
         for (qsizetype i = start; i < start + length && i < work.size(); ++i)
             work[i] = QChar(0x1);
     }
-    // The original text without the understood parts.
+    // The original text without the understood parts; "estudar 30 minutos de
+    // espanhol" leaves "estudar espanhol", not "estudar de espanhol".
     QString rest() const
     {
         QString out;
         for (qsizetype i = 0; i < original.size(); ++i)
-            out += work.at(i) == QChar(0x1) ? QChar(u' ') : original.at(i);
+            out += work.at(i) == QChar(0x1) ? QChar(0x1) : original.at(i);
+        static const QRegularExpression linking(QStringLiteral("\x01+\\s*(?:de|do|da)\\s+"));
+        out.replace(linking, QStringLiteral(" "));
+        out.replace(QChar(0x1), QChar(u' '));
         return out;
     }
 };

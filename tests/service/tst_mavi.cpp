@@ -119,6 +119,9 @@ private slots:
             << QStringList{"Estudar inglês|Estudos|standard|60|2026-12-16|09:15",
                            "Lavar a louça|Casa|standard|45|2026-12-16|10:15",
                            "Ligar pro dentista|Saúde|quick|5|2026-12-16|11:00"};
+        QTest::newRow("minutes in the middle")
+            << "estudar 30 minutos de espanhol" << QStringList() << QString() << lunch
+            << QStringList() << QStringList{"Estudar espanhol|Estudo|standard|30|2026-12-16|09:15"};
         QTest::newRow("range, meia hora, uma hora e meia, evening, semicolons")
             << "reunião com o cliente das 14h às 16h; ler o contrato por meia hora; academia "
                "uma hora e meia à noite"
