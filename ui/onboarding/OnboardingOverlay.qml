@@ -19,6 +19,11 @@ Rectangle {
         Component.onCompleted: start(overlay.initialStep)
     }
 
+    OnboardingAnswers {
+        id: onboardingAnswers
+        onPausesSaved: (error) => flow.error = error
+    }
+
     // Dragging the backdrop moves the window; it also keeps clicks and
     // wheel events from reaching the page underneath.
     MouseArea {
@@ -49,6 +54,10 @@ Rectangle {
                 switch (flow.step) {
                 case "welcome": return welcome
                 case "auth": return auth
+                case "name": return nameStep
+                case "phone": return phoneStep
+                case "day": return dayStep
+                case "pauses": return pausesStep
                 default: return null
                 }
             }
@@ -84,6 +93,30 @@ Rectangle {
         id: welcome
         WelcomeStep {
             onStarted: flow.forward(AuthProvider.isAuthenticated ? "name" : "auth")
+        }
+    }
+    Component {
+        id: nameStep
+        NameStep { answers: onboardingAnswers; onDone: flow.forward("phone") }
+    }
+    Component {
+        id: phoneStep
+        PhoneStep { answers: onboardingAnswers; onDone: flow.forward("day") }
+    }
+    Component {
+        id: dayStep
+        DayStep { answers: onboardingAnswers; onDone: flow.forward("pauses") }
+    }
+    Component {
+        id: pausesStep
+        // The conversation with Mavi follows here once it exists; until
+        // then saving keeps the user on this step.
+        PausesStep {
+            answers: onboardingAnswers
+            onSaveRequested: (skip) => {
+                flow.error = ""
+                onboardingAnswers.savePauses(skip)
+            }
         }
     }
     Component {

@@ -121,9 +121,27 @@ Column {
             checked: form.privacyAccepted
             onToggled: form.privacyAccepted = checked
             text: "Li e aceito a Política de Privacidade."
-            contentItem: Item {}
+            width: 24
+            height: 24
             padding: 0
             anchors.verticalCenter: parent.verticalCenter
+            Keys.onReturnPressed: toggle()
+            contentItem: Item {}
+            indicator: Rectangle {
+                x: 2; y: 3
+                width: 18; height: 18
+                radius: 5
+                color: privacy.checked ? Theme.focus : "transparent"
+                border.color: privacy.activeFocus ? Theme.focus : Qt.rgba(1, 1, 1, 0.3)
+                Text {
+                    anchors.centerIn: parent
+                    visible: privacy.checked
+                    text: "✓"
+                    color: "#0a0d15"
+                    font.pixelSize: 13
+                    font.weight: Font.Bold
+                }
+            }
         }
         Text { text: "Li e aceito a"; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
         LinkButton {

@@ -14,7 +14,12 @@ Button {
     bottomPadding: 11
     font.pixelSize: 15
     font.weight: Font.DemiBold
-    contentItem: Row {
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        Row {
+        id: content
+        anchors.centerIn: parent
         spacing: 8
         Spinner {
             visible: control.busy
@@ -27,6 +32,7 @@ Button {
             font: control.font
             color: "#0a0d15"
             anchors.verticalCenter: parent.verticalCenter
+        }
         }
     }
     background: Rectangle {

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ui/root/userprovider.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+namespace orvalo::ui {
+
+struct ServiceTables;
+
+// The pauses being edited: name, start, end and weekdays of each.
+class PauseListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the onboarding answers")
+public:
+    struct Pause
+    {
+        QString name;
+        QString startTime;
+        QString endTime;
+        QList<int> daysOfWeek;
+    };
+    enum Role { NameRole = Qt::UserRole + 1, StartRole, EndRole, DaysRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Pause> &pauses() const { return m_pauses; }
+    void reset(QList<Pause> pauses);
+
+    Q_INVOKABLE void add();
+    Q_INVOKABLE void remove(int row);
+    Q_INVOKABLE void setName(int row, const QString &name);
+    Q_INVOKABLE void setStart(int row, const QString &time);
+    Q_INVOKABLE void setEnd(int row, const QString &time);
+    Q_INVOKABLE void setDays(int row, const QList<int> &days);
+
+private:
+    void changed(int row, int role);
+
+    QList<Pause> m_pauses;
+};
+
+// What the first-day steps collect, and their saving.
+class OnboardingAnswers : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString firstName MEMBER m_firstName NOTIFY changed)
+    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY changed)
+    Q_PROPERTY(QString phoneText READ phoneText NOTIFY changed)
+    Q_PROPERTY(bool phoneValid READ phoneValid NOTIFY changed)
+    Q_PROPERTY(QString dayStart MEMBER m_dayStart NOTIFY changed)
+    Q_PROPERTY(QString dayEnd MEMBER m_dayEnd NOTIFY changed)
+    Q_PROPERTY(PauseListModel *pauses READ pauses CONSTANT)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+public:
+    explicit OnboardingAnswers(QObject *parent = nullptr);
+
+    // The window's service tables and profile holder; set before any saving.
+    void attach(ServiceTables *services, UserProvider *user);
+
+    QString phone() const { return m_phone; }
+    void setPhone(const QString &typed);
+    QString phoneText() const;
+    bool phoneValid() const;
+    PauseListModel *pauses() { return &m_pauses; }
+    bool saving() const { return m_saving; }
+
+    // Each step's continue; failures of name and phone are ignored, the
+    // save answers the failure's sentence (empty on success).
+    Q_INVOKABLE void saveName();
+    Q_INVOKABLE void savePhone();
+    QCoro::Task<void> updateProfile(QJsonObject changes);
+    QCoro::Task<QString> save(bool markComplete);
+    Q_INVOKABLE void savePauses(bool skip);
+
+signals:
+    void changed();
+    // The outcome of savePauses: empty error on success.
+    void pausesSaved(const QString &error);
+
+public:
+    void classBegin() override {}
+    // Takes the window's service tables and profile holder from its engine.
+    void componentComplete() override;
+
+private:
+    QPointer<UserProvider> m_user;
+    ServiceTables *m_services = nullptr;
+    QString m_firstName;
+    QString m_phone;
+    QString m_dayStart = QStringLiteral("07:00");
+    QString m_dayEnd = QStringLiteral("23:00");
+    PauseListModel m_pauses;
+    bool m_saving = false;
+};
+
+} // namespace orvalo::ui
