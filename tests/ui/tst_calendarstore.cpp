@@ -167,6 +167,47 @@ private:
     inline static QStringList s_lines;
 };
 
+// A record of two fields, written "a1 b2": key a with value 1, key b with 2.
+struct Row
+{
+    QString key;
+    int value = 0;
+};
+
+struct RowTraits
+{
+    static QString key(const Row &row) { return row.key; }
+    static QHash<int, QByteArray> roleNames()
+    {
+        return {{Qt::UserRole + 1, "key"}, {Qt::UserRole + 2, "value"}};
+    }
+    static QVariant value(const Row &row, int role)
+    {
+        if (role == Qt::UserRole + 1)
+            return row.key;
+        if (role == Qt::UserRole + 2)
+            return row.value;
+        return {};
+    }
+};
+
+QList<Row> rows(const QString &written)
+{
+    QList<Row> out;
+    for (const QString &item : written.split(u' ', Qt::SkipEmptyParts))
+        out.append({item.left(1), item.mid(1).toInt()});
+    return out;
+}
+
+QString written(const QAbstractItemModel &model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.index(row, 0).data(Qt::UserRole + 1).toString() +
+                   model.index(row, 0).data(Qt::UserRole + 2).toString();
+    return out.join(u' ');
+}
+
 } // namespace
 
 // The window's planning store against a scripted service, with the real
@@ -625,6 +666,74 @@ private slots:
                                  QStringLiteral("Não foi possível remover o evento.")})));
         QVERIFY(m_store->schedulesWithoutTasks().isEmpty());
         QCOMPARE(m_notices.size(), 1);
+    }
+
+    void modelsFollowEditsRowByRow_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("sorted");
+        QTest::newRow("reversed") << "a1 b1 c1"
+                                  << "c1 b1 a1"
+                                  << "a1 b1 c1";
+        QTest::newRow("rotated") << "a1 b1 c1 d1"
+                                 << "b1 c1 d1 a1"
+                                 << "a1 b1 c1 d1";
+        QTest::newRow("filled") << ""
+                                << "b1 a1"
+                                << "a1 b1";
+        QTest::newRow("emptied") << "a1 b1"
+                                 << ""
+                                 << "";
+        QTest::newRow("changed, added, dropped") << "a1 b1 c1 d1"
+                                                 << "e1 b2 f1 d1"
+                                                 << "b2 d1 e1 f1";
+        QTest::newRow("repeated identities") << "a1 a2 b1"
+                                             << "b1 a2 a3"
+                                             << "a2 a3 b1";
+    }
+
+    void modelsFollowEditsRowByRow()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, sorted);
+        RecordListModel<Row, RowTraits> model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.assign(rows(before));
+        QCOMPARE(written(model), before);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        model.assign(rows(after));
+        QCOMPARE(written(model), after);
+        QCOMPARE(model.count(), rows(after).size());
+        model.sort([](const Row &a, const Row &b) { return a.key < b.key; });
+        QCOMPARE(written(model), sorted);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(layouts.size(), 0);
+    }
+
+    void anEditOutlivingItsWindowIsDropped()
+    {
+        scriptLoads();
+        syncWait(m_store->ensureLoaded());
+        m_fake->on("DELETE", "/schedules/e-1", 500, "{}");
+        CalendarDataProvider *store = m_store.get();
+        ScheduleService *schedules = m_schedules.get();
+        bool reverted = false;
+        auto written = m_store->optimisticWrite(
+            OptimisticEdit<void>{[=] { store->removeStandaloneSchedule("e-1"); },
+                                 [=] { return schedules->deleteSchedule("e-1"); },
+                                 {},
+                                 [&reverted] { reverted = true; },
+                                 QStringLiteral("Não foi possível remover o evento.")});
+        m_testers.clear();
+        m_store.reset();
+        QVERIFY(!syncWait(std::move(written)));
+        QCOMPARE(requests("/schedules/e-1"), 1);
+        QVERIFY(!reverted);
+        QVERIFY(m_notices.isEmpty());
     }
 
     void signOutEmptiesTheStore()
