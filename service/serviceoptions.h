@@ -26,7 +26,8 @@ struct ServiceOptions
     QString transcribeUrl;
     QString transcribeKey;
     QString transcribeModel = QStringLiteral("whisper-1");
-    int transcribeTimeoutSeconds = 120;
+    // The client gives up after 30 s, so waiting longer only holds the service.
+    int transcribeTimeoutSeconds = 30;
     // Voice notes are far larger than any JSON body.
     qint64 maxAudioBytes = 25 * 1024 * 1024;
     // The assistant's "now"; the real clock when unset.

@@ -106,13 +106,21 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
         planning::PlannedTask task;
         task.minutes = int(length(item) / kMinuteMs);
         task.preferred = partWindow(item.part);
+        bool groupHabit = false;
         if (!task.preferred) {
             const auto preferred = context.preferred.find(planning::nameKey(item.group));
-            if (preferred != context.preferred.end())
+            if (preferred != context.preferred.end()) {
                 task.preferred = *preferred;
+                groupHabit = true;
+            }
         }
         const qint64 notBefore = day == today ? earliestToday : at(day, 0, context.zone);
         placements[i] = planner.place(task, notBefore);
+        // A category's usual hours are a wish; the morning the user asked for is not.
+        if (!placements.at(i) && groupHabit) {
+            task.preferred.reset();
+            placements[i] = planner.place(task, notBefore);
+        }
         if (placements.at(i))
             item.plannedStart = placements.at(i)->start;
     }

@@ -197,9 +197,13 @@ QString conversationTitle(const QList<Item> &items, const QString &message)
         title = message.simplified();
     else if (items.size() == 1)
         title = items.first().title;
-    else if (items.size() == 2)
-        title = items.at(0).title + QStringLiteral(" e ") + items.at(1).title;
-    else
+    else if (items.size() == 2) {
+        QString second = items.at(1).title;
+        // Only the title's own capital goes: "Consulta e responder o Pedro".
+        if (second.size() > 1 && second.at(1).isLower())
+            second[0] = second.at(0).toLower();
+        title = items.at(0).title + QStringLiteral(" e ") + second;
+    } else
         title = items.first().title + QStringLiteral(" e mais %1").arg(items.size() - 1);
     if (title.size() > 60)
         title = title.left(59).trimmed() + QStringLiteral("…");

@@ -285,6 +285,40 @@ private slots:
         QCOMPARE(describe(turn.items, placements), expected);
     }
 
+    void replySaysWhatDidNotFit()
+    {
+        const PlanningContext days = context(QStringLiteral("08:00-09:30"), {}, {});
+        Turn turn = interpret(QStringLiteral("escrever o relatório e responder a Júlia"), {},
+                              days.today(), {});
+        const auto placements = planItems(turn.items, days);
+        const ReplyText reply = composeReply(turn, turn.items, placements, days, false);
+        QVERIFY2(reply.content.contains(QStringLiteral(
+                     "Não encontrei espaço livre para **Escrever o relatório** hoje")),
+                 qPrintable(reply.content));
+        QVERIFY(reply.content.contains(QStringLiteral("**Responder a Júlia** — hoje às 9h15")));
+        QVERIFY(!reply.suggestions.isEmpty() && reply.suggestions.size() <= 3);
+        QCOMPARE(conversationTitle(turn.items, QString()),
+                 QStringLiteral("Escrever o relatório e responder a Júlia"));
+    }
+
+    void categoryHabitsAreAWish()
+    {
+        PlanningContext days = context(QString(), {}, {});
+        days.preferred.insert(QStringLiteral("saúde"), pause(QStringLiteral("18:00-20:00")));
+        QList<Item> items = understand(QStringLiteral("academia"), days.today(), {});
+        QCOMPARE(describe(items, planItems(items, days)),
+                 QStringList{"Academia|Saúde|standard|60|2026-12-16|18:00"});
+        days.busy.append(busy(QStringLiteral("18:00-20:00")));
+        items = understand(QStringLiteral("academia"), days.today(), {});
+        QCOMPARE(describe(items, planItems(items, days)),
+                 QStringList{"Academia|Saúde|standard|60|2026-12-16|09:15"});
+        // A part of the day the user asked for is kept even when it is full.
+        items = understand(QStringLiteral("academia à noite"), days.today(), {});
+        days.dayEndMinute = 20 * 60;
+        QCOMPARE(describe(items, planItems(items, days)),
+                 QStringList{"Academia|Saúde|standard|60||"});
+    }
+
     void brainDumps()
     {
         QFETCH(QString, input);
