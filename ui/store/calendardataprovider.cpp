@@ -199,24 +199,25 @@ GoogleEventItem GoogleEventItem::fromEvent(const GoogleEvent &event)
 
 QHash<int, QByteArray> TaskRecordTraits::roleNames()
 {
-    return {{TaskIdRole, "recordId"},
-            {TaskUserIdRole, "userId"},
-            {TaskTitleRole, "title"},
-            {TaskGroupRole, "group"},
-            {TaskCategoryIdRole, "categoryId"},
-            {TaskCategoryNameRole, "categoryName"},
-            {TaskCategoryColorRole, "categoryColor"},
-            {TaskTypeRole, "type"},
-            {TaskEstimateRole, "estimate"},
-            {TaskStatusRole, "status"},
-            {TaskCommentRole, "comment"},
-            {TaskConclusionDateRole, "conclusionDate"},
-            {TaskCreatedAtRole, "createdAt"},
-            {TaskUpdatedAtRole, "updatedAt"},
-            {TaskHasScheduleRole, "hasSchedule"},
-            {TaskScheduleIdRole, "scheduleId"},
-            {TaskScheduleStartRole, "scheduleStart"},
-            {TaskScheduleEndRole, "scheduleEnd"}};
+    static const QHash<int, QByteArray> names{{TaskIdRole, "recordId"},
+                                              {TaskUserIdRole, "userId"},
+                                              {TaskTitleRole, "title"},
+                                              {TaskGroupRole, "group"},
+                                              {TaskCategoryIdRole, "categoryId"},
+                                              {TaskCategoryNameRole, "categoryName"},
+                                              {TaskCategoryColorRole, "categoryColor"},
+                                              {TaskTypeRole, "type"},
+                                              {TaskEstimateRole, "estimate"},
+                                              {TaskStatusRole, "status"},
+                                              {TaskCommentRole, "comment"},
+                                              {TaskConclusionDateRole, "conclusionDate"},
+                                              {TaskCreatedAtRole, "createdAt"},
+                                              {TaskUpdatedAtRole, "updatedAt"},
+                                              {TaskHasScheduleRole, "hasSchedule"},
+                                              {TaskScheduleIdRole, "scheduleId"},
+                                              {TaskScheduleStartRole, "scheduleStart"},
+                                              {TaskScheduleEndRole, "scheduleEnd"}};
+    return names;
 }
 
 QVariant TaskRecordTraits::value(const Task &task, int role)
@@ -264,19 +265,20 @@ QVariant TaskRecordTraits::value(const Task &task, int role)
 
 QHash<int, QByteArray> ScheduleRecordTraits::roleNames()
 {
-    return {{ScheduleIdRole, "recordId"},
-            {ScheduleUserIdRole, "userId"},
-            {ScheduleTaskIdRole, "taskId"},
-            {ScheduleTitleRole, "title"},
-            {ScheduleTypeRole, "type"},
-            {ScheduleCategoryIdRole, "categoryId"},
-            {ScheduleCategoryNameRole, "categoryName"},
-            {ScheduleCategoryColorRole, "categoryColor"},
-            {ScheduleIsCanceledRole, "isCanceled"},
-            {ScheduleStartDateRole, "startDate"},
-            {ScheduleEndDateRole, "endDate"},
-            {ScheduleCreatedAtRole, "createdAt"},
-            {ScheduleUpdatedAtRole, "updatedAt"}};
+    static const QHash<int, QByteArray> names{{ScheduleIdRole, "recordId"},
+                                              {ScheduleUserIdRole, "userId"},
+                                              {ScheduleTaskIdRole, "taskId"},
+                                              {ScheduleTitleRole, "title"},
+                                              {ScheduleTypeRole, "type"},
+                                              {ScheduleCategoryIdRole, "categoryId"},
+                                              {ScheduleCategoryNameRole, "categoryName"},
+                                              {ScheduleCategoryColorRole, "categoryColor"},
+                                              {ScheduleIsCanceledRole, "isCanceled"},
+                                              {ScheduleStartDateRole, "startDate"},
+                                              {ScheduleEndDateRole, "endDate"},
+                                              {ScheduleCreatedAtRole, "createdAt"},
+                                              {ScheduleUpdatedAtRole, "updatedAt"}};
+    return names;
 }
 
 QVariant ScheduleRecordTraits::value(const Schedule &schedule, int role)
@@ -314,10 +316,12 @@ QVariant ScheduleRecordTraits::value(const Schedule &schedule, int role)
 
 QHash<int, QByteArray> CategoryRecordTraits::roleNames()
 {
-    return {{CategoryIdRole, "recordId"},         {CategoryUserIdRole, "userId"},
-            {CategoryNameRole, "name"},           {CategoryColorRole, "color"},
-            {CategoryIsDefaultRole, "isDefault"}, {CategoryCreatedAtRole, "createdAt"},
-            {CategoryUpdatedAtRole, "updatedAt"}};
+    static const QHash<int, QByteArray> names{
+        {CategoryIdRole, "recordId"},         {CategoryUserIdRole, "userId"},
+        {CategoryNameRole, "name"},           {CategoryColorRole, "color"},
+        {CategoryIsDefaultRole, "isDefault"}, {CategoryCreatedAtRole, "createdAt"},
+        {CategoryUpdatedAtRole, "updatedAt"}};
+    return names;
 }
 
 QVariant CategoryRecordTraits::value(const Category &category, int role)
@@ -343,10 +347,12 @@ QVariant CategoryRecordTraits::value(const Category &category, int role)
 
 QHash<int, QByteArray> GoogleEventRecordTraits::roleNames()
 {
-    return {{GoogleIdRole, "recordId"},   {GoogleTitleRole, "title"},
-            {GoogleStartRole, "start"},   {GoogleEndRole, "end"},
-            {GoogleTypeRole, "type"},     {GoogleColorRole, "color"},
-            {GoogleStatusRole, "status"}, {GoogleIsGoogleEventRole, "isGoogleEvent"}};
+    static const QHash<int, QByteArray> names{
+        {GoogleIdRole, "recordId"},   {GoogleTitleRole, "title"},
+        {GoogleStartRole, "start"},   {GoogleEndRole, "end"},
+        {GoogleTypeRole, "type"},     {GoogleColorRole, "color"},
+        {GoogleStatusRole, "status"}, {GoogleIsGoogleEventRole, "isGoogleEvent"}};
+    return names;
 }
 
 QVariant GoogleEventRecordTraits::value(const GoogleEventItem &item, int role)
