@@ -123,7 +123,8 @@ private slots:
             << "estudar 30 minutos de espanhol" << QStringList() << QString() << lunch
             << QStringList() << QStringList{"Estudar espanhol|Estudo|standard|30|2026-12-16|09:15"};
         QTest::newRow("range, meia hora, uma hora e meia, evening, semicolons")
-            << "reunião com o cliente das 14h às 16h; ler o contrato por meia hora; academia "
+            << "reunião com o cliente das 14h às 16h; tenho que ler o contrato por meia hora; "
+               "academia "
                "uma hora e meia à noite"
             << QStringList() << QString() << lunch << QStringList()
             << QStringList{"Reunião com o cliente|Trabalho|standard|120|2026-12-16|14:00",
