@@ -15,7 +15,8 @@ RoutineInput readRoutine(Fields &fields, bool creating)
 {
     const int required = creating ? Fields::Required : Fields::Optional;
     RoutineInput input;
-    input.name = fields.text(QStringLiteral("name"), required | Fields::NotBlank, 100);
+    // A pause may be unnamed: the onboarding sends names as the user left them.
+    input.name = fields.text(QStringLiteral("name"), required, 100);
     input.startTime = fields.timeOfDay(QStringLiteral("startTime"), Fields::Nullable);
     input.endTime = fields.timeOfDay(QStringLiteral("endTime"), Fields::Nullable);
     input.kind = fields.oneOf(QStringLiteral("kind"), kKinds, required);

@@ -8,9 +8,13 @@ if [ -z "${ORVALO_IN_DESKTOP:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
+# The accessibility bus, through which the tests find and press controls.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+a11y=$!
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-trap 'kill $wm 2>/dev/null || true' EXIT
+trap 'kill $wm $a11y 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1

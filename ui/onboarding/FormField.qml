@@ -14,6 +14,8 @@ TextField {
     bottomPadding: 12
     selectByMouse: true
     Accessible.name: placeholderText
+    // Password fields lose their name on the bus; the description stays.
+    Accessible.description: placeholderText
     background: Rectangle {
         radius: 10
         color: Qt.rgba(1, 1, 1, 0.04)

@@ -7,6 +7,7 @@ Button {
     id: control
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: clicked()
     property bool muted: false
     flat: true
     padding: 2

@@ -69,6 +69,8 @@ Rectangle {
             width: parent.width
             visible: flow.error !== ""
             text: flow.error
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             color: Theme.danger
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

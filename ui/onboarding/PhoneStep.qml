@@ -38,6 +38,8 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         visible: step.answers.phone !== "" && !step.answers.phoneValid
         text: "DDD + número, como no exemplo."
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: Theme.textMuted
         font.pixelSize: 13
     }

@@ -37,6 +37,8 @@ Column {
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
         text: form.mode === "login" ? "Bem-vindo(a)" : "Crie sua conta"
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         color: Theme.text
         font.family: Theme.displayFont
         font.pixelSize: 28
@@ -125,7 +127,9 @@ Column {
             height: 24
             padding: 0
             anchors.verticalCenter: parent.verticalCenter
-            Keys.onReturnPressed: toggle()
+            Keys.onReturnPressed: { toggle(); toggled() }
+            Accessible.onPressAction: { toggle(); toggled() }
+            Accessible.onToggleAction: { toggle(); toggled() }
             contentItem: Item {}
             indicator: Rectangle {
                 x: 2; y: 3

@@ -13,6 +13,8 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: heading.title
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         color: Theme.text
         font.family: Theme.displayFont
         font.pixelSize: 30
@@ -22,6 +24,8 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: heading.line
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: Theme.textMuted
     }
 }

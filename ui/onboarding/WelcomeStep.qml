@@ -76,6 +76,8 @@ Column {
         id: title
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Bem-vindo(a) ao Orvalo"
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         color: Theme.text
         font.family: Theme.displayFont
         font.pixelSize: 32

@@ -7,6 +7,7 @@ Button {
     id: control
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: clicked()
     leftPadding: 20
     rightPadding: 20
     topPadding: 10
