@@ -1,9 +1,7 @@
 #include "platform/config.h"
 #include "service/embeddedservice.h"
-#include "shell/commands/commandhandler.h"
 #include "shell/session/authfile.h"
-#include "shell/session/sessionstate.h"
-#include "shell/windows/windowmanager.h"
+#include "shellfixture.h"
 #include "syncwait.h"
 #include "ui/api/apiclient.h"
 #include "ui/api/authservice.h"
@@ -40,10 +38,7 @@ private slots:
 
     void anExpiredTokenIsRenewedWithoutTheCallerNoticing()
     {
-        shell::SessionState session;
-        shell::WindowManager windows;
-        shell::CommandHandler commands(session, windows);
-        platform::CommandBridge::install(&commands);
+        ShellFixture shell;
         AuthStorage storage;
         EventService events;
         ApiClient api(config::apiBase(),
@@ -69,7 +64,6 @@ private slots:
         const auto onDisk = shell::load_auth_data_from_file();
         QCOMPARE(onDisk.value->token, renewed);
         QCOMPARE(onDisk.value->refresh_token, signedIn.refresh_token);
-        platform::CommandBridge::install(nullptr);
     }
 };
 

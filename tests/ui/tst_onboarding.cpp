@@ -1,7 +1,5 @@
 #include "fakeservice.h"
-#include "shell/commands/commandhandler.h"
-#include "shell/session/sessionstate.h"
-#include "shell/windows/windowmanager.h"
+#include "shellfixture.h"
 #include "syncwait.h"
 #include "ui/api/apiclient.h"
 #include "ui/api/servicetables.h"
@@ -98,10 +96,7 @@ private slots:
     void savingPausesSendsTheDayAndUpdatesTheProfile()
     {
         FakeService service;
-        shell::SessionState session;
-        shell::WindowManager windows;
-        shell::CommandHandler commands(session, windows);
-        platform::CommandBridge::install(&commands);
+        ShellFixture shell;
         AuthStorage storage;
         EventService events;
         ApiClient api(service.baseUrl(), {&storage, &events, {}, {}});
@@ -112,7 +107,7 @@ private slots:
         answers.setProperty("dayStart", "08:00");
         answers.pauses()->add();
         answers.pauses()->setName(1, "Academia");
-        answers.pauses()->setDays(1, {1, 3, 5});
+        answers.pauses()->setDays(1, QList<int>{1, 3, 5});
 
         service.on("POST", "/user/onboarding/complete", 500, "{\"message\":[\"Janela inválida\"]}");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Response error: .*500"));
@@ -148,7 +143,6 @@ private slots:
                      .toArray()
                      .size(),
                  0);
-        platform::CommandBridge::install(nullptr);
     }
 };
 

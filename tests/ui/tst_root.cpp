@@ -1,8 +1,6 @@
 #include "fakeservice.h"
 #include "platform/localsettings.h"
-#include "shell/commands/commandhandler.h"
-#include "shell/session/sessionstate.h"
-#include "shell/windows/windowmanager.h"
+#include "shellfixture.h"
 #include "syncwait.h"
 #include "ui/api/apiclient.h"
 #include "ui/api/authservice.h"
@@ -145,10 +143,7 @@ private slots:
     {
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
         FakeService service;
-        shell::SessionState session;
-        shell::WindowManager windows;
-        shell::CommandHandler commands(session, windows);
-        platform::CommandBridge::install(&commands);
+        ShellFixture shell;
         AuthStorage storage;
         EventService events;
         ApiClient api(service.baseUrl(), {&storage, &events, {}, {}});
@@ -200,7 +195,6 @@ private slots:
         QCOMPARE(form.message(), QStringLiteral("E-mail ou senha incorretos."));
         QCOMPARE(service.received("/user/login")[0].json().value("email").toString(),
                  QStringLiteral("ana@orvalo.test"));
-        platform::CommandBridge::install(nullptr);
     }
 };
 

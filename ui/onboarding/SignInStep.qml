@@ -51,6 +51,7 @@ Column {
 
     Button {
         id: google
+        objectName: "googleButton"
         width: parent.width
         enabled: !form.busy
         text: form.googleRunning ? "Conectando…" : "Continuar com Google"
@@ -88,6 +89,7 @@ Column {
 
     FormField {
         id: email
+        objectName: "emailField"
         width: parent.width
         placeholderText: "seu@email.com"
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -98,6 +100,7 @@ Column {
     }
     FormField {
         id: password
+        objectName: "passwordField"
         width: parent.width
         placeholderText: "senha"
         echoMode: TextInput.Password
@@ -107,6 +110,7 @@ Column {
     }
     FormField {
         id: confirmation
+        objectName: "confirmationField"
         width: parent.width
         visible: form.mode === "signup"
         placeholderText: "confirmar senha"
@@ -120,6 +124,7 @@ Column {
         spacing: 4
         CheckBox {
             id: privacy
+            objectName: "privacyBox"
             checked: form.privacyAccepted
             onToggled: form.privacyAccepted = checked
             text: "Li e aceito a Política de Privacidade."
@@ -165,6 +170,7 @@ Column {
         border.color: Qt.rgba(0.94, 0.27, 0.27, 0.4)
         Text {
             id: messageText
+            objectName: "message"
             anchors.centerIn: parent
             width: parent.width - 24
             wrapMode: Text.Wrap
@@ -176,6 +182,7 @@ Column {
     }
 
     PrimaryButton {
+        objectName: "submitButton"
         width: parent.width
         enabled: form.canSubmit
         busy: form.submitting
@@ -189,6 +196,7 @@ Column {
         spacing: 0
         Text { text: form.mode === "login" ? "Novo aqui? " : "Já tem conta? "; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
         LinkButton {
+            objectName: "modeSwitch"
             text: form.mode === "login" ? "Criar conta" : "Entrar"
             enabled: !form.busy
             onClicked: form.switchMode()

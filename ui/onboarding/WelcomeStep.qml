@@ -57,17 +57,21 @@ Column {
 
         LogoMark {
             id: logo
+            property real blur: 16
             size: 128
             anchors.centerIn: parent
             opacity: 0
             scale: 0.92
             transform: Translate { id: rise; y: 12 }
+            layer.enabled: blur > 0
+            layer.effect: GE.FastBlur { radius: logo.blur }
             // "orvalo-logo-rise"
             ParallelAnimation {
                 running: true
                 NumberAnimation { target: logo; property: "opacity"; to: 1; duration: 720; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
                 NumberAnimation { target: logo; property: "scale"; to: 1; duration: 1200; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
                 NumberAnimation { target: rise; property: "y"; to: 0; duration: 1200; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
+                NumberAnimation { target: logo; property: "blur"; to: 0; duration: 720; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
             }
         }
     }

@@ -94,6 +94,14 @@ void PauseListModel::setEnd(int row, const QString &time)
     changed(row, EndRole);
 }
 
+void PauseListModel::setDays(int row, const QVariantList &days)
+{
+    QList<int> list;
+    for (const QVariant &day : days)
+        list.append(day.toInt());
+    setDays(row, list);
+}
+
 void PauseListModel::setDays(int row, const QList<int> &days)
 {
     if (row < 0 || row >= m_pauses.size())

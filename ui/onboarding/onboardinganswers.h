@@ -44,7 +44,9 @@ public:
     Q_INVOKABLE void setName(int row, const QString &name);
     Q_INVOKABLE void setStart(int row, const QString &time);
     Q_INVOKABLE void setEnd(int row, const QString &time);
-    Q_INVOKABLE void setDays(int row, const QList<int> &days);
+    void setDays(int row, const QList<int> &days);
+    // From the views, where weekday lists are JavaScript arrays.
+    Q_INVOKABLE void setDays(int row, const QVariantList &days);
 
 private:
     void changed(int row, int role);

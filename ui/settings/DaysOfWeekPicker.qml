@@ -23,10 +23,12 @@ Item {
         ToolTip.text: picker.summary
         onClicked: menu.opened ? menu.close() : menu.open()
         Keys.onReturnPressed: clicked()
+        leftPadding: 10
+        rightPadding: 10
+        implicitWidth: Math.min(label.implicitWidth, picker.small ? 92 : 104) + leftPadding + rightPadding
         contentItem: Text {
             id: label
             text: button.text
-            width: Math.min(implicitWidth, picker.small ? 92 : 104)
             elide: Text.ElideRight
             color: Theme.textMuted
             font.pixelSize: 13

@@ -4,20 +4,32 @@
 #include "weekdays.h"
 
 namespace orvalo::ui {
-
-QString Pickers::weekdaySummary(const QList<int> &days)
+namespace {
+QList<int> toDays(const QVariantList &days)
 {
-    return orvalo::ui::weekdaySummary(days);
+    QList<int> result;
+    for (const QVariant &day : days)
+        result.append(day.toInt());
+    return result;
+}
+} // namespace
+
+QString Pickers::weekdaySummary(const QVariantList &days)
+{
+    return orvalo::ui::weekdaySummary(toDays(days));
 }
 
-QList<int> Pickers::toggleWeekday(const QList<int> &days, int day)
+QVariantList Pickers::toggleWeekday(const QVariantList &days, int day)
 {
-    return orvalo::ui::toggleWeekday(days, day);
+    QVariantList result;
+    for (int d : orvalo::ui::toggleWeekday(toDays(days), day))
+        result.append(d);
+    return result;
 }
 
-bool Pickers::weekdayIsOn(const QList<int> &days, int day)
+bool Pickers::weekdayIsOn(const QVariantList &days, int day)
 {
-    return orvalo::ui::weekdayIsOn(days, day);
+    return orvalo::ui::weekdayIsOn(toDays(days), day);
 }
 
 QString Pickers::formatPhone(const QString &typed)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace orvalo::ui {
@@ -16,9 +17,10 @@ class Pickers : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE static QString weekdaySummary(const QList<int> &days);
-    Q_INVOKABLE static QList<int> toggleWeekday(const QList<int> &days, int day);
-    Q_INVOKABLE static bool weekdayIsOn(const QList<int> &days, int day);
+    // Weekday lists come from JavaScript arrays.
+    Q_INVOKABLE static QString weekdaySummary(const QVariantList &days);
+    Q_INVOKABLE static QVariantList toggleWeekday(const QVariantList &days, int day);
+    Q_INVOKABLE static bool weekdayIsOn(const QVariantList &days, int day);
     Q_INVOKABLE static QString formatPhone(const QString &typed);
 };
 
