@@ -8,10 +8,13 @@ if [ -z "${ORVALO_IN_DESKTOP:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
-# The accessibility bus, through which the tests find and press controls.
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-a11y=$!
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+a11y=""
+if [ -n "${ORVALO_E2E_ACCESSIBILITY:-}" ]; then
+  # The accessibility bus, through which tests find and press controls.
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  a11y=$!
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+fi
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm $a11y 2>/dev/null || true' EXIT

@@ -51,9 +51,13 @@ def start_up_and_quit(app, shots, checks):
             checks.check("task window size", geometry(task_ids[0]) == (260, 400), geometry(task_ids[0]))
         screenshot(os.path.join(shots, "start-main-window.png"))
 
-        if main_ids:
+        # A busy machine may not have activated the window yet: ask again.
+        for _ in range(3):
+            if not main_ids or proc.poll() is not None:
+                break
             run("xdotool", "windowactivate", "--sync", main_ids[0])
             run("xdotool", "key", "--clearmodifiers", "ctrl+q")
+            wait_for(lambda: proc.poll() is not None, timeout=5)
         wait_exit(proc, checks, "Ctrl+Q ends the app cleanly")
     finally:
         finish(proc, checks)

@@ -440,52 +440,46 @@ void CalendarDataProvider::reset()
     m_googleRange.reset();
 }
 
+namespace {
+// Changes a flag and announces it, only when it really changes.
+template <typename Owner, typename T, typename Signal>
+void assign(Owner *owner, T &member, const T &value, Signal changed)
+{
+    if (member == value)
+        return;
+    member = value;
+    emit(owner->*changed)();
+}
+} // namespace
+
 void CalendarDataProvider::setHasLoadedTasks(bool loaded)
 {
-    if (m_hasLoadedTasks == loaded)
-        return;
-    m_hasLoadedTasks = loaded;
-    emit hasLoadedTasksChanged();
+    assign(this, m_hasLoadedTasks, loaded, &CalendarDataProvider::hasLoadedTasksChanged);
 }
 
 void CalendarDataProvider::setTasksError(const QString &error)
 {
-    if (m_tasksError == error)
-        return;
-    m_tasksError = error;
-    emit tasksErrorChanged();
+    assign(this, m_tasksError, error, &CalendarDataProvider::tasksErrorChanged);
 }
 
 void CalendarDataProvider::setSchedulesError(const QString &error)
 {
-    if (m_schedulesError == error)
-        return;
-    m_schedulesError = error;
-    emit schedulesErrorChanged();
+    assign(this, m_schedulesError, error, &CalendarDataProvider::schedulesErrorChanged);
 }
 
 void CalendarDataProvider::setHasLoadedGoogle(bool loaded)
 {
-    if (m_hasLoadedGoogle == loaded)
-        return;
-    m_hasLoadedGoogle = loaded;
-    emit hasLoadedGoogleChanged();
+    assign(this, m_hasLoadedGoogle, loaded, &CalendarDataProvider::hasLoadedGoogleChanged);
 }
 
 void CalendarDataProvider::setGoogleError(const QString &error)
 {
-    if (m_googleError == error)
-        return;
-    m_googleError = error;
-    emit googleErrorChanged();
+    assign(this, m_googleError, error, &CalendarDataProvider::googleErrorChanged);
 }
 
 void CalendarDataProvider::setGoogleConnected(bool connected)
 {
-    if (m_googleConnected == connected)
-        return;
-    m_googleConnected = connected;
-    emit googleConnectedChanged();
+    assign(this, m_googleConnected, connected, &CalendarDataProvider::googleConnectedChanged);
 }
 
 void CalendarDataProvider::setGoogleEvents(const QList<GoogleEventItem> &events)
