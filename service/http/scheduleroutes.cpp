@@ -6,12 +6,11 @@
 #include "../planning/tasks.h"
 #include "../planning/wire.h"
 #include "../storage/database.h"
+#include "batchdelete.h"
 #include "httperror.h"
 #include "routes.h"
 
 namespace orvalo::service {
-
-static constexpr int kMaxBatch = 500;
 
 // Places the given tasks in free slots of the user's days, from `startingDate` on,
 // around pauses and what is already on the calendar.
@@ -179,18 +178,8 @@ void registerScheduleRoutes(Router &router, ServiceContext &context)
         return Response::raw(planning::listSchedules(db, request.userId, ids));
     });
     router.add(Method::Post, QStringLiteral("/schedules/batch/delete"), [&db](Request &request) {
-        Fields fields(request.object());
-        const auto ids = fields.uuidList(QStringLiteral("ids"), Fields::Required, kMaxBatch);
-        fields.check();
-        QStringList unique = *ids.value;
-        unique.removeDuplicates();
-        Transaction transaction(db);
-        for (const QString &id : unique) {
-            if (!planning::removeSchedule(db, request.userId, id))
-                throw HttpError::notFound(QStringLiteral("Agendamento não encontrado: %1").arg(id));
-        }
-        transaction.commit();
-        return Response::noContent();
+        return deleteBatch(db, request, planning::removeSchedule,
+                           QStringLiteral("Agendamento não encontrado: %1"));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "../planning/schedules.h"
 #include "../planning/tasks.h"
 #include "../storage/database.h"
+#include "batchdelete.h"
 #include "httperror.h"
 #include "routes.h"
 
@@ -8,8 +9,6 @@
 #include <QJsonObject>
 
 namespace orvalo::service {
-
-static constexpr int kMaxBatch = 500;
 
 static bool pendingOnly(const Request &request)
 {
@@ -149,18 +148,8 @@ void registerTaskRoutes(Router &router, ServiceContext &context)
         return Response::raw(planning::listTasks(db, request.userId, filter));
     });
     router.add(Method::Post, QStringLiteral("/tasks/batch/delete"), [&db](Request &request) {
-        Fields fields(request.object());
-        const auto ids = fields.uuidList(QStringLiteral("ids"), Fields::Required, kMaxBatch);
-        fields.check();
-        QStringList unique = *ids.value;
-        unique.removeDuplicates();
-        Transaction transaction(db);
-        for (const QString &id : unique) {
-            if (!planning::removeTask(db, request.userId, id))
-                throw HttpError::notFound(QStringLiteral("Tarefa não encontrada: %1").arg(id));
-        }
-        transaction.commit();
-        return Response::noContent();
+        return deleteBatch(db, request, planning::removeTask,
+                           QStringLiteral("Tarefa não encontrada: %1"));
     });
 }
 
