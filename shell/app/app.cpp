@@ -89,7 +89,8 @@ int run(int argc, char **argv)
         QQuickWindow *window = orvalo::shell::createWindow(spec);
         nativeWindows.emplace_back(window);
         windows.registerWindow(QString::fromLatin1(spec.label), window);
-        auto runtime = std::make_unique<orvalo::ui::WindowRuntime>(window);
+        auto runtime =
+            std::make_unique<orvalo::ui::WindowRuntime>(window, orvalo::config::apiBase());
         QString error;
         if (!runtime->load(QString::fromLatin1(spec.route), &error)) {
             fatal(QStringLiteral("cannot load the user interface of window \"%1\": %2")

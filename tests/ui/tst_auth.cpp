@@ -12,8 +12,8 @@
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
-#include "ui/root/authprovider.h"
-#include "ui/root/userprovider.h"
+#include "ui/state/authprovider.h"
+#include "ui/state/userprovider.h"
 
 #include <QFile>
 #include <QQuickWindow>

@@ -16,7 +16,7 @@
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
-#include "ui/root/authprovider.h"
+#include "ui/state/authprovider.h"
 #include "ui/root/windowcontext.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/store/googlecalendarfeed.h"
@@ -304,7 +304,7 @@ private slots:
         m_api = std::make_unique<ApiClient>(
             m_fake->baseUrl(), ApiClient::Window{m_storage.get(), m_events.get(), {}, {}});
         m_authService = std::make_unique<AuthService>(*m_api, *m_storage);
-        m_tasks = std::make_unique<TaskService>(*m_api, nullptr, nullptr, [] { return true; });
+        m_tasks = std::make_unique<TaskService>(*m_api);
         m_schedules = std::make_unique<ScheduleService>(*m_api);
         m_categories = std::make_unique<CategoryService>(*m_api);
         m_google = std::make_unique<GoogleCalendarService>(*m_api);
@@ -1019,9 +1019,8 @@ private slots:
 
     void qmlReadsTheWindowsStore()
     {
-        qputenv("ORVALO_API_BASE", m_fake->baseUrl().toUtf8());
         m_fake->on("GET", "/schedules/google/status", 200, "{\"isConnected\":false}");
-        WindowContext context({QStringLiteral("/calendar"), {}, {}});
+        WindowContext context({QStringLiteral("/calendar"), m_fake->baseUrl(), {}, {}});
         QQmlEngine engine;
         context.attach(&engine);
         QQmlComponent component(&engine);
@@ -1031,7 +1030,7 @@ private slots:
             "QtObject {\n"
             "    readonly property int tasks: CalendarDataProvider.tasks.count\n"
             "    readonly property bool linked: CalendarDataProvider.googleConnected\n"
-            "    property GoogleCalendarFeed feed: GoogleCalendarFeed {}\n"
+            "    property GoogleCalendarFeed feed: GoogleCalendarFeed { store: CalendarDataProvider }\n"
             "    readonly property bool feedLinked: feed.isConnected\n"
             "}\n",
             QUrl(QStringLiteral("qrc:/tst_calendarstore.qml")));
@@ -1046,7 +1045,6 @@ private slots:
         QVERIFY(root->property("linked").toBool());
         QVERIFY(root->property("feedLinked").toBool());
         root.reset();
-        qunsetenv("ORVALO_API_BASE");
     }
 };
 

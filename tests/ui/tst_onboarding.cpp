@@ -100,7 +100,7 @@ private slots:
         AuthStorage storage;
         EventService events;
         ApiClient api(service.baseUrl(), {&storage, &events, {}, {}});
-        ServiceTables tables(api, storage, nullptr, nullptr, [] { return true; });
+        ServiceTables tables(api, storage);
 
         OnboardingAnswers answers;
         answers.attach(&tables, nullptr);

@@ -5,6 +5,7 @@
 #include "ui/api/scheduleservice.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/taskservice.h"
+#include "ui/timer/completioncue.h"
 #include "ui/timer/audioservice.h"
 #include "ui/timer/notificationservice.h"
 
@@ -364,11 +365,12 @@ private slots:
         m_notifications = std::make_unique<NotificationService>(m_notifier.get());
         m_focused = true;
         m_focusQueries = 0;
-        m_tasks =
-            std::make_unique<TaskService>(*m_api, m_audio.get(), m_notifications.get(), [this] {
+        m_tasks = std::make_unique<TaskService>(*m_api, [this] {
+            announceTaskCompleted(m_audio.get(), m_notifications.get(), [this] {
                 ++m_focusQueries;
                 return m_focused;
             });
+        });
         m_schedules = std::make_unique<ScheduleService>(*m_api);
         m_categories = std::make_unique<CategoryService>(*m_api);
         m_google = std::make_unique<GoogleCalendarService>(*m_api);

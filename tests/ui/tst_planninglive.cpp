@@ -78,7 +78,7 @@ private slots:
         const QJsonValue signedIn = syncWait(m_api->post("/user/login", credentials));
         m_api->setAccessToken(signedIn.toObject().value("access_token").toString());
 
-        m_tasks = std::make_unique<TaskService>(*m_api, nullptr, nullptr, [] { return true; });
+        m_tasks = std::make_unique<TaskService>(*m_api);
         m_schedules = std::make_unique<ScheduleService>(*m_api);
         m_categories = std::make_unique<CategoryService>(*m_api);
         m_routines = std::make_unique<RoutineService>(*m_api);

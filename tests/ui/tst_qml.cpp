@@ -14,7 +14,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         auto *context =
-            new orvalo::ui::WindowContext({QStringLiteral("/calendar"), {}, {}}, engine);
+            new orvalo::ui::WindowContext({QStringLiteral("/calendar"), {}, {}, {}}, engine);
         context->attach(engine);
     }
 };

@@ -9,11 +9,11 @@
 #include "ui/bridge/taskwindowservice.h"
 #include "ui/onboarding/onboardingflow.h"
 #include "ui/onboarding/signinform.h"
-#include "ui/root/authprovider.h"
+#include "ui/state/authprovider.h"
 #include "ui/root/rootgates.h"
 #include "ui/root/router.h"
-#include "ui/root/taskdragprovider.h"
-#include "ui/root/toastprovider.h"
+#include "ui/state/taskdragprovider.h"
+#include "ui/state/toastprovider.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -15,20 +15,18 @@ AgentService::AgentService(ApiClient &api) : m_api(api) {}
 
 QCoro::Task<PlanningAnswer> AgentService::invokeAgent(QString message)
 {
-    std::exception_ptr failure;
-    if (message.isEmpty()) {
-        failure = std::make_exception_ptr(ValidationError({QStringLiteral("Message is required")}));
-        passOnFailure(lcAgent(), "Error invoking agent:", failure);
-    }
-    try {
+    const CallFailure how{lcAgent(),
+                          "Error invoking agent:", QStringLiteral("Failed to invoke agent")};
+    if (message.isEmpty())
+        how.reject(ValidationError({QStringLiteral("Message is required")}));
+    // Built apart from the co_await: a closure made inside a co_await
+    // expression is destroyed twice by this compiler.
+    auto call = serviceCall(how, [=, this]() -> QCoro::Task<PlanningAnswer> {
         const QJsonObject body{{QStringLiteral("message"), message}};
         co_return PlanningAnswer::fromJson(
             co_await m_api.post(QStringLiteral("/agents/invoke"), body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcAgent(), "Error invoking agent:", failure,
-                  QStringLiteral("Failed to invoke agent"));
+    });
+    co_return co_await std::move(call);
 }
 
 } // namespace orvalo::ui

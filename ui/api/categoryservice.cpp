@@ -23,41 +23,32 @@ CategoryService::CategoryService(ApiClient &api) : m_api(api) {}
 
 QCoro::Task<QList<Category>> CategoryService::listCategories()
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await m_api.get(QStringLiteral("/categories"));
-        co_return readRecordList<Category>(answer, &Category::fromJson);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcCategories(), "Error fetching categories:", failure,
-                  QStringLiteral("Failed to fetch categories"));
+    return serviceCall({lcCategories(),
+                        "Error fetching categories:", QStringLiteral("Failed to fetch categories")},
+                       [=, this]() -> QCoro::Task<QList<Category>> {
+                           const QJsonValue answer =
+                               co_await m_api.get(QStringLiteral("/categories"));
+                           co_return readRecordList<Category>(answer, &Category::fromJson);
+                       });
 }
 
 QCoro::Task<Category> CategoryService::createCategory(QString name, std::optional<QString> color)
 {
-    std::exception_ptr failure;
-    try {
-        QJsonObject body{{QStringLiteral("name"), name}};
-        if (color)
-            body.insert(QStringLiteral("color"), *color);
-        co_return Category::fromJson(co_await m_api.post(QStringLiteral("/categories"), body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcCategories(), "Error creating category:", failure,
-                  QStringLiteral("Failed to create category"));
+    return serviceCall(
+        {lcCategories(), "Error creating category:", QStringLiteral("Failed to create category")},
+        [=, this]() -> QCoro::Task<Category> {
+            QJsonObject body{{QStringLiteral("name"), name}};
+            if (color)
+                body.insert(QStringLiteral("color"), *color);
+            co_return Category::fromJson(co_await m_api.post(QStringLiteral("/categories"), body));
+        });
 }
 
 QCoro::Task<Category> CategoryService::change(QString id, QJsonObject body, const char *logText)
 {
-    std::exception_ptr failure;
-    try {
+    return serviceCall({lcCategories(), logText}, [=, this]() -> QCoro::Task<Category> {
         co_return Category::fromJson(co_await m_api.patch(categoryPath(id), body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    passOnFailure(lcCategories(), logText, failure);
+    });
 }
 
 QCoro::Task<Category> CategoryService::renameCategory(QString id, QString name)
@@ -80,14 +71,11 @@ QCoro::Task<Category> CategoryService::setDefault(QString id, bool isDefault)
 
 QCoro::Task<void> CategoryService::deleteCategory(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_api.del(categoryPath(id));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    passOnFailure(lcCategories(), "Error deleting category:", failure);
+    return serviceCall({lcCategories(), "Error deleting category:"},
+                       [=, this]() -> QCoro::Task<void> {
+                           co_await m_api.del(categoryPath(id));
+                           co_return;
+                       });
 }
 
 } // namespace orvalo::ui

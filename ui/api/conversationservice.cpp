@@ -42,116 +42,97 @@ QString ConversationService::recordingFileName(const QString &mimeType)
 
 QCoro::Task<ConversationPage> ConversationService::listConversations(int page, int limit)
 {
-    std::exception_ptr failure;
-    try {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("page"), QString::number(page));
-        query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
-        co_return ConversationPage::fromJson(
-            co_await m_api.get(QStringLiteral("/agent/conversations"), query));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcConversations(), "Error listing conversations:", failure,
-                  QStringLiteral("Failed to list conversations"));
+    return serviceCall({lcConversations(), "Error listing conversations:",
+                        QStringLiteral("Failed to list conversations")},
+                       [=, this]() -> QCoro::Task<ConversationPage> {
+                           QUrlQuery query;
+                           query.addQueryItem(QStringLiteral("page"), QString::number(page));
+                           query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
+                           co_return ConversationPage::fromJson(
+                               co_await m_api.get(QStringLiteral("/agent/conversations"), query));
+                       });
 }
 
 QCoro::Task<Conversation> ConversationService::createConversation()
 {
-    std::exception_ptr failure;
-    try {
-        co_return Conversation::fromJson(
-            co_await m_api.post(QStringLiteral("/agent/conversations")));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcConversations(), "Error creating conversation:", failure,
-                  QStringLiteral("Failed to create conversation"));
+    return serviceCall({lcConversations(), "Error creating conversation:",
+                        QStringLiteral("Failed to create conversation")},
+                       [=, this]() -> QCoro::Task<Conversation> {
+                           co_return Conversation::fromJson(
+                               co_await m_api.post(QStringLiteral("/agent/conversations")));
+                       });
 }
 
 QCoro::Task<Conversation> ConversationService::getConversation(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        co_return Conversation::fromJsonWithMessages(co_await m_api.get(conversationPath(id)));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcConversations(), "Error fetching conversation:", failure,
-                  QStringLiteral("Failed to fetch conversation"));
+    return serviceCall(
+        {lcConversations(),
+         "Error fetching conversation:", QStringLiteral("Failed to fetch conversation")},
+        [=, this]() -> QCoro::Task<Conversation> {
+            co_return Conversation::fromJsonWithMessages(co_await m_api.get(conversationPath(id)));
+        });
 }
 
 QCoro::Task<void> ConversationService::deleteConversation(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_api.del(conversationPath(id));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcConversations(), "Error deleting conversation:", failure,
-                  QStringLiteral("Failed to delete conversation"));
+    return serviceCall({lcConversations(), "Error deleting conversation:",
+                        QStringLiteral("Failed to delete conversation")},
+                       [=, this]() -> QCoro::Task<void> {
+                           co_await m_api.del(conversationPath(id));
+                           co_return;
+                       });
 }
 
 QCoro::Task<SentMessage> ConversationService::sendMessage(QString id, QString text,
                                                           bool previewMode)
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonObject body{{QStringLiteral("content"), text},
-                               {QStringLiteral("previewMode"), previewMode}};
-        co_return SentMessage::fromJson(
-            co_await m_api.post(conversationPath(id) + QStringLiteral("/messages"), body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcConversations(), "Error sending message:", failure,
-                  QStringLiteral("Failed to send message"));
+    return serviceCall(
+        {lcConversations(), "Error sending message:", QStringLiteral("Failed to send message")},
+        [=, this]() -> QCoro::Task<SentMessage> {
+            const QJsonObject body{{QStringLiteral("content"), text},
+                                   {QStringLiteral("previewMode"), previewMode}};
+            co_return SentMessage::fromJson(
+                co_await m_api.post(conversationPath(id) + QStringLiteral("/messages"), body));
+        });
 }
 
 QCoro::Task<CommittedDrafts> ConversationService::commitDrafts(QString id, QString sourceMessageId,
                                                                QList<TaskDraft> drafts)
 {
-    std::exception_ptr failure;
-    try {
-        QJsonArray list;
-        for (const TaskDraft &draft : drafts)
-            list.append(draft.toJson());
-        const QJsonObject body{{QStringLiteral("sourceMessageId"), sourceMessageId},
-                               {QStringLiteral("drafts"), list}};
-        co_return CommittedDrafts::fromJson(
-            co_await m_api.post(conversationPath(id) + QStringLiteral("/commit-drafts"), body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcConversations(), "Error committing drafts:", failure,
-                  QStringLiteral("Failed to commit drafts"));
+    return serviceCall(
+        {lcConversations(), "Error committing drafts:", QStringLiteral("Failed to commit drafts")},
+        [=, this]() -> QCoro::Task<CommittedDrafts> {
+            QJsonArray list;
+            for (const TaskDraft &draft : drafts)
+                list.append(draft.toJson());
+            const QJsonObject body{{QStringLiteral("sourceMessageId"), sourceMessageId},
+                                   {QStringLiteral("drafts"), list}};
+            co_return CommittedDrafts::fromJson(
+                co_await m_api.post(conversationPath(id) + QStringLiteral("/commit-drafts"), body));
+        });
 }
 
 QCoro::Task<QString> ConversationService::transcribe(QByteArray audio, QString mimeType)
 {
-    std::exception_ptr failure;
-    try {
-        ApiRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/agent/conversations/transcribe");
-        // A part without a type of its own is sent the way browsers send a
-        // blob without one.
-        request.multipart.push_back(
-            {QStringLiteral("audio"), recordingFileName(mimeType),
-             mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : mimeType,
-             std::move(audio)});
-        const QJsonValue answer = co_await m_api.request(std::move(request));
-        RecordReader reader(answer);
-        const QString text = reader.text("text");
-        reader.finish();
-        co_return text;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcConversations(), "Error transcribing audio:", failure,
-                  QStringLiteral("Falha ao transcrever o áudio"));
+    return serviceCall(
+        {lcConversations(),
+         "Error transcribing audio:", QStringLiteral("Falha ao transcrever o áudio")},
+        [=, this]() -> QCoro::Task<QString> {
+            ApiRequest request;
+            request.method = "POST";
+            request.path = QStringLiteral("/agent/conversations/transcribe");
+            // A part without a type of its own is sent the way browsers send a
+            // blob without one.
+            request.multipart.push_back(
+                {QStringLiteral("audio"), recordingFileName(mimeType),
+                 mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : mimeType,
+                 audio});
+            const QJsonValue answer = co_await m_api.request(std::move(request));
+            RecordReader reader(answer);
+            const QString text = reader.text("text");
+            reader.finish();
+            co_return text;
+        });
 }
 
 } // namespace orvalo::ui

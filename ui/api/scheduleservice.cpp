@@ -29,129 +29,108 @@ ScheduleService::ScheduleService(ApiClient &api) : m_api(api) {}
 
 QCoro::Task<QList<Schedule>> ScheduleService::getSchedules()
 {
-    std::exception_ptr failure;
-    try {
-        co_return readSchedules(co_await m_api.get(QStringLiteral("/schedules")));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcSchedules(), "Error fetching schedules:", failure,
-                  QStringLiteral("Failed to fetch schedules"));
+    return serviceCall(
+        {lcSchedules(), "Error fetching schedules:", QStringLiteral("Failed to fetch schedules")},
+        [=, this]() -> QCoro::Task<QList<Schedule>> {
+            co_return readSchedules(co_await m_api.get(QStringLiteral("/schedules")));
+        });
 }
 
 QCoro::Task<Schedule> ScheduleService::createSchedule(NewSchedule schedule)
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonObject body = schedule.toJson();
-        co_return Schedule::fromJson(co_await m_api.post(QStringLiteral("/schedules"), body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcSchedules(), "Error creating schedule:", failure,
-                  QStringLiteral("Failed to create schedule"));
+    return serviceCall(
+        {lcSchedules(), "Error creating schedule:", QStringLiteral("Failed to create schedule")},
+        [=, this]() -> QCoro::Task<Schedule> {
+            const QJsonObject body = schedule.toJson();
+            co_return Schedule::fromJson(co_await m_api.post(QStringLiteral("/schedules"), body));
+        });
 }
 
 QCoro::Task<void> ScheduleService::updateScheduleDates(QString id,
                                                        std::optional<QDateTime> startDate,
                                                        std::optional<QDateTime> endDate)
 {
-    std::exception_ptr failure;
-    try {
-        QJsonObject body;
-        if (startDate)
-            body.insert(QStringLiteral("startDate"), isoTimestamp(*startDate));
-        if (endDate)
-            body.insert(QStringLiteral("endDate"), isoTimestamp(*endDate));
-        co_await m_api.put(schedulePath(id), body);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcSchedules(), "Error updating schedule dates:", failure,
-                  QStringLiteral("Failed to update schedule dates"));
+    return serviceCall({lcSchedules(), "Error updating schedule dates:",
+                        QStringLiteral("Failed to update schedule dates")},
+                       [=, this]() -> QCoro::Task<void> {
+                           QJsonObject body;
+                           if (startDate)
+                               body.insert(QStringLiteral("startDate"), isoTimestamp(*startDate));
+                           if (endDate)
+                               body.insert(QStringLiteral("endDate"), isoTimestamp(*endDate));
+                           co_await m_api.put(schedulePath(id), body);
+                           co_return;
+                       });
 }
 
 QCoro::Task<void> ScheduleService::deleteSchedule(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_api.del(schedulePath(id));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcSchedules(), "Error deleting schedule:", failure,
-                  QStringLiteral("Failed to delete schedule"));
+    return serviceCall(
+        {lcSchedules(), "Error deleting schedule:", QStringLiteral("Failed to delete schedule")},
+        [=, this]() -> QCoro::Task<void> {
+            co_await m_api.del(schedulePath(id));
+            co_return;
+        });
 }
 
 QCoro::Task<QList<Schedule>> ScheduleService::createDailySchedules(DailySchedulesRequest request)
 {
-    std::exception_ptr failure;
+    const CallFailure how{lcSchedules(), "Error creating daily schedules:",
+                          QStringLiteral("Failed to create daily schedules")};
     try {
         request.verify();
-    } catch (const ValidationError &) {
-        failure = std::current_exception();
+    } catch (const ValidationError &error) {
+        how.reject(error);
     }
-    if (failure)
-        passOnFailure(lcSchedules(), "Error creating daily schedules:", failure);
-    try {
+    // Built apart from the co_await: a closure made inside a co_await
+    // expression is destroyed twice by this compiler.
+    auto call = serviceCall(how, [=, this]() -> QCoro::Task<QList<Schedule>> {
         const QJsonObject body = request.toJson();
         co_return readSchedules(
             co_await m_api.post(QStringLiteral("/schedules/agents/invoke"), body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcSchedules(), "Error creating daily schedules:", failure,
-                  QStringLiteral("Failed to create daily schedules"));
+    });
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<QList<Schedule>> ScheduleService::createSchedulesBatch(QList<NewSchedule> schedules)
 {
-    std::exception_ptr failure;
-    try {
-        QJsonArray list;
-        for (const NewSchedule &schedule : schedules)
-            list.append(schedule.toJson());
-        const QJsonObject body{{QStringLiteral("schedules"), list}};
-        co_return readSchedules(co_await m_api.post(QStringLiteral("/schedules/batch"), body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcSchedules(), "Error creating schedule batch:", failure,
-                  QStringLiteral("Failed to create schedules"));
+    return serviceCall(
+        {lcSchedules(),
+         "Error creating schedule batch:", QStringLiteral("Failed to create schedules")},
+        [=, this]() -> QCoro::Task<QList<Schedule>> {
+            QJsonArray list;
+            for (const NewSchedule &schedule : schedules)
+                list.append(schedule.toJson());
+            const QJsonObject body{{QStringLiteral("schedules"), list}};
+            co_return readSchedules(co_await m_api.post(QStringLiteral("/schedules/batch"), body));
+        });
 }
 
 QCoro::Task<QList<Schedule>>
 ScheduleService::updateSchedulesBatch(QList<ScheduleDatesUpdate> updates)
 {
-    std::exception_ptr failure;
-    try {
-        QJsonArray list;
-        for (const ScheduleDatesUpdate &update : updates)
-            list.append(update.toJson());
-        const QJsonObject body{{QStringLiteral("updates"), list}};
-        co_return readSchedules(
-            co_await m_api.post(QStringLiteral("/schedules/batch/update"), body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcSchedules(), "Error updating schedule batch:", failure,
-                  QStringLiteral("Failed to update schedules"));
+    return serviceCall({lcSchedules(), "Error updating schedule batch:",
+                        QStringLiteral("Failed to update schedules")},
+                       [=, this]() -> QCoro::Task<QList<Schedule>> {
+                           QJsonArray list;
+                           for (const ScheduleDatesUpdate &update : updates)
+                               list.append(update.toJson());
+                           const QJsonObject body{{QStringLiteral("updates"), list}};
+                           co_return readSchedules(co_await m_api.post(
+                               QStringLiteral("/schedules/batch/update"), body));
+                       });
 }
 
 QCoro::Task<void> ScheduleService::deleteSchedulesBatch(QStringList ids)
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonObject body{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}};
-        co_await m_api.post(QStringLiteral("/schedules/batch/delete"), body);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcSchedules(), "Error deleting schedule batch:", failure,
-                  QStringLiteral("Failed to delete schedules"));
+    return serviceCall(
+        {lcSchedules(),
+         "Error deleting schedule batch:", QStringLiteral("Failed to delete schedules")},
+        [=, this]() -> QCoro::Task<void> {
+            const QJsonObject body{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}};
+            co_await m_api.post(QStringLiteral("/schedules/batch/delete"), body);
+            co_return;
+        });
 }
 
 } // namespace orvalo::ui

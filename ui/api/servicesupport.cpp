@@ -6,17 +6,16 @@
 
 namespace orvalo::ui {
 
-void failOperation(const QLoggingCategory &category, const char *logText,
-                   std::exception_ptr failure, const QString &message)
+void CallFailure::log(std::exception_ptr failure) const
 {
     qCCritical(category).noquote() << logText << failureMessage(failure);
-    throw OperationError(message);
 }
 
-void passOnFailure(const QLoggingCategory &category, const char *logText,
-                   std::exception_ptr failure)
+void CallFailure::raise(std::exception_ptr failure) const
 {
-    qCCritical(category).noquote() << logText << failureMessage(failure);
+    log(failure);
+    if (message)
+        throw OperationError(*message);
     std::rethrow_exception(failure);
 }
 

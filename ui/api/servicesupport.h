@@ -9,19 +9,84 @@
 #include <QString>
 #include <exception>
 #include <optional>
+#include <qcorotask.h>
+#include <type_traits>
 
 namespace orvalo::ui {
 
-// Logs the operation's diagnostic with the failure, then fails with the
-// operation's own plain message: callers of these operations show their own
-// sentence and never look at status or body.
-[[noreturn]] void failOperation(const QLoggingCategory &category, const char *logText,
-                                std::exception_ptr failure, const QString &message);
+// A failure caught whole, so that code after a `co_await` can look at it
+// outside a catch block.
+template <typename T> struct Attempt
+{
+    std::optional<T> value;
+    std::exception_ptr failure;
+    explicit operator bool() const { return value.has_value(); }
+};
+template <> struct Attempt<void>
+{
+    std::exception_ptr failure;
+    explicit operator bool() const { return !failure; }
+};
 
-// Logs the operation's diagnostic with the failure and hands the failure on
-// unchanged, for callers that tell statuses apart.
-[[noreturn]] void passOnFailure(const QLoggingCategory &category, const char *logText,
-                                std::exception_ptr failure);
+// Runs `call` (a callable giving a QCoro::Task) and keeps its answer or its
+// failure.
+//
+// Build these tasks in a statement of their own, never inside a co_await
+// expression: this compiler destroys a closure argument made there twice.
+template <typename Call, typename T = typename std::invoke_result_t<Call &>::value_type>
+QCoro::Task<Attempt<T>> attempt(Call call)
+{
+    Attempt<T> result;
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await call();
+        else
+            result.value = co_await call();
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    co_return result;
+}
+
+// How a failed service call is reported: the diagnostic it logs, then either
+// the call's own plain message (callers show their own sentence and never
+// look at status or body) or, without one, the failure handed on unchanged
+// for callers that tell statuses apart.
+struct CallFailure
+{
+    const QLoggingCategory &category;
+    const char *logText;
+    std::optional<QString> message = std::nullopt;
+
+    [[noreturn]] void raise(std::exception_ptr failure) const;
+    // Input refused before sending: logged, and handed on unchanged.
+    template <typename Error> [[noreturn]] void reject(const Error &error) const
+    {
+        log(std::make_exception_ptr(error));
+        throw error;
+    }
+
+private:
+    void log(std::exception_ptr failure) const;
+};
+
+// Runs `call` and, when it fails, logs and fails as `how` says.
+template <typename Call, typename T = typename std::invoke_result_t<Call &>::value_type>
+QCoro::Task<T> serviceCall(CallFailure how, Call call)
+{
+    std::exception_ptr failure;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await call();
+            co_return;
+        } else {
+            co_return co_await call();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    how.raise(failure);
+}
 
 // An identity or name placed in a request path: percent-encoded so that it
 // stays one segment whatever it holds.

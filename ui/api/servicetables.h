@@ -17,12 +17,10 @@ namespace orvalo::ui {
 // Every table of operations on the planning service, over one window's client.
 struct ServiceTables
 {
-    ServiceTables(ApiClient &api, AuthStorage &storage, AudioService *audio,
-                  NotificationService *notifications, std::function<bool()> windowHasFocus)
-        : auth(api, storage), user(api), task(api, audio, notifications, std::move(windowHasFocus)),
+    ServiceTables(ApiClient &api, AuthStorage &storage, std::function<void()> onTaskCompleted = {})
+        : auth(api, storage), user(api), task(api, std::move(onTaskCompleted)),
           schedule(api), category(api), google(api), conversation(api), agent(api), routine(api)
-    {
-    }
+    {}
 
     AuthService auth;
     UserService user;

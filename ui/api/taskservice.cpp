@@ -3,8 +3,6 @@
 #include "apiclient.h"
 #include "apierror.h"
 #include "servicesupport.h"
-#include "ui/timer/audioservice.h"
-#include "ui/timer/notificationservice.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -35,180 +33,136 @@ QList<Task> readTasks(const QJsonValue &answer)
 
 } // namespace
 
-TaskService::TaskService(ApiClient &api, AudioService *audio, NotificationService *notifications,
-                         std::function<bool()> windowHasFocus)
-    : m_api(api), m_audio(audio), m_notifications(notifications),
-      m_windowHasFocus(std::move(windowHasFocus))
+TaskService::TaskService(ApiClient &api, std::function<void()> onCompleted)
+    : m_api(api), m_onCompleted(std::move(onCompleted))
 {}
 
 QCoro::Task<QList<Task>> TaskService::getTasksWithSchedules(bool pendingOnly)
 {
-    std::exception_ptr failure;
-    try {
-        QUrlQuery query;
-        if (pendingOnly)
-            query.addQueryItem(QStringLiteral("pendingOnly"), QStringLiteral("true"));
-        co_return readTasks(co_await m_api.get(QStringLiteral("/tasks/schedules"), query));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error fetching tasks with schedules:", failure,
-                  QStringLiteral("Failed to fetch tasks with schedules"));
+    return serviceCall(
+        {lcTasks(), "Error fetching tasks with schedules:",
+         QStringLiteral("Failed to fetch tasks with schedules")},
+        [=, this]() -> QCoro::Task<QList<Task>> {
+            QUrlQuery query;
+            if (pendingOnly)
+                query.addQueryItem(QStringLiteral("pendingOnly"), QStringLiteral("true"));
+            co_return readTasks(co_await m_api.get(QStringLiteral("/tasks/schedules"), query));
+        });
 }
 
 QCoro::Task<QStringList> TaskService::createTasks(QList<NewTask> tasks)
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonObject body{{QStringLiteral("tasks"), taskList(tasks)}};
-        const QJsonValue answer = co_await m_api.post(QStringLiteral("/tasks"), body);
-        // The store swaps its placeholders for these identities by position,
-        // so an element without one cannot be taken.
-        co_return readRecordList<QString>(answer, [](const QJsonValue &task, const QString &where) {
-            RecordReader reader(task, where);
-            const QString id = reader.text("id");
-            reader.finish();
-            return id;
+    return serviceCall(
+        {lcTasks(), "Error creating tasks:", QStringLiteral("Failed to create tasks")},
+        [=, this]() -> QCoro::Task<QStringList> {
+            const QJsonObject body{{QStringLiteral("tasks"), taskList(tasks)}};
+            const QJsonValue answer = co_await m_api.post(QStringLiteral("/tasks"), body);
+            // The store swaps its placeholders for these identities by position,
+            // so an element without one cannot be taken.
+            co_return readRecordList<QString>(answer,
+                                              [](const QJsonValue &task, const QString &where) {
+                                                  RecordReader reader(task, where);
+                                                  const QString id = reader.text("id");
+                                                  reader.finish();
+                                                  return id;
+                                              });
         });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error creating tasks:", failure,
-                  QStringLiteral("Failed to create tasks"));
 }
 
 QCoro::Task<QJsonValue> TaskService::updateTask(QString id, TaskChanges changes)
 {
-    std::exception_ptr failure;
-    try {
-        co_return co_await m_api.put(taskPath(id), changes.toJson());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error updating task:", failure,
-                  QStringLiteral("Failed to update task"));
-}
-
-void TaskService::announceCompletion()
-{
-    if (m_audio)
-        m_audio->playTaskCompleted();
-    if (m_notifications && !(m_windowHasFocus && m_windowHasFocus())) {
-        // Not awaited: the change goes out at once and never waits for the
-        // desktop, and the notification service never fails.
-        auto shown = m_notifications->notify(QStringLiteral("Tarefa concluída"),
-                                             QStringLiteral("Mais uma fora da lista."));
-        Q_UNUSED(shown);
-    }
+    return serviceCall({lcTasks(), "Error updating task:", QStringLiteral("Failed to update task")},
+                       [=, this]() -> QCoro::Task<QJsonValue> {
+                           co_return co_await m_api.put(taskPath(id), changes.toJson());
+                       });
 }
 
 QCoro::Task<TaskSummary> TaskService::updateTaskStatus(QString id, QString status)
 {
-    if (status == u"Completed")
-        announceCompletion();
+    if (status == u"Completed" && m_onCompleted)
+        m_onCompleted();
 
-    std::exception_ptr failure;
-    if (!kTaskStatuses.contains(status)) {
-        failure = std::make_exception_ptr(ValidationError(
+    const CallFailure how{
+        lcTasks(), "Error updating task status:", QStringLiteral("Failed to update task status")};
+    if (!kTaskStatuses.contains(status))
+        how.reject(ValidationError(
             {QStringLiteral("status: Invalid enum value. Expected %1, received '%2'")
                  .arg(kTaskStatuses.join(QStringLiteral(" | ")), status)}));
-        passOnFailure(lcTasks(), "Error updating task status:", failure);
-    }
-    try {
+    // Built apart from the co_await: a closure made inside a co_await
+    // expression is destroyed twice by this compiler.
+    auto call = serviceCall(how, [=, this]() -> QCoro::Task<TaskSummary> {
         const QJsonObject body{{QStringLiteral("status"), status}};
-        const QJsonValue answer = co_await m_api.patch(taskPath(id), body);
-        co_return TaskSummary::fromJson(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error updating task status:", failure,
-                  QStringLiteral("Failed to update task status"));
+        co_return TaskSummary::fromJson(co_await m_api.patch(taskPath(id), body));
+    });
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<void> TaskService::deleteTask(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_api.del(taskPath(id));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error deleting task:", failure,
-                  QStringLiteral("Failed to delete task"));
+    return serviceCall({lcTasks(), "Error deleting task:", QStringLiteral("Failed to delete task")},
+                       [=, this]() -> QCoro::Task<void> {
+                           co_await m_api.del(taskPath(id));
+                           co_return;
+                       });
 }
 
 QCoro::Task<QList<Task>> TaskService::getTasks()
 {
-    std::exception_ptr failure;
-    try {
-        co_return readTasks(co_await m_api.get(QStringLiteral("/tasks")));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error fetching tasks:", failure,
-                  QStringLiteral("Failed to fetch tasks"));
+    return serviceCall(
+        {lcTasks(), "Error fetching tasks:", QStringLiteral("Failed to fetch tasks")},
+        [=, this]() -> QCoro::Task<QList<Task>> {
+            co_return readTasks(co_await m_api.get(QStringLiteral("/tasks")));
+        });
 }
 
 QCoro::Task<QStringList> TaskService::getTaskGroups()
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await m_api.get(QStringLiteral("/tasks/groups"));
-        co_return readRecordList<QString>(
-            answer, [](const QJsonValue &group, const QString &where) {
-                if (!group.isString())
-                    throw ValidationError({QStringLiteral("%1: Expected string").arg(where)});
-                return group.toString();
-            });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error fetching task groups:", failure,
-                  QStringLiteral("Failed to fetch task groups"));
+    return serviceCall(
+        {lcTasks(), "Error fetching task groups:", QStringLiteral("Failed to fetch task groups")},
+        [=, this]() -> QCoro::Task<QStringList> {
+            const QJsonValue answer = co_await m_api.get(QStringLiteral("/tasks/groups"));
+            co_return readRecordList<QString>(
+                answer, [](const QJsonValue &group, const QString &where) {
+                    if (!group.isString())
+                        throw ValidationError({QStringLiteral("%1: Expected string").arg(where)});
+                    return group.toString();
+                });
+        });
 }
 
 QCoro::Task<QJsonValue> TaskService::createTasksWithSchedules(QList<NewTask> tasks)
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonObject body{{QStringLiteral("tasks"), taskList(tasks)}};
-        co_return co_await m_api.post(QStringLiteral("/tasks/with-schedules"), body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error creating tasks with schedules:", failure,
-                  QStringLiteral("Failed to create tasks with schedules"));
+    return serviceCall({lcTasks(), "Error creating tasks with schedules:",
+                        QStringLiteral("Failed to create tasks with schedules")},
+                       [=, this]() -> QCoro::Task<QJsonValue> {
+                           const QJsonObject body{{QStringLiteral("tasks"), taskList(tasks)}};
+                           co_return co_await m_api.post(QStringLiteral("/tasks/with-schedules"),
+                                                         body);
+                       });
 }
 
 QCoro::Task<QJsonValue> TaskService::updateTasksBatch(QList<TaskUpdate> updates)
 {
-    std::exception_ptr failure;
-    try {
-        QJsonArray list;
-        for (const TaskUpdate &update : updates)
-            list.append(update.toJson());
-        const QJsonObject body{{QStringLiteral("updates"), list}};
-        co_return co_await m_api.post(QStringLiteral("/tasks/batch/update"), body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error updating task batch:", failure,
-                  QStringLiteral("Failed to update tasks"));
+    return serviceCall(
+        {lcTasks(), "Error updating task batch:", QStringLiteral("Failed to update tasks")},
+        [=, this]() -> QCoro::Task<QJsonValue> {
+            QJsonArray list;
+            for (const TaskUpdate &update : updates)
+                list.append(update.toJson());
+            const QJsonObject body{{QStringLiteral("updates"), list}};
+            co_return co_await m_api.post(QStringLiteral("/tasks/batch/update"), body);
+        });
 }
 
 QCoro::Task<void> TaskService::deleteTasksBatch(QStringList ids)
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonObject body{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}};
-        co_await m_api.post(QStringLiteral("/tasks/batch/delete"), body);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failOperation(lcTasks(), "Error deleting task batch:", failure,
-                  QStringLiteral("Failed to delete tasks"));
+    return serviceCall(
+        {lcTasks(), "Error deleting task batch:", QStringLiteral("Failed to delete tasks")},
+        [=, this]() -> QCoro::Task<void> {
+            const QJsonObject body{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}};
+            co_await m_api.post(QStringLiteral("/tasks/batch/delete"), body);
+            co_return;
+        });
 }
 
 } // namespace orvalo::ui

@@ -11,23 +11,21 @@
 namespace orvalo::ui {
 
 class ApiClient;
-class AudioService;
-class NotificationService;
 
 // The service's tasks. Every failure is logged and replaced by a plain
 // failure with the operation's own message.
 class TaskService
 {
 public:
-    TaskService(ApiClient &api, AudioService *audio, NotificationService *notifications,
-                std::function<bool()> windowHasFocus);
+    // `onCompleted` runs whenever a task is being completed.
+    TaskService(ApiClient &api, std::function<void()> onCompleted = {});
 
     QCoro::Task<QList<Task>> getTasksWithSchedules(bool pendingOnly = false);
     // The identities of the created tasks, in the order sent.
     QCoro::Task<QStringList> createTasks(QList<NewTask> tasks);
     QCoro::Task<QJsonValue> updateTask(QString id, TaskChanges changes);
-    // Completing a task sounds the cue, and notifies when the window is in
-    // the background, before the request and whatever its outcome.
+    // Completing a task runs `onCompleted` before the request, whatever its
+    // outcome.
     QCoro::Task<TaskSummary> updateTaskStatus(QString id, QString status);
     QCoro::Task<void> deleteTask(QString id);
 
@@ -38,12 +36,8 @@ public:
     QCoro::Task<void> deleteTasksBatch(QStringList ids);
 
 private:
-    void announceCompletion();
-
     ApiClient &m_api;
-    AudioService *m_audio;
-    NotificationService *m_notifications;
-    std::function<bool()> m_windowHasFocus;
+    std::function<void()> m_onCompleted;
 };
 
 } // namespace orvalo::ui

@@ -2,6 +2,7 @@
 
 #include "apiclient.h"
 #include "apierror.h"
+#include "servicesupport.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -12,29 +13,21 @@ namespace orvalo::ui {
 
 QCoro::Task<UserProfile> UserService::getUserById(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonValue json = co_await m_api.get(QStringLiteral("/user/") +
-                                                   QString::fromUtf8(QUrl::toPercentEncoding(id)));
-        co_return UserProfile::fromJson(json);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    qCCritical(lcUserService).noquote() << "Error fetching user:" << failureMessage(failure);
-    throw OperationError(QStringLiteral("Failed to fetch user data"));
+    return serviceCall(
+        {lcUserService(), "Error fetching user:", QStringLiteral("Failed to fetch user data")},
+        [=, this]() -> QCoro::Task<UserProfile> {
+            co_return UserProfile::fromJson(
+                co_await m_api.get(QStringLiteral("/user/") + pathSegment(id)));
+        });
 }
 
 QCoro::Task<UserProfile> UserService::updateMe(QJsonObject changes)
 {
-    std::exception_ptr failure;
-    try {
-        const QJsonValue json = co_await m_api.patch(QStringLiteral("/user"), changes);
-        co_return UserProfile::fromJson(json);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    qCCritical(lcUserService).noquote() << "Error updating user:" << failureMessage(failure);
-    throw OperationError(QStringLiteral("Failed to update user"));
+    return serviceCall(
+        {lcUserService(), "Error updating user:", QStringLiteral("Failed to update user")},
+        [=, this]() -> QCoro::Task<UserProfile> {
+            co_return UserProfile::fromJson(co_await m_api.patch(QStringLiteral("/user"), changes));
+        });
 }
 
 } // namespace orvalo::ui

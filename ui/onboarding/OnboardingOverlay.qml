@@ -31,6 +31,8 @@ Rectangle {
 
     OnboardingAnswers {
         id: onboardingAnswers
+        services: WindowServices
+        user: UserProvider
         onPausesSaved: (error) => flow.error = error
     }
 

@@ -3,9 +3,6 @@
 #include "phonenumber.h"
 #include "ui/api/apierror.h"
 #include "ui/api/servicetables.h"
-#include "ui/root/windowcontext.h"
-
-#include <QQmlEngine>
 
 namespace orvalo::ui {
 
@@ -122,12 +119,21 @@ void OnboardingAnswers::attach(ServiceTables *services, UserProvider *user)
     m_user = user;
 }
 
-void OnboardingAnswers::componentComplete()
+void OnboardingAnswers::setServices(WindowServices *services)
 {
-    if (QQmlEngine *engine = qmlEngine(this)) {
-        if (WindowContext *context = WindowContext::of(engine))
-            attach(&context->services(), context->userProvider());
-    }
+    if (m_windowServices == services)
+        return;
+    m_windowServices = services;
+    m_services = services ? &services->tables() : nullptr;
+    emit dependenciesChanged();
+}
+
+void OnboardingAnswers::setUser(UserProvider *user)
+{
+    if (m_user == user)
+        return;
+    m_user = user;
+    emit dependenciesChanged();
 }
 
 void OnboardingAnswers::setPhone(const QString &typed)

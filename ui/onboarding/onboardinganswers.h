@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/root/userprovider.h"
+#include "ui/state/userprovider.h"
+#include "ui/state/windowservices.h"
 
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
@@ -55,11 +55,14 @@ private:
 };
 
 // What the first-day steps collect, and their saving.
-class OnboardingAnswers : public QObject, public QQmlParserStatus
+class OnboardingAnswers : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    // The window's service tables and profile holder; set before any saving.
+    Q_PROPERTY(orvalo::ui::WindowServices *services READ services WRITE setServices NOTIFY
+                   dependenciesChanged)
+    Q_PROPERTY(orvalo::ui::UserProvider *user READ user WRITE setUser NOTIFY dependenciesChanged)
     Q_PROPERTY(QString firstName MEMBER m_firstName NOTIFY changed)
     Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY changed)
     Q_PROPERTY(QString phoneText READ phoneText NOTIFY changed)
@@ -71,8 +74,11 @@ class OnboardingAnswers : public QObject, public QQmlParserStatus
 public:
     explicit OnboardingAnswers(QObject *parent = nullptr);
 
-    // The window's service tables and profile holder; set before any saving.
     void attach(ServiceTables *services, UserProvider *user);
+    WindowServices *services() const { return m_windowServices; }
+    void setServices(WindowServices *services);
+    UserProvider *user() const { return m_user; }
+    void setUser(UserProvider *user);
 
     QString phone() const { return m_phone; }
     void setPhone(const QString &typed);
@@ -91,16 +97,13 @@ public:
 
 signals:
     void changed();
+    void dependenciesChanged();
     // The outcome of savePauses: empty error on success.
     void pausesSaved(const QString &error);
 
-public:
-    void classBegin() override {}
-    // Takes the window's service tables and profile holder from its engine.
-    void componentComplete() override;
-
 private:
     QPointer<UserProvider> m_user;
+    QPointer<WindowServices> m_windowServices;
     ServiceTables *m_services = nullptr;
     QString m_firstName;
     QString m_phone;

@@ -3,7 +3,7 @@
 #include "buildconfig.h"
 #include "ui/api/apierror.h"
 #include "ui/bridge/shellcommand.h"
-#include "ui/root/authprovider.h"
+#include "ui/state/authprovider.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/root/authprovider.h"
+#include "ui/state/authprovider.h"
 
 #include <QObject>
 #include <QPointer>

@@ -24,9 +24,8 @@ QString onboardingGate(const SignInState &state)
 
 } // namespace orvalo::ui
 
-#include "authprovider.h"
-#include "userprovider.h"
-#include "windowcontext.h"
+#include "ui/state/authprovider.h"
+#include "ui/state/userprovider.h"
 
 namespace orvalo::ui {
 
@@ -37,11 +36,6 @@ AppGates::AppGates(AuthProvider &auth, UserProvider &user, QObject *parent)
     connect(&m_auth, &AuthProvider::isLoadingChanged, this, &AppGates::changed);
     connect(&m_user, &UserProvider::userChanged, this, &AppGates::changed);
     connect(&m_user, &UserProvider::isLoadingChanged, this, &AppGates::changed);
-}
-
-AppGates *AppGates::create(QQmlEngine *qml, QJSEngine *)
-{
-    return WindowContext::exposeToQml(WindowContext::of(qml)->gates());
 }
 
 SignInState AppGates::state() const

@@ -1,17 +1,11 @@
 #include "router.h"
 
-#include "windowcontext.h"
 
 namespace orvalo::ui {
 
 Router::Router(const QString &initialRoute, QObject *parent) : QObject(parent)
 {
     m_history.append(resolve(initialRoute));
-}
-
-Router *Router::create(QQmlEngine *qml, QJSEngine *)
-{
-    return WindowContext::exposeToQml(WindowContext::of(qml)->router());
 }
 
 QUrl Router::resolve(const QString &route)

@@ -1,11 +1,5 @@
 #include "windowcontext.h"
 
-#include "authprovider.h"
-#include "rootgates.h"
-#include "router.h"
-#include "taskdragprovider.h"
-#include "toastprovider.h"
-#include "platform/config.h"
 #include "platform/localsettings.h"
 #include "platform/notifier.h"
 #include "ui/api/apiclient.h"
@@ -13,10 +7,17 @@
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
+#include "ui/root/rootgates.h"
+#include "ui/root/router.h"
+#include "ui/state/authprovider.h"
+#include "ui/state/taskdragprovider.h"
+#include "ui/state/toastprovider.h"
+#include "ui/state/userprovider.h"
+#include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/timer/audioservice.h"
+#include "ui/timer/completioncue.h"
 #include "ui/timer/notificationservice.h"
-#include "userprovider.h"
 
 #include <QQmlEngine>
 
@@ -34,10 +35,11 @@ WindowContext::WindowContext(Window window, QObject *parent)
       m_notifier(new platform::DesktopNotifier(QDBusConnection::sessionBus(), this)),
       m_notificationService(new NotificationService(m_notifier, this)),
       m_api(new ApiClient(
-          config::apiBase(),
+          m_window.apiBase,
           {m_authStorage, m_events, [this] { return m_router->path(); }, m_window.loadRoute}, this)),
-      m_services(std::make_unique<ServiceTables>(*m_api, *m_authStorage, m_audioService,
-                                                 m_notificationService, [this] { return hasFocus(); }))
+      m_services(std::make_unique<ServiceTables>(*m_api, *m_authStorage, [this] {
+          announceTaskCompleted(m_audioService, m_notificationService, [this] { return hasFocus(); });
+      }))
 {
     // The window's state holders, from the outside in: each may use the
     // ones built before it.
@@ -53,10 +55,12 @@ WindowContext::WindowContext(Window window, QObject *parent)
         this);
     m_taskDrag = new TaskDragProvider(this);
     m_gates = new AppGates(*m_authProvider, *m_userProvider, this);
+    m_windowServices = new WindowServices(*m_services, this);
 }
 
 WindowContext::~WindowContext()
 {
+    delete m_windowServices;
     delete m_gates;
     delete m_taskDrag;
     delete m_calendarData;

@@ -29,6 +29,7 @@ struct ServiceTables;
 class EventService;
 class NotificationService;
 class TaskWindowService;
+class WindowServices;
 
 // Everything one window's user interface holds, built with its engine and
 // gone with it: nothing UI-side is shared between the windows.
@@ -39,6 +40,8 @@ public:
     struct Window
     {
         QString route;
+        // The planning service's origin.
+        QString apiBase;
         // Loads a route as a fresh page (tears this context down).
         std::function<void(const QString &route)> loadRoute;
         std::function<bool()> hasFocus;
@@ -62,7 +65,6 @@ public:
     bool isTaskWindow() const { return m_window.route == u"/task-window"; }
     bool hasFocus() const { return m_window.hasFocus && m_window.hasFocus(); }
 
-    platform::LocalSettings *localSettings() const { return m_localSettings; }
     EventService *events() const { return m_events; }
     AuthStorage *authStorage() const { return m_authStorage; }
     TaskWindowService *taskWindowService() const { return m_taskWindowService; }
@@ -77,6 +79,7 @@ public:
     CalendarDataProvider *calendarData() const { return m_calendarData; }
     TaskDragProvider *taskDrag() const { return m_taskDrag; }
     AppGates *gates() const { return m_gates; }
+    WindowServices *windowServices() const { return m_windowServices; }
 
 private:
     Window m_window;
@@ -96,6 +99,7 @@ private:
     CalendarDataProvider *m_calendarData = nullptr;
     TaskDragProvider *m_taskDrag = nullptr;
     AppGates *m_gates = nullptr;
+    WindowServices *m_windowServices = nullptr;
 };
 
 } // namespace orvalo::ui

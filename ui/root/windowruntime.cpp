@@ -1,7 +1,7 @@
 #include "windowruntime.h"
 
+#include "ui/root/windowcontext.h"
 #include "ui/timer/audioservice.h"
-#include "windowcontext.h"
 
 #include <QEvent>
 #include <QQmlComponent>
@@ -11,8 +11,8 @@
 
 namespace orvalo::ui {
 
-WindowRuntime::WindowRuntime(QQuickWindow *window, QObject *parent)
-    : QObject(parent), m_window(window)
+WindowRuntime::WindowRuntime(QQuickWindow *window, QString apiBase, QObject *parent)
+    : QObject(parent), m_window(window), m_apiBase(std::move(apiBase))
 {
     // Sound may only start after a user gesture: wake the audio output on
     // the first press or key, before any screen sees it.
@@ -37,7 +37,7 @@ bool WindowRuntime::load(const QString &route, QString *error)
 {
     unload();
     m_primed = false;
-    m_context = new WindowContext({route,
+    m_context = new WindowContext({route, m_apiBase,
                                    [this](const QString &next) {
                                        QString failure;
                                        if (!load(next, &failure))

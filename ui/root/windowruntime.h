@@ -20,7 +20,8 @@ class WindowRuntime : public QObject
 {
     Q_OBJECT
 public:
-    explicit WindowRuntime(QQuickWindow *window, QObject *parent = nullptr);
+    // `apiBase` is the planning service's origin every load talks to.
+    WindowRuntime(QQuickWindow *window, QString apiBase, QObject *parent = nullptr);
     ~WindowRuntime() override;
 
     // Tears down the current UI and builds it again at `route`. On failure
@@ -30,13 +31,13 @@ public:
 
     QQuickWindow *window() const { return m_window; }
     WindowContext *context() const { return m_context; }
-    QQuickItem *rootItem() const { return m_root; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QQuickWindow *m_window;
+    QString m_apiBase;
     QQmlEngine *m_engine = nullptr;
     WindowContext *m_context = nullptr;
     QPointer<QQuickItem> m_root;

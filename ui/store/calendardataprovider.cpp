@@ -7,8 +7,7 @@
 #include "ui/api/servicesupport.h"
 #include "ui/api/taskservice.h"
 #include "ui/bridge/shellcommand.h"
-#include "ui/root/authprovider.h"
-#include "ui/root/windowcontext.h"
+#include "ui/state/authprovider.h"
 
 #include <QCollator>
 #include <QJsonArray>
@@ -391,11 +390,6 @@ CalendarDataProvider::CalendarDataProvider(Dependencies deps, QObject *parent)
 
 CalendarDataProvider::~CalendarDataProvider() = default;
 
-CalendarDataProvider *CalendarDataProvider::create(QQmlEngine *qml, QJSEngine *)
-{
-    return WindowContext::exposeToQml(WindowContext::of(qml)->calendarData());
-}
-
 std::optional<Task> CalendarDataProvider::task(const QString &id) const
 {
     const int row = m_tasks.indexOf(id);
@@ -528,27 +522,32 @@ QCoro::Task<void> CalendarDataProvider::ensureLoaded()
         co_await load;
 }
 
-QCoro::Task<void> CalendarDataProvider::refetchTasks()
+template <typename Call>
+QCoro::Task<std::optional<Attempt<typename std::invoke_result_t<Call &>::value_type>>>
+CalendarDataProvider::load(Call call)
 {
     QPointer self(this);
     const quint64 generation = m_generation;
+    auto outcome = co_await attempt(std::move(call));
+    if (!self || generation != m_generation)
+        co_return std::nullopt;
+    co_return outcome;
+}
+
+QCoro::Task<void> CalendarDataProvider::refetchTasks()
+{
     changeTaskLoads(1);
     setTasksError({});
     TaskService *service = m_deps.tasks;
-    std::optional<QList<Task>> loaded;
-    std::exception_ptr failure;
-    try {
-        loaded = co_await service->getTasksWithSchedules(false);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_generation)
+    auto loading = load([service] { return service->getTasksWithSchedules(false); });
+    const auto loaded = co_await std::move(loading);
+    if (!loaded)
         co_return;
-    if (loaded) {
-        m_tasks.assign(*loaded);
+    if (*loaded) {
+        m_tasks.assign(*loaded->value);
         m_tasksLoaded = true;
     } else {
-        const QString message = failureMessage(failure);
+        const QString message = failureMessage(loaded->failure);
         qCCritical(lcStore).noquote() << "Error fetching tasks with schedules:" << message;
         setTasksError(message.isEmpty() ? QStringLiteral("Failed to fetch tasks") : message);
     }
@@ -558,30 +557,23 @@ QCoro::Task<void> CalendarDataProvider::refetchTasks()
 
 QCoro::Task<void> CalendarDataProvider::refetchSchedulesWithoutTasks()
 {
-    QPointer self(this);
-    const quint64 generation = m_generation;
     changeScheduleLoads(1);
     setSchedulesError({});
     ScheduleService *service = m_deps.schedules;
-    std::optional<QList<Schedule>> loaded;
-    std::exception_ptr failure;
-    try {
-        loaded = co_await service->getSchedules();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_generation)
+    auto loading = load([service] { return service->getSchedules(); });
+    const auto loaded = co_await std::move(loading);
+    if (!loaded)
         co_return;
-    if (loaded) {
+    if (*loaded) {
         // A task's slot is reached through its task.
         QList<Schedule> standalone;
-        for (const Schedule &schedule : std::as_const(*loaded))
+        for (const Schedule &schedule : std::as_const(*loaded->value))
             if (!schedule.taskId || schedule.taskId->isEmpty())
                 standalone.append(schedule);
         m_schedules.assign(standalone);
         m_schedulesLoaded = true;
     } else {
-        const QString message = failureMessage(failure);
+        const QString message = failureMessage(loaded->failure);
         qCCritical(lcStore).noquote() << "Error fetching schedules:" << message;
         setSchedulesError(message.isEmpty() ? QStringLiteral("Failed to fetch schedules")
                                             : message);
@@ -591,23 +583,17 @@ QCoro::Task<void> CalendarDataProvider::refetchSchedulesWithoutTasks()
 
 QCoro::Task<void> CalendarDataProvider::refetchCategories()
 {
-    QPointer self(this);
-    const quint64 generation = m_generation;
     CategoryService *service = m_deps.categories;
-    std::optional<QList<Category>> loaded;
-    std::exception_ptr failure;
-    try {
-        loaded = co_await service->listCategories();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_generation)
+    auto loading = load([service] { return service->listCategories(); });
+    const auto loaded = co_await std::move(loading);
+    if (!loaded)
         co_return;
-    if (loaded) {
-        m_categories.assign(*loaded);
+    if (*loaded) {
+        m_categories.assign(*loaded->value);
         m_categoriesLoaded = true;
     } else {
-        qCCritical(lcStore).noquote() << "Error fetching categories:" << failureMessage(failure);
+        qCCritical(lcStore).noquote()
+            << "Error fetching categories:" << failureMessage(loaded->failure);
     }
 }
 
@@ -790,24 +776,18 @@ void CalendarDataProvider::setSchedulesWithoutTasks(
 
 QCoro::Task<void> CalendarDataProvider::checkGoogleConnectionStatus()
 {
-    QPointer self(this);
-    const quint64 generation = m_generation;
     GoogleCalendarService *google = m_deps.google;
-    std::optional<GoogleConnectionStatus> status;
-    std::exception_ptr failure;
-    try {
-        status = co_await google->getConnectionStatus();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_generation)
+    auto loading = load([google] { return google->getConnectionStatus(); });
+    const auto loaded = co_await std::move(loading);
+    if (!loaded)
         co_return;
+    const std::optional<GoogleConnectionStatus> &status = loaded->value;
     if (status) {
         setGoogleConnected(status->isConnected);
         m_googleStatusKnown = true;
     } else {
         qCCritical(lcStore).noquote()
-            << "Error checking Google Calendar connection:" << failureMessage(failure);
+            << "Error checking Google Calendar connection:" << failureMessage(loaded->failure);
     }
     // With a link, the events fetch is what is still awaited.
     if (!status || !status->isConnected)
@@ -819,20 +799,15 @@ QCoro::Task<void> CalendarDataProvider::fetchGoogleEvents(QDateTime start, QDate
     if (m_googleRange && m_googleRange->first == start && m_googleRange->second == end &&
         !googleEvents().isEmpty())
         co_return;
-    QPointer self(this);
-    const quint64 generation = m_generation;
     changeGoogleLoads(1);
     setGoogleError({});
     GoogleCalendarService *google = m_deps.google;
-    std::optional<QList<GoogleEvent>> events;
-    std::exception_ptr failure;
-    try {
-        events = co_await google->getGoogleEvents(start, end);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_generation)
+    auto loading = load([google, start, end] { return google->getGoogleEvents(start, end); });
+    const auto loaded = co_await std::move(loading);
+    if (!loaded)
         co_return;
+    const std::optional<QList<GoogleEvent>> &events = loaded->value;
+    const std::exception_ptr failure = loaded->failure;
     if (events) {
         QList<GoogleEventItem> items;
         items.reserve(events->size());

@@ -4,6 +4,7 @@
 #include "storelistmodel.h"
 #include "ui/api/googlerecords.h"
 #include "ui/api/planningrecords.h"
+#include "ui/api/servicesupport.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -196,6 +197,11 @@ signals:
     void googleErrorChanged();
 
 private:
+    // Runs a load; answers none when the window's user changed meanwhile
+    // (or the store went), so that the answer belongs to nobody.
+    template <typename Call>
+    QCoro::Task<std::optional<Attempt<typename std::invoke_result_t<Call &>::value_type>>>
+    load(Call call);
     void followSignedInUser();
     void reset();
     void sortCategories();

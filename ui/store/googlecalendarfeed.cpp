@@ -1,9 +1,6 @@
 #include "googlecalendarfeed.h"
 
 #include "calendardataprovider.h"
-#include "ui/root/windowcontext.h"
-
-#include <QQmlEngine>
 
 namespace orvalo::ui {
 
@@ -15,17 +12,15 @@ GoogleCalendarFeed::GoogleCalendarFeed(CalendarDataProvider *store, QObject *par
     attach(store);
 }
 
-void GoogleCalendarFeed::componentComplete()
-{
-    if (m_store)
-        return;
-    if (auto *context = WindowContext::of(qmlEngine(this)))
-        attach(context->calendarData());
-}
-
 void GoogleCalendarFeed::attach(CalendarDataProvider *store)
 {
+    if (m_store == store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
+    if (!store)
+        return;
     connect(store, &CalendarDataProvider::googleConnectedChanged, this, [this] {
         emit isConnectedChanged();
         follow();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "calendardataprovider.h"
 #include "storelistmodel.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <qcorotask.h>
@@ -13,16 +13,15 @@
 
 namespace orvalo::ui {
 
-class CalendarDataProvider;
 
 // Follows a visible range of the calendar: while the Google link is on,
 // each new range (and each time the link comes on) brings that range's
 // events into the store.
-class GoogleCalendarFeed : public QObject, public QQmlParserStatus
+class GoogleCalendarFeed : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(orvalo::ui::CalendarDataProvider *store READ store WRITE attach NOTIFY storeChanged)
     Q_PROPERTY(QDateTime rangeStart READ rangeStart WRITE setRangeStart NOTIFY rangeChanged)
     Q_PROPERTY(QDateTime rangeEnd READ rangeEnd WRITE setRangeEnd NOTIFY rangeChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
@@ -30,7 +29,7 @@ class GoogleCalendarFeed : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
-    // Created from QML: the window's store is taken once the feed is built.
+    // Created from QML, which hands it the window's store.
     explicit GoogleCalendarFeed(QObject *parent = nullptr);
     explicit GoogleCalendarFeed(CalendarDataProvider *store, QObject *parent = nullptr);
 
@@ -52,8 +51,8 @@ public:
     QCoro::Task<void> refreshEvents(QDateTime start, QDateTime end);
     QCoro::Task<void> refreshEventsForCurrentRange();
 
-    void classBegin() override {}
-    void componentComplete() override;
+    CalendarDataProvider *store() const { return m_store; }
+    void attach(CalendarDataProvider *store);
 
 signals:
     void rangeChanged();
@@ -63,7 +62,6 @@ signals:
     void errorChanged();
 
 private:
-    void attach(CalendarDataProvider *store);
     bool hasRange() const { return m_start.isValid() && m_end.isValid(); }
     void follow();
     void followLater();

@@ -1,7 +1,6 @@
 #include "audioservice.h"
 
 #include "platform/soundoutput.h"
-#include "ui/root/windowcontext.h"
 
 #include <QLoggingCategory>
 
@@ -14,11 +13,6 @@ using platform::Tone;
 AudioService::AudioService(QObject *parent)
     : QObject(parent), m_output(new platform::SoundOutput(this))
 {}
-
-AudioService *AudioService::create(QQmlEngine *qml, QJSEngine *)
-{
-    return WindowContext::exposeToQml(WindowContext::of(qml)->audioService());
-}
 
 std::vector<Tone> AudioService::taskCompletedTones()
 {

@@ -5,7 +5,6 @@
 #include "ui/api/apiclient.h"
 #include "ui/api/authservice.h"
 #include "ui/bridge/taskwindowservice.h"
-#include "windowcontext.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -26,11 +25,6 @@ AuthProvider::~AuthProvider()
 {
     if (m_unsubscribe)
         m_unsubscribe();
-}
-
-AuthProvider *AuthProvider::create(QQmlEngine *qml, QJSEngine *)
-{
-    return WindowContext::exposeToQml(WindowContext::of(qml)->authProvider());
 }
 
 QCoro::Task<void> AuthProvider::start()

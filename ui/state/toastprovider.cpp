@@ -1,17 +1,11 @@
 #include "toastprovider.h"
 
-#include "windowcontext.h"
 
 #include <QTimer>
 
 namespace orvalo::ui {
 
 ToastProvider::ToastProvider(QObject *parent) : QAbstractListModel(parent) {}
-
-ToastProvider *ToastProvider::create(QQmlEngine *qml, QJSEngine *)
-{
-    return WindowContext::exposeToQml(WindowContext::of(qml)->toasts());
-}
 
 int ToastProvider::rowCount(const QModelIndex &parent) const
 {

@@ -3,7 +3,6 @@
 #include "authprovider.h"
 #include "ui/api/apierror.h"
 #include "ui/api/userservice.h"
-#include "windowcontext.h"
 
 #include <QPointer>
 
@@ -14,11 +13,6 @@ UserProvider::UserProvider(AuthProvider &auth, UserService &users, QObject *pare
 {
     connect(&m_auth, &AuthProvider::userChanged, this, [this] { refreshUser(); });
     connect(&m_auth, &AuthProvider::isLoadingChanged, this, &UserProvider::isLoadingChanged);
-}
-
-UserProvider *UserProvider::create(QQmlEngine *qml, QJSEngine *)
-{
-    return WindowContext::exposeToQml(WindowContext::of(qml)->userProvider());
 }
 
 bool UserProvider::isLoading() const

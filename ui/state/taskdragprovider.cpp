@@ -1,15 +1,9 @@
 #include "taskdragprovider.h"
 
-#include "windowcontext.h"
 
 namespace orvalo::ui {
 
 TaskDragProvider::TaskDragProvider(QObject *parent) : QObject(parent) {}
-
-TaskDragProvider *TaskDragProvider::create(QQmlEngine *qml, QJSEngine *)
-{
-    return WindowContext::exposeToQml(WindowContext::of(qml)->taskDrag());
-}
 
 void TaskDragProvider::updateLabel(bool wasVisible)
 {

@@ -1,0 +1,67 @@
+// Every per-window singleton that QML sees is the instance of the window
+// whose engine asks: each `create()` looks it up in the window's context.
+#include "ui/root/rootgates.h"
+#include "ui/root/router.h"
+#include "ui/root/windowcontext.h"
+#include "ui/state/authprovider.h"
+#include "ui/state/taskdragprovider.h"
+#include "ui/state/toastprovider.h"
+#include "ui/state/userprovider.h"
+#include "ui/state/windowservices.h"
+#include "ui/store/calendardataprovider.h"
+#include "ui/timer/audioservice.h"
+
+namespace orvalo::ui {
+namespace {
+template <typename T> T *windowOwned(QQmlEngine *qml, T *(WindowContext::*member)() const)
+{
+    return WindowContext::exposeToQml((WindowContext::of(qml)->*member)());
+}
+} // namespace
+
+AppGates *AppGates::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::gates);
+}
+
+Router *Router::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::router);
+}
+
+ToastProvider *ToastProvider::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::toasts);
+}
+
+AuthProvider *AuthProvider::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::authProvider);
+}
+
+UserProvider *UserProvider::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::userProvider);
+}
+
+TaskDragProvider *TaskDragProvider::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::taskDrag);
+}
+
+CalendarDataProvider *CalendarDataProvider::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::calendarData);
+}
+
+AudioService *AudioService::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::audioService);
+}
+
+WindowServices *WindowServices::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::windowServices);
+}
+
+} // namespace orvalo::ui
