@@ -37,22 +37,25 @@ private slots:
         QTest::addColumn<bool>("profileLoading");
         QTest::addColumn<bool>("hasProfile");
         QTest::addColumn<bool>("onboarded");
-        QTest::addColumn<int>("calendar");
-        QTest::addColumn<QString>("overlay");
-        const int spinner = int(CalendarGateView::Spinner), empty = int(CalendarGateView::Empty),
-                  page = int(CalendarGateView::CalendarPage);
+        QTest::addColumn<AppGates::CalendarView>("calendar");
+        QTest::addColumn<std::optional<OnboardingFlow::Step>>("overlay");
+        using View = AppGates::CalendarView;
+        using Step = OnboardingFlow::Step;
+        const std::optional<Step> none;
         QTest::newRow("reading the session")
-            << true << false << false << false << false << spinner << "";
-        QTest::newRow("signed out")
-            << false << false << false << false << false << empty << "welcome";
-        QTest::newRow("profile loading") << false << true << true << false << false << empty << "";
-        QTest::newRow("not onboarded")
-            << false << true << false << true << false << empty << "name";
-        QTest::newRow("onboarded") << false << true << false << true << true << page << "";
+            << true << false << false << false << false << View::Spinner << none;
+        QTest::newRow("signed out") << false << false << false << false << false << View::Empty
+                                    << std::optional(Step::Welcome);
+        QTest::newRow("profile loading")
+            << false << true << true << false << false << View::Empty << none;
+        QTest::newRow("not onboarded") << false << true << false << true << false << View::Empty
+                                       << std::optional(Step::Name);
+        QTest::newRow("onboarded")
+            << false << true << false << true << true << View::CalendarPage << none;
         QTest::newRow("profile fetch failed")
-            << false << true << false << false << false << empty << "";
+            << false << true << false << false << false << View::Empty << none;
         QTest::newRow("refetching an onboarded profile")
-            << false << true << true << true << true << empty << "";
+            << false << true << true << true << true << View::Empty << none;
     }
 
     void gatesDecideWhatTheWindowShows()
@@ -62,11 +65,11 @@ private slots:
         QFETCH(bool, profileLoading);
         QFETCH(bool, hasProfile);
         QFETCH(bool, onboarded);
-        QFETCH(int, calendar);
-        QFETCH(QString, overlay);
+        QFETCH(AppGates::CalendarView, calendar);
+        QFETCH(std::optional<OnboardingFlow::Step>, overlay);
         const SignInState state{authLoading, signedIn, profileLoading, hasProfile, onboarded};
-        QCOMPARE(int(calendarGate(state)), calendar);
-        QCOMPARE(onboardingGate(state), overlay);
+        QCOMPARE(AppGates::calendarGate(state), calendar);
+        QCOMPARE(AppGates::onboardingGate(state), overlay);
     }
 
     void aFourthNoticePushesOutTheOldest()
@@ -80,8 +83,8 @@ private slots:
         QCOMPARE(toasts.rowCount(), 3);
         QCOMPARE(toasts.index(0).data(ToastProvider::MessageRole).toString(),
                  QStringLiteral("dois"));
-        QCOMPARE(toasts.index(0).data(ToastProvider::KindRole).toString(),
-                 QStringLiteral("success"));
+        QCOMPARE(toasts.index(0).data(ToastProvider::KindRole).value<ToastProvider::Kind>(),
+                 ToastProvider::Kind::Success);
         QCOMPARE(toasts.index(2).data(ToastProvider::IdRole).toInt(), 4);
         toasts.dismiss(3);
         QCOMPARE(toasts.rowCount(), 2);
@@ -123,19 +126,20 @@ private slots:
 
     void progressBarsLeadOnlyBack()
     {
+        using Step = OnboardingFlow::Step;
         OnboardingFlow flow;
-        flow.start("welcome");
+        flow.start(Step::Welcome);
         QCOMPARE(flow.progressIndex(), -1);
-        flow.forward("day");
+        flow.forward(Step::Day);
         QCOMPARE(flow.progressIndex(), 2);
         flow.setError("falhou");
         flow.backToProgress(3); // a later bar does nothing
-        QCOMPARE(flow.step(), QStringLiteral("day"));
+        QCOMPARE(flow.step(), Step::Day);
         flow.backToProgress(0);
-        QCOMPARE(flow.step(), QStringLiteral("name"));
-        QCOMPARE(flow.direction(), QStringLiteral("back"));
+        QCOMPARE(flow.step(), Step::Name);
+        QCOMPARE(flow.direction(), OnboardingFlow::Direction::Back);
         QCOMPARE(flow.error(), QString());
-        flow.forward("pauses");
+        flow.forward(Step::Pauses);
         QCOMPARE(flow.columnWidthRem(), 32);
     }
 
@@ -160,7 +164,7 @@ private slots:
         QVERIFY(form.canSubmit());
 
         form.switchMode();
-        QCOMPARE(form.mode(), QStringLiteral("signup"));
+        QCOMPARE(form.mode(), SignInForm::Mode::Signup);
         form.setConfirmation("12345");
         QVERIFY(!form.canSubmit()); // privacy not ticked
         syncWait(form.runGoogleSignIn());

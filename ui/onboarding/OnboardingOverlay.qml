@@ -6,7 +6,7 @@ import Orvalo
 // Covers the main window from the welcome to the first planned day.
 Rectangle {
     id: overlay
-    required property string initialStep
+    required property int initialStep
 
     anchors.fill: parent
     color: Theme.appBackground
@@ -64,12 +64,12 @@ Rectangle {
             width: parent.width
             sourceComponent: {
                 switch (flow.step) {
-                case "welcome": return welcome
-                case "auth": return auth
-                case "name": return nameStep
-                case "phone": return phoneStep
-                case "day": return dayStep
-                case "pauses": return pausesStep
+                case OnboardingFlow.Welcome: return welcome
+                case OnboardingFlow.Auth: return auth
+                case OnboardingFlow.Name: return nameStep
+                case OnboardingFlow.Phone: return phoneStep
+                case OnboardingFlow.Day: return dayStep
+                case OnboardingFlow.Pauses: return pausesStep
                 default: return null
                 }
             }
@@ -99,7 +99,7 @@ Rectangle {
         id: entrance
         NumberAnimation {
             target: shift; property: "x"
-            from: flow.direction === "forward" ? 28 : -28; to: 0
+            from: flow.direction === OnboardingFlow.Forward ? 28 : -28; to: 0
             duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1]
         }
         NumberAnimation {
@@ -115,20 +115,20 @@ Rectangle {
     Component {
         id: welcome
         WelcomeStep {
-            onStarted: flow.forward(AuthProvider.isAuthenticated ? "name" : "auth")
+            onStarted: flow.forward(AuthProvider.isAuthenticated ? OnboardingFlow.Name : OnboardingFlow.Auth)
         }
     }
     Component {
         id: nameStep
-        NameStep { answers: onboardingAnswers; onDone: flow.forward("phone") }
+        NameStep { answers: onboardingAnswers; onDone: flow.forward(OnboardingFlow.Phone) }
     }
     Component {
         id: phoneStep
-        PhoneStep { answers: onboardingAnswers; onDone: flow.forward("day") }
+        PhoneStep { answers: onboardingAnswers; onDone: flow.forward(OnboardingFlow.Day) }
     }
     Component {
         id: dayStep
-        DayStep { answers: onboardingAnswers; onDone: flow.forward("pauses") }
+        DayStep { answers: onboardingAnswers; onDone: flow.forward(OnboardingFlow.Pauses) }
     }
     Component {
         id: pausesStep
@@ -147,9 +147,9 @@ Rectangle {
         SignInStep {
             onSignedIn: {
                 UserProvider.refresh()
-                flow.forward("name")
+                flow.forward(OnboardingFlow.Name)
             }
-            onBack: flow.back("welcome")
+            onBack: flow.back(OnboardingFlow.Welcome)
         }
     }
 }

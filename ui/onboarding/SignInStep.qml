@@ -36,7 +36,7 @@ Column {
 
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
-        text: form.mode === "login" ? "Bem-vindo(a)" : "Crie sua conta"
+        text: form.mode === SignInForm.Login ? "Bem-vindo(a)" : "Crie sua conta"
         Accessible.role: Accessible.Heading
         Accessible.name: text
         color: Theme.text
@@ -106,13 +106,13 @@ Column {
         echoMode: TextInput.Password
         text: form.password
         onTextEdited: form.password = text
-        onAccepted: form.mode === "signup" ? confirmation.forceActiveFocus() : form.submit()
+        onAccepted: form.mode === SignInForm.Signup ? confirmation.forceActiveFocus() : form.submit()
     }
     FormField {
         id: confirmation
         objectName: "confirmationField"
         width: parent.width
-        visible: form.mode === "signup"
+        visible: form.mode === SignInForm.Signup
         placeholderText: "confirmar senha"
         echoMode: TextInput.Password
         text: form.confirmation
@@ -120,7 +120,7 @@ Column {
         onAccepted: form.submit()
     }
     Row {
-        visible: form.mode === "signup"
+        visible: form.mode === SignInForm.Signup
         spacing: 4
         CheckBox {
             id: privacy
@@ -186,18 +186,18 @@ Column {
         width: parent.width
         enabled: form.canSubmit
         busy: form.submitting
-        text: form.submitting ? (form.mode === "login" ? "Entrando…" : "Criando…")
-                              : (form.mode === "login" ? "Entrar" : "Criar conta")
+        text: form.submitting ? (form.mode === SignInForm.Login ? "Entrando…" : "Criando…")
+                              : (form.mode === SignInForm.Login ? "Entrar" : "Criar conta")
         onClicked: form.submit()
     }
 
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 0
-        Text { text: form.mode === "login" ? "Novo aqui? " : "Já tem conta? "; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: form.mode === SignInForm.Login ? "Novo aqui? " : "Já tem conta? "; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
         LinkButton {
             objectName: "modeSwitch"
-            text: form.mode === "login" ? "Criar conta" : "Entrar"
+            text: form.mode === SignInForm.Login ? "Criar conta" : "Entrar"
             enabled: !form.busy
             onClicked: form.switchMode()
         }

@@ -138,8 +138,11 @@ void OnboardingAnswers::setUser(UserProvider *user)
 
 void OnboardingAnswers::setPhone(const QString &typed)
 {
-    m_phone = phoneDigits(typed);
-    emit changed();
+    const QString digits = phoneDigits(typed);
+    if (digits == m_phone)
+        return;
+    m_phone = digits;
+    emit phoneChanged();
 }
 
 QString OnboardingAnswers::phoneText() const
@@ -203,7 +206,7 @@ QCoro::Task<QString> OnboardingAnswers::save(bool markComplete)
     QPointer self(this);
     QPointer<UserProvider> user = m_user;
     m_saving = true;
-    emit changed();
+    emit savingChanged();
     QJsonValue answer;
     std::exception_ptr failure;
     try {
@@ -213,7 +216,7 @@ QCoro::Task<QString> OnboardingAnswers::save(bool markComplete)
     }
     if (self) {
         m_saving = false;
-        emit changed();
+        emit savingChanged();
     }
     if (failure) {
         const QString message = failureMessage(failure);

@@ -63,14 +63,15 @@ class OnboardingAnswers : public QObject
     Q_PROPERTY(orvalo::ui::WindowServices *services READ services WRITE setServices NOTIFY
                    dependenciesChanged)
     Q_PROPERTY(orvalo::ui::UserProvider *user READ user WRITE setUser NOTIFY dependenciesChanged)
-    Q_PROPERTY(QString firstName MEMBER m_firstName NOTIFY changed)
-    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY changed)
-    Q_PROPERTY(QString phoneText READ phoneText NOTIFY changed)
-    Q_PROPERTY(bool phoneValid READ phoneValid NOTIFY changed)
-    Q_PROPERTY(QString dayStart MEMBER m_dayStart NOTIFY changed)
-    Q_PROPERTY(QString dayEnd MEMBER m_dayEnd NOTIFY changed)
+    Q_PROPERTY(QString firstName MEMBER m_firstName NOTIFY firstNameChanged)
+    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY phoneChanged)
+    // Both follow the phone.
+    Q_PROPERTY(QString phoneText READ phoneText NOTIFY phoneChanged)
+    Q_PROPERTY(bool phoneValid READ phoneValid NOTIFY phoneChanged)
+    Q_PROPERTY(QString dayStart MEMBER m_dayStart NOTIFY dayStartChanged)
+    Q_PROPERTY(QString dayEnd MEMBER m_dayEnd NOTIFY dayEndChanged)
     Q_PROPERTY(PauseListModel *pauses READ pauses CONSTANT)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 public:
     explicit OnboardingAnswers(QObject *parent = nullptr);
 
@@ -96,7 +97,11 @@ public:
     Q_INVOKABLE void savePauses(bool skip);
 
 signals:
-    void changed();
+    void firstNameChanged();
+    void phoneChanged();
+    void dayStartChanged();
+    void dayEndChanged();
+    void savingChanged();
     void dependenciesChanged();
     // The outcome of savePauses: empty error on success.
     void pausesSaved(const QString &error);

@@ -2,16 +2,10 @@
 
 namespace orvalo::ui {
 
-const QStringList &OnboardingFlow::steps()
+const QList<OnboardingFlow::Step> &OnboardingFlow::countedSteps()
 {
-    static const QStringList all{"welcome", "auth",   "name",      "phone",
-                                 "day",     "pauses", "braindump", "building"};
-    return all;
-}
-
-const QStringList &OnboardingFlow::countedSteps()
-{
-    static const QStringList counted = steps().mid(2);
+    static const QList<Step> counted{Step::Name,   Step::Phone,     Step::Day,
+                                     Step::Pauses, Step::Braindump, Step::Building};
     return counted;
 }
 
@@ -27,40 +21,48 @@ void OnboardingFlow::setError(const QString &error)
 
 int OnboardingFlow::columnWidthRem() const
 {
-    if (m_step == u"pauses")
+    switch (m_step) {
+    case Step::Pauses:
         return 32;
-    if (m_step == u"braindump" || m_step == u"building")
+    case Step::Braindump:
+    case Step::Building:
         return 36;
-    return 28;
+    default:
+        return 28;
+    }
 }
 
-void OnboardingFlow::go(const QString &step, bool forward)
+void OnboardingFlow::go(Step step, Direction direction)
 {
-    if (!steps().contains(step))
-        return;
-    m_step = step;
-    m_forward = forward;
     setError({});
+    if (m_direction != direction) {
+        m_direction = direction;
+        emit directionChanged();
+    }
+    // Entering the same step again still replays its entrance.
+    m_step = step;
     emit stepChanged();
 }
 
-void OnboardingFlow::start(const QString &step)
+void OnboardingFlow::start(Step step)
 {
-    go(step, true);
+    go(step, Direction::Forward);
 }
-void OnboardingFlow::forward(const QString &step)
+
+void OnboardingFlow::forward(Step step)
 {
-    go(step, true);
+    go(step, Direction::Forward);
 }
-void OnboardingFlow::back(const QString &step)
+
+void OnboardingFlow::back(Step step)
 {
-    go(step, false);
+    go(step, Direction::Back);
 }
 
 void OnboardingFlow::backToProgress(int index)
 {
     if (index >= 0 && index < progressIndex())
-        go(countedSteps().at(index), false);
+        go(countedSteps().at(index), Direction::Back);
 }
 
 } // namespace orvalo::ui

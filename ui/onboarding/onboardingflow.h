@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace orvalo::ui {
@@ -13,44 +13,50 @@ class OnboardingFlow : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString step READ step NOTIFY stepChanged)
-    Q_PROPERTY(QString direction READ direction NOTIFY stepChanged)
-    Q_PROPERTY(int progressIndex READ progressIndex NOTIFY stepChanged)
-    Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
-    Q_PROPERTY(int columnWidthRem READ columnWidthRem NOTIFY stepChanged)
 public:
-    static const QStringList &steps();
-    // The steps the progress indicator counts.
-    static const QStringList &countedSteps();
+    enum class Step { Welcome, Auth, Name, Phone, Day, Pauses, Braindump, Building };
+    Q_ENUM(Step)
+    enum class Direction { Forward, Back };
+    Q_ENUM(Direction)
+
+private:
+    Q_PROPERTY(Step step READ step NOTIFY stepChanged)
+    Q_PROPERTY(Direction direction READ direction NOTIFY directionChanged)
+    // Derived from the step.
+    Q_PROPERTY(int progressIndex READ progressIndex NOTIFY stepChanged)
+    Q_PROPERTY(int columnWidthRem READ columnWidthRem NOTIFY stepChanged)
+    Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
+
+public:
+    // The steps the progress indicator counts, in order.
+    static const QList<Step> &countedSteps();
 
     explicit OnboardingFlow(QObject *parent = nullptr);
 
-    QString step() const { return m_step; }
-    QString direction() const
-    {
-        return m_forward ? QStringLiteral("forward") : QStringLiteral("back");
-    }
+    Step step() const { return m_step; }
+    Direction direction() const { return m_direction; }
     // Position among the counted steps, -1 before them.
     int progressIndex() const { return int(countedSteps().indexOf(m_step)); }
     QString error() const { return m_error; }
     void setError(const QString &error);
     int columnWidthRem() const;
 
-    Q_INVOKABLE void start(const QString &step);
-    Q_INVOKABLE void forward(const QString &step);
-    Q_INVOKABLE void back(const QString &step);
+    Q_INVOKABLE void start(orvalo::ui::OnboardingFlow::Step step);
+    Q_INVOKABLE void forward(orvalo::ui::OnboardingFlow::Step step);
+    Q_INVOKABLE void back(orvalo::ui::OnboardingFlow::Step step);
     // A click on a progress bar: only earlier steps answer.
     Q_INVOKABLE void backToProgress(int index);
 
 signals:
     void stepChanged();
+    void directionChanged();
     void errorChanged();
 
 private:
-    void go(const QString &step, bool forward);
+    void go(Step step, Direction direction);
 
-    QString m_step = QStringLiteral("welcome");
-    bool m_forward = true;
+    Step m_step = Step::Welcome;
+    Direction m_direction = Direction::Forward;
     QString m_error;
 };
 

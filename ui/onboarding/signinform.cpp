@@ -17,56 +17,69 @@ const QString kPrivacyMessage =
 
 SignInForm::SignInForm(QObject *parent) : QObject(parent) {}
 
+template <typename T>
+void SignInForm::set(T &field, const T &value, void (SignInForm::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(this->*changed)();
+    if (const bool now = busy(); now != m_busy) {
+        m_busy = now;
+        emit busyChanged();
+    }
+    if (const bool now = canSubmit(); now != m_canSubmit) {
+        m_canSubmit = now;
+        emit canSubmitChanged();
+    }
+}
+
 void SignInForm::setAuth(AuthProvider *auth)
 {
+    if (m_auth == auth)
+        return;
     m_auth = auth;
-    emit changed();
+    emit authChanged();
 }
 
 void SignInForm::setEmail(const QString &email)
 {
-    m_email = email;
-    emit changed();
+    set(m_email, email, &SignInForm::emailChanged);
 }
 
 void SignInForm::setPassword(const QString &password)
 {
-    m_password = password;
-    emit changed();
+    set(m_password, password, &SignInForm::passwordChanged);
 }
 
 void SignInForm::setConfirmation(const QString &confirmation)
 {
-    m_confirmation = confirmation;
-    emit changed();
+    set(m_confirmation, confirmation, &SignInForm::confirmationChanged);
 }
 
 void SignInForm::setPrivacyAccepted(bool accepted)
 {
-    m_privacy = accepted;
-    emit changed();
+    set(m_privacy, accepted, &SignInForm::privacyAcceptedChanged);
 }
 
 void SignInForm::setMessage(const QString &message)
 {
-    m_message = message;
-    emit changed();
+    set(m_message, message, &SignInForm::messageChanged);
 }
 
 bool SignInForm::canSubmit() const
 {
     if (busy() || m_email.trimmed().isEmpty() || m_password.isEmpty())
         return false;
-    return !m_signup || (!m_confirmation.isEmpty() && m_privacy);
+    return !signup() || (!m_confirmation.isEmpty() && m_privacy);
 }
 
 void SignInForm::switchMode()
 {
-    m_signup = !m_signup;
-    m_confirmation.clear();
-    m_privacy = false;
-    m_message.clear();
-    emit changed();
+    set(m_mode, signup() ? Mode::Login : Mode::Signup, &SignInForm::modeChanged);
+    setConfirmation({});
+    setPrivacyAccepted(false);
+    setMessage({});
 }
 
 void SignInForm::submit()
@@ -99,26 +112,25 @@ QCoro::Task<void> SignInForm::submitForm()
     if (email.isEmpty() || m_password.isEmpty() || busy() || !m_auth)
         co_return;
     setMessage({});
-    if (m_signup && !m_privacy) {
+    if (signup() && !m_privacy) {
         setMessage(kPrivacyMessage);
         co_return;
     }
-    if (m_signup && m_password.size() < 6) {
+    if (signup() && m_password.size() < 6) {
         setMessage(QStringLiteral("A senha precisa ter pelo menos 6 caracteres."));
         co_return;
     }
-    if (m_signup && m_confirmation != m_password) {
+    if (signup() && m_confirmation != m_password) {
         setMessage(QStringLiteral("As senhas não coincidem."));
         co_return;
     }
 
     QPointer self(this);
-    const bool signup = m_signup;
-    m_submitting = true;
-    emit changed();
+    const bool signingUp = signup();
+    set(m_submitting, true, &SignInForm::submittingChanged);
     std::exception_ptr failure;
     try {
-        if (signup)
+        if (signingUp)
             co_await m_auth->registerUser(email.section(u'@', 0, 0), email, m_password,
                                           std::nullopt);
         else
@@ -128,9 +140,8 @@ QCoro::Task<void> SignInForm::submitForm()
     }
     if (!self)
         co_return;
-    m_submitting = false;
+    set(m_submitting, false, &SignInForm::submittingChanged);
     if (!failure) {
-        emit changed();
         emit signedIn();
         co_return;
     }
@@ -138,13 +149,13 @@ QCoro::Task<void> SignInForm::submitForm()
     try {
         std::rethrow_exception(failure);
     } catch (const ApiError &error) {
-        if (!signup && error.status() == 401)
+        if (!signingUp && error.status() == 401)
             text = QStringLiteral("E-mail ou senha incorretos.");
     } catch (...) {
     }
     if (text.isEmpty())
         text = errorText(failure,
-                         signup ? QStringLiteral("Falha no cadastro. Tente novamente.")
+                         signingUp ? QStringLiteral("Falha no cadastro. Tente novamente.")
                                 : QStringLiteral("Falha no login. Verifique seu e-mail e senha."));
     setMessage(text);
 }
@@ -154,13 +165,12 @@ QCoro::Task<void> SignInForm::runGoogleSignIn()
     if (busy() || !m_auth)
         co_return;
     setMessage({});
-    if (m_signup && !m_privacy) {
+    if (signup() && !m_privacy) {
         setMessage(kPrivacyMessage);
         co_return;
     }
     QPointer self(this);
-    m_google = true;
-    emit changed();
+    set(m_google, true, &SignInForm::googleRunningChanged);
     std::exception_ptr failure;
     try {
         co_await m_auth->loginWithGoogle();
@@ -169,9 +179,8 @@ QCoro::Task<void> SignInForm::runGoogleSignIn()
     }
     if (!self)
         co_return;
-    m_google = false;
+    set(m_google, false, &SignInForm::googleRunningChanged);
     if (!failure) {
-        emit changed();
         emit signedIn();
         co_return;
     }

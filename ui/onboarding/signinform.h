@@ -16,23 +16,31 @@ class SignInForm : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AuthProvider *auth READ auth WRITE setAuth NOTIFY changed)
-    Q_PROPERTY(QString mode READ mode NOTIFY changed)
-    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
-    Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY changed)
-    Q_PROPERTY(bool privacyAccepted READ privacyAccepted WRITE setPrivacyAccepted NOTIFY changed)
-    Q_PROPERTY(QString message READ message NOTIFY changed)
-    Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
-    Q_PROPERTY(bool googleRunning READ googleRunning NOTIFY changed)
-    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+public:
+    enum class Mode { Login, Signup };
+    Q_ENUM(Mode)
+
+private:
+    Q_PROPERTY(orvalo::ui::AuthProvider *auth READ auth WRITE setAuth NOTIFY authChanged)
+    Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY
+                   confirmationChanged)
+    Q_PROPERTY(bool privacyAccepted READ privacyAccepted WRITE setPrivacyAccepted NOTIFY
+                   privacyAcceptedChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
+    Q_PROPERTY(bool googleRunning READ googleRunning NOTIFY googleRunningChanged)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
 public:
     explicit SignInForm(QObject *parent = nullptr);
 
     AuthProvider *auth() const { return m_auth; }
     void setAuth(AuthProvider *auth);
-    QString mode() const { return m_signup ? QStringLiteral("signup") : QStringLiteral("login"); }
+    Mode mode() const { return m_mode; }
     QString email() const { return m_email; }
     void setEmail(const QString &email);
     QString password() const { return m_password; }
@@ -57,14 +65,27 @@ public:
     QCoro::Task<void> runGoogleSignIn();
 
 signals:
-    void changed();
+    void authChanged();
+    void modeChanged();
+    void emailChanged();
+    void passwordChanged();
+    void confirmationChanged();
+    void privacyAcceptedChanged();
+    void messageChanged();
+    void submittingChanged();
+    void googleRunningChanged();
+    void canSubmitChanged();
+    void busyChanged();
     void signedIn();
 
 private:
+    // Sets a field and tells its own signal, then whatever derives from it.
+    template <typename T> void set(T &field, const T &value, void (SignInForm::*changed)());
     void setMessage(const QString &message);
+    bool signup() const { return m_mode == Mode::Signup; }
 
     QPointer<AuthProvider> m_auth;
-    bool m_signup = false;
+    Mode m_mode = Mode::Login;
     QString m_email;
     QString m_password;
     QString m_confirmation;
@@ -72,6 +93,8 @@ private:
     QString m_message;
     bool m_submitting = false;
     bool m_google = false;
+    bool m_canSubmit = false;
+    bool m_busy = false;
 };
 
 } // namespace orvalo::ui

@@ -43,7 +43,7 @@ Item {
     Loader {
         anchors.fill: parent
         z: Theme.layerOnboarding
-        active: !root.isTaskWindow && AppGates.onboardingStep !== ""
+        active: !root.isTaskWindow && AppGates.onboardingOpen
         sourceComponent: OnboardingOverlay { initialStep: AppGates.onboardingStep }
     }
 

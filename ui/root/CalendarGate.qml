@@ -6,11 +6,11 @@ import Orvalo
 Item {
     Spinner {
         anchors.centerIn: parent
-        visible: AppGates.calendarView === "spinner"
+        visible: AppGates.calendarView === AppGates.Spinner
     }
     Loader {
         anchors.fill: parent
-        active: AppGates.calendarView === "calendar"
+        active: AppGates.calendarView === AppGates.CalendarPage
         sourceComponent: SignedInPage {}
     }
 }

@@ -11,16 +11,16 @@ Column {
         delegate: Rectangle {
             id: notice
             required property int noticeId
-            required property string kind
+            required property int kind
             required property string message
 
             width: Math.min(448, label.implicitWidth + 32)
             height: label.implicitHeight + 20
             radius: 10
-            color: kind === "error" ? Qt.rgba(0.50, 0.11, 0.11, 0.92) : Qt.rgba(0.05, 0.37, 0.25, 0.92)
-            border.color: kind === "error" ? Qt.rgba(0.97, 0.44, 0.44, 0.5) : Qt.rgba(0.20, 0.83, 0.60, 0.5)
+            color: kind === ToastProvider.Error ? Qt.rgba(0.50, 0.11, 0.11, 0.92) : Qt.rgba(0.05, 0.37, 0.25, 0.92)
+            border.color: kind === ToastProvider.Error ? Qt.rgba(0.97, 0.44, 0.44, 0.5) : Qt.rgba(0.20, 0.83, 0.60, 0.5)
             opacity: 0
-            Accessible.role: kind === "error" ? Accessible.AlertMessage : Accessible.StaticText
+            Accessible.role: kind === ToastProvider.Error ? Accessible.AlertMessage : Accessible.StaticText
             Accessible.name: message
 
             Text {

@@ -1,41 +1,40 @@
 #include "rootgates.h"
 
-namespace orvalo::ui {
-
-CalendarGateView calendarGate(const SignInState &state)
-{
-    if (state.authLoading)
-        return CalendarGateView::Spinner;
-    if (state.signedIn && !state.profileLoading && state.hasProfile && state.onboarded)
-        return CalendarGateView::CalendarPage;
-    return CalendarGateView::Empty;
-}
-
-QString onboardingGate(const SignInState &state)
-{
-    if (state.authLoading)
-        return {};
-    if (!state.signedIn)
-        return QStringLiteral("welcome");
-    if (!state.hasProfile)
-        return {}; // still loading, or the fetch failed
-    return state.onboarded ? QString() : QStringLiteral("name");
-}
-
-} // namespace orvalo::ui
-
 #include "ui/state/authprovider.h"
 #include "ui/state/userprovider.h"
 
 namespace orvalo::ui {
 
+AppGates::CalendarView AppGates::calendarGate(const SignInState &state)
+{
+    if (state.authLoading)
+        return CalendarView::Spinner;
+    if (state.signedIn && !state.profileLoading && state.hasProfile && state.onboarded)
+        return CalendarView::CalendarPage;
+    return CalendarView::Empty;
+}
+
+std::optional<OnboardingFlow::Step> AppGates::onboardingGate(const SignInState &state)
+{
+    if (state.authLoading)
+        return std::nullopt;
+    if (!state.signedIn)
+        return OnboardingFlow::Step::Welcome;
+    if (!state.hasProfile)
+        return std::nullopt; // still loading, or the fetch failed
+    if (state.onboarded)
+        return std::nullopt;
+    return OnboardingFlow::Step::Name;
+}
+
 AppGates::AppGates(AuthProvider &auth, UserProvider &user, QObject *parent)
     : QObject(parent), m_auth(auth), m_user(user)
 {
-    connect(&m_auth, &AuthProvider::userChanged, this, &AppGates::changed);
-    connect(&m_auth, &AuthProvider::isLoadingChanged, this, &AppGates::changed);
-    connect(&m_user, &UserProvider::userChanged, this, &AppGates::changed);
-    connect(&m_user, &UserProvider::isLoadingChanged, this, &AppGates::changed);
+    connect(&m_auth, &AuthProvider::userChanged, this, &AppGates::update);
+    connect(&m_auth, &AuthProvider::isLoadingChanged, this, &AppGates::update);
+    connect(&m_user, &UserProvider::userChanged, this, &AppGates::update);
+    connect(&m_user, &UserProvider::isLoadingChanged, this, &AppGates::update);
+    update();
 }
 
 SignInState AppGates::state() const
@@ -44,17 +43,19 @@ SignInState AppGates::state() const
             m_user.onboardingCompleted()};
 }
 
-QString AppGates::calendarView() const
+void AppGates::update()
 {
-    switch (calendarGate(state())) {
-    case CalendarGateView::Spinner:
-        return QStringLiteral("spinner");
-    case CalendarGateView::CalendarPage:
-        return QStringLiteral("calendar");
-    case CalendarGateView::Empty:
-        break;
+    const SignInState now = state();
+    const CalendarView view = calendarGate(now);
+    if (view != m_calendarView) {
+        m_calendarView = view;
+        emit calendarViewChanged();
     }
-    return QStringLiteral("empty");
+    const auto onboarding = onboardingGate(now);
+    if (onboarding != m_onboarding) {
+        m_onboarding = onboarding;
+        emit onboardingChanged();
+    }
 }
 
 } // namespace orvalo::ui

@@ -1,6 +1,5 @@
 #include "toastprovider.h"
 
-
 #include <QTimer>
 
 namespace orvalo::ui {
@@ -21,7 +20,7 @@ QVariant ToastProvider::data(const QModelIndex &index, int role) const
     case IdRole:
         return notice.id;
     case KindRole:
-        return notice.kind;
+        return QVariant::fromValue(notice.kind);
     case MessageRole:
         return notice.message;
     default:
@@ -36,15 +35,15 @@ QHash<int, QByteArray> ToastProvider::roleNames() const
 
 void ToastProvider::showError(const QString &message)
 {
-    add(QStringLiteral("error"), message);
+    add(Kind::Error, message);
 }
 
 void ToastProvider::showSuccess(const QString &message)
 {
-    add(QStringLiteral("success"), message);
+    add(Kind::Success, message);
 }
 
-void ToastProvider::add(const QString &kind, const QString &message)
+void ToastProvider::add(Kind kind, const QString &message)
 {
     // Keep the two most recent ones and add the new one.
     while (m_notices.size() >= kMaxShown)

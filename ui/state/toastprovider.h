@@ -18,7 +18,11 @@ class ToastProvider : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
 public:
+    enum class Kind { Error, Success };
+    Q_ENUM(Kind)
+
     static constexpr int kLifetimeMs = 4000;
     static constexpr int kMaxShown = 3;
 
@@ -39,12 +43,12 @@ private:
     struct Notice
     {
         int id;
-        QString kind;
+        Kind kind;
         QString message;
         QTimer *expiry;
     };
 
-    void add(const QString &kind, const QString &message);
+    void add(Kind kind, const QString &message);
     void removeAt(int row);
 
     QList<Notice> m_notices;

@@ -23,17 +23,17 @@ Item {
         }
 
         function test_barsShowTheStepAndLeadBack() {
-            flow.start("day")
+            flow.start(OnboardingFlow.Day)
             tryCompare(bar(2), "width", 44)
             compare(bar(0).width, 34)
             compare(String(bar(2).color), "#c9a8f5")
             compare(String(bar(0).color), "#6a5a8f")
 
             mouseClick(bar(4))          // later bars do nothing
-            compare(flow.step, "day")
+            compare(flow.step, OnboardingFlow.Day)
             mouseClick(bar(1))
-            compare(flow.step, "phone")
-            compare(flow.direction, "back")
+            compare(flow.step, OnboardingFlow.Phone)
+            compare(flow.direction, OnboardingFlow.Back)
         }
     }
 }
