@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps configure build run test bench format clean
+.PHONY: deps configure build run test bench format lint clean
 
 deps:
 	@bash scripts/deps.sh
@@ -27,8 +27,15 @@ test: deps build
 bench: deps build
 	bash bench/run.sh $(BUILD)
 
+SOURCES = $(shell find platform shell ui service tests bench -name '*.cpp' -o -name '*.h')
+
 format:
-	find platform shell ui service tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	clang-format -i $(SOURCES)
+
+# The QML linter and the formatter, as checks: both must be clean.
+lint: deps configure
+	cmake --build $(BUILD) --target all_qmllint
+	@clang-format --dry-run -Werror $(SOURCES) && echo "clang-format: clean"
 
 clean:
 	rm -rf $(BUILD)

@@ -66,7 +66,8 @@ int run(int argc, char **argv)
     if (orvalo::config::usesEmbeddedService()) {
         const QString dataDir = orvalo::config::appDataDirectory();
         orvalo::service::ServiceOptions options;
-        options.databaseUrl = QStringLiteral("sqlite:") + QDir(dataDir).filePath(QStringLiteral("planning.sqlite"));
+        options.databaseUrl =
+            QStringLiteral("sqlite:") + QDir(dataDir).filePath(QStringLiteral("planning.sqlite"));
         QString error;
         if (dataDir.isEmpty() || !QDir().mkpath(dataDir) || !embedded.start(options, &error)) {
             fatal(QStringLiteral("cannot start the planning service: %1")

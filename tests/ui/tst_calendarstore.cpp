@@ -16,8 +16,8 @@
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
-#include "ui/state/authprovider.h"
 #include "ui/root/windowcontext.h"
+#include "ui/state/authprovider.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/store/googlecalendarfeed.h"
 
@@ -1030,7 +1030,8 @@ private slots:
             "QtObject {\n"
             "    readonly property int tasks: CalendarDataProvider.tasks.count\n"
             "    readonly property bool linked: CalendarDataProvider.googleConnected\n"
-            "    property GoogleCalendarFeed feed: GoogleCalendarFeed { store: CalendarDataProvider }\n"
+            "    property GoogleCalendarFeed feed: GoogleCalendarFeed { store: "
+            "CalendarDataProvider }\n"
             "    readonly property bool feedLinked: feed.isConnected\n"
             "}\n",
             QUrl(QStringLiteral("qrc:/tst_calendarstore.qml")));

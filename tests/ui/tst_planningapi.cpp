@@ -5,8 +5,8 @@
 #include "ui/api/scheduleservice.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/taskservice.h"
-#include "ui/timer/completioncue.h"
 #include "ui/timer/audioservice.h"
+#include "ui/timer/completioncue.h"
 #include "ui/timer/notificationservice.h"
 
 #include <QJsonArray>

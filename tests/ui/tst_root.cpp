@@ -9,9 +9,9 @@
 #include "ui/bridge/taskwindowservice.h"
 #include "ui/onboarding/onboardingflow.h"
 #include "ui/onboarding/signinform.h"
-#include "ui/state/authprovider.h"
 #include "ui/root/rootgates.h"
 #include "ui/root/router.h"
+#include "ui/state/authprovider.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/state/toastprovider.h"
 
@@ -48,8 +48,8 @@ private slots:
                                     << std::optional(Step::Welcome);
         QTest::newRow("profile loading")
             << false << true << true << false << false << View::Empty << none;
-        QTest::newRow("not onboarded") << false << true << false << true << false << View::Empty
-                                       << std::optional(Step::Name);
+        QTest::newRow("not onboarded")
+            << false << true << false << true << false << View::Empty << std::optional(Step::Name);
         QTest::newRow("onboarded")
             << false << true << false << true << true << View::CalendarPage << none;
         QTest::newRow("profile fetch failed")

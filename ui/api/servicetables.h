@@ -18,8 +18,8 @@ namespace orvalo::ui {
 struct ServiceTables
 {
     ServiceTables(ApiClient &api, AuthStorage &storage, std::function<void()> onTaskCompleted = {})
-        : auth(api, storage), user(api), task(api, std::move(onTaskCompleted)),
-          schedule(api), category(api), google(api), conversation(api), agent(api), routine(api)
+        : auth(api, storage), user(api), task(api, std::move(onTaskCompleted)), schedule(api),
+          category(api), google(api), conversation(api), agent(api), routine(api)
     {}
 
     AuthService auth;

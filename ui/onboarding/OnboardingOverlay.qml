@@ -1,28 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects as GE
 import Orvalo
 
 // Covers the main window from the welcome to the first planned day.
-Rectangle {
+Backdrop {
     id: overlay
     required property int initialStep
 
     anchors.fill: parent
-    color: Theme.appBackground
-
-    // An elliptical glow centred a tenth of the height above the window:
-    // 130 % of the width across, the full height down, fading out at 68 %.
-    GE.RadialGradient {
-        anchors.fill: parent
-        verticalOffset: -0.6 * height
-        horizontalRadius: 1.3 * width
-        verticalRadius: height
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.overlayTop }
-            GradientStop { position: 0.68; color: Theme.appBackground }
-        }
-    }
 
     OnboardingFlow {
         id: flow
@@ -59,7 +44,7 @@ Rectangle {
         width: Math.min(flow.columnWidthRem * Theme.rem, overlay.width - 48)
         spacing: 16
 
-        Loader {
+        BoundLoader {
             id: stepLoader
             width: parent.width
             sourceComponent: {
@@ -75,11 +60,6 @@ Rectangle {
             }
             onLoaded: entrance.restart()
             transform: Translate { id: shift }
-            // Blurred only while entering, so that menus inside the step are
-            // placed against the window afterwards.
-            property real blur: 0
-            layer.enabled: blur > 0
-            layer.effect: GE.FastBlur { radius: stepLoader.blur }
         }
 
         Text {
@@ -104,10 +84,6 @@ Rectangle {
         }
         NumberAnimation {
             target: stepLoader; property: "opacity"; from: 0; to: 1
-            duration: 270; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1]
-        }
-        NumberAnimation {
-            target: stepLoader; property: "blur"; from: 8; to: 0
             duration: 270; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1]
         }
     }

@@ -28,8 +28,8 @@ Column {
             width: step.width
             height: 52
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.03)
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            color: Theme.tintFaint
+            border.color: Theme.hairline
 
             HoverHandler { id: hover }
 
@@ -81,7 +81,7 @@ Column {
                     onClicked: step.answers.pauses.remove(row.index)
                     Keys.onReturnPressed: clicked()
                     contentItem: Text { text: "×"; color: Theme.textMuted; font.pixelSize: 18; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-                    background: Rectangle { radius: 14; color: remove.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent" }
+                    background: Rectangle { radius: 14; color: remove.hovered ? Theme.hairline : "transparent" }
                 }
             }
         }

@@ -21,7 +21,7 @@ Row {
             radius: 2
             color: current ? Theme.focus
                  : earlier ? (hover.hovered ? Theme.progressDoneHover : Theme.progressDone)
-                 : Qt.rgba(1, 1, 1, 0.14)
+                 : Theme.track
             Behavior on width { NumberAnimation { duration: 200 } }
             Accessible.role: Accessible.Button
             Accessible.name: "Passo " + (index + 1)

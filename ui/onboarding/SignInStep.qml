@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects as GE
 import Orvalo
 
 // Sign in or create an account, with e-mail and password or with Google.
@@ -19,17 +19,12 @@ Column {
     Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 96; height: 96
-        Item {
+        SoftGlow {
             anchors.centerIn: parent
-            width: 130 + 100; height: 130 + 100
+            radius: 65
+            spread: 40
+            color: Theme.halo
             opacity: 0.25
-            layer.enabled: true
-            layer.effect: GE.FastBlur { radius: 40 }
-            Rectangle {
-                anchors.centerIn: parent
-                width: 130; height: 130; radius: 65
-                color: Theme.halo
-            }
         }
         LogoMark { size: 56; anchors.centerIn: parent }
     }
@@ -65,15 +60,15 @@ Column {
                 text: "G"
                 font.pixelSize: 17
                 font.weight: Font.Bold
-                color: "#4285f4"
+                color: Theme.google
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text { text: google.text; color: Theme.text; font.pixelSize: 15; anchors.verticalCenter: parent.verticalCenter }
         }
         background: Rectangle {
             radius: 10
-            color: google.hovered ? Qt.rgba(1, 1, 1, 0.09) : Qt.rgba(1, 1, 1, 0.05)
-            border.color: google.activeFocus ? Theme.focus : Qt.rgba(1, 1, 1, 0.14)
+            color: google.hovered ? Theme.tintHoverStrong : Theme.tintSoft
+            border.color: google.activeFocus ? Theme.focus : Theme.track
             opacity: google.enabled ? 1 : 0.5
         }
         implicitHeight: 44
@@ -141,12 +136,12 @@ Column {
                 width: 18; height: 18
                 radius: 5
                 color: privacy.checked ? Theme.focus : "transparent"
-                border.color: privacy.activeFocus ? Theme.focus : Qt.rgba(1, 1, 1, 0.3)
+                border.color: privacy.activeFocus ? Theme.focus : Theme.checkBorder
                 Text {
                     anchors.centerIn: parent
                     visible: privacy.checked
                     text: "✓"
-                    color: "#0a0d15"
+                    color: Theme.textOnLight
                     font.pixelSize: 13
                     font.weight: Font.Bold
                 }
@@ -166,8 +161,8 @@ Column {
         visible: form.message !== ""
         height: messageText.implicitHeight + 20
         radius: 10
-        color: Qt.rgba(0.94, 0.27, 0.27, 0.12)
-        border.color: Qt.rgba(0.94, 0.27, 0.27, 0.4)
+        color: Theme.dangerFill
+        border.color: Theme.dangerBorder
         Text {
             id: messageText
             objectName: "message"

@@ -1,6 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects as GE
 import Orvalo
 
 // The first thing a new user sees.
@@ -14,22 +13,18 @@ Column {
         width: 240
         height: 240
 
-        // The blur needs room around the disc, or it is cut square.
-        Item {
+        // The halo: a violet disc of 320 px softened by a 64 px blur.
+        SoftGlow {
             id: halo
             anchors.centerIn: parent
-            width: 320 + 160; height: 320 + 160
+            radius: 160
+            spread: 64
+            color: Theme.halo
             opacity: 0
             scale: 0.6
-            layer.enabled: true
-            layer.effect: GE.FastBlur { radius: 64 }
-            Rectangle {
-                anchors.centerIn: parent
-                width: 320; height: 320; radius: 160
-                color: Theme.halo
-            }
-            // "orvalo-halo" then "orvalo-halo-breathe"
+            // "orvalo-halo": appears over 2.6 s ...
             SequentialAnimation {
+                id: appear
                 running: true
                 ParallelAnimation {
                     SequentialAnimation {
@@ -41,37 +36,37 @@ Column {
                         NumberAnimation { target: halo; property: "scale"; to: 1; duration: 1040; easing.type: Easing.OutQuad }
                     }
                 }
-                ParallelAnimation {
-                    loops: Animation.Infinite
-                    SequentialAnimation {
-                        NumberAnimation { target: halo; property: "opacity"; to: 0.6 * 0.3; duration: 2500; easing.type: Easing.InOutQuad }
-                        NumberAnimation { target: halo; property: "opacity"; to: 0.5 * 0.3; duration: 2500; easing.type: Easing.InOutQuad }
-                    }
-                    SequentialAnimation {
-                        NumberAnimation { target: halo; property: "scale"; to: 1.05; duration: 2500; easing.type: Easing.InOutQuad }
-                        NumberAnimation { target: halo; property: "scale"; to: 1; duration: 2500; easing.type: Easing.InOutQuad }
-                    }
+            }
+            // ... then "orvalo-halo-breathe" for as long as it shows: a
+            // 5 s in-out swell, stepped at the ambient pace.
+            Timer {
+                property real elapsed: 0
+                interval: Theme.ambientFrameMs
+                repeat: true
+                running: !appear.running && halo.visible
+                onTriggered: {
+                    elapsed = (elapsed + interval) % 5000
+                    const half = elapsed < 2500 ? elapsed / 2500 : 2 - elapsed / 2500
+                    const eased = half < 0.5 ? 2 * half * half : 1 - 2 * (1 - half) * (1 - half)
+                    halo.opacity = (0.5 + 0.1 * eased) * 0.3
+                    halo.scale = 1 + 0.05 * eased
                 }
             }
         }
 
         LogoMark {
             id: logo
-            property real blur: 16
             size: 128
             anchors.centerIn: parent
             opacity: 0
             scale: 0.92
             transform: Translate { id: rise; y: 12 }
-            layer.enabled: blur > 0
-            layer.effect: GE.FastBlur { radius: logo.blur }
             // "orvalo-logo-rise"
             ParallelAnimation {
                 running: true
                 NumberAnimation { target: logo; property: "opacity"; to: 1; duration: 720; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
                 NumberAnimation { target: logo; property: "scale"; to: 1; duration: 1200; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
                 NumberAnimation { target: rise; property: "y"; to: 0; duration: 1200; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
-                NumberAnimation { target: logo; property: "blur"; to: 0; duration: 720; easing.type: Easing.Bezier; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
             }
         }
     }

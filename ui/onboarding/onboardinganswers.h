@@ -70,7 +70,7 @@ class OnboardingAnswers : public QObject
     Q_PROPERTY(bool phoneValid READ phoneValid NOTIFY phoneChanged)
     Q_PROPERTY(QString dayStart MEMBER m_dayStart NOTIFY dayStartChanged)
     Q_PROPERTY(QString dayEnd MEMBER m_dayEnd NOTIFY dayEndChanged)
-    Q_PROPERTY(PauseListModel *pauses READ pauses CONSTANT)
+    Q_PROPERTY(orvalo::ui::PauseListModel *pauses READ pauses CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 public:
     explicit OnboardingAnswers(QObject *parent = nullptr);

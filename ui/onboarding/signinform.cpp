@@ -17,8 +17,7 @@ const QString kPrivacyMessage =
 
 SignInForm::SignInForm(QObject *parent) : QObject(parent) {}
 
-template <typename T>
-void SignInForm::set(T &field, const T &value, void (SignInForm::*changed)())
+template <typename T> void SignInForm::set(T &field, const T &value, void (SignInForm::*changed)())
 {
     if (field == value)
         return;
@@ -154,9 +153,9 @@ QCoro::Task<void> SignInForm::submitForm()
     } catch (...) {
     }
     if (text.isEmpty())
-        text = errorText(failure,
-                         signingUp ? QStringLiteral("Falha no cadastro. Tente novamente.")
-                                : QStringLiteral("Falha no login. Verifique seu e-mail e senha."));
+        text = errorText(
+            failure, signingUp ? QStringLiteral("Falha no cadastro. Tente novamente.")
+                               : QStringLiteral("Falha no login. Verifique seu e-mail e senha."));
     setMessage(text);
 }
 

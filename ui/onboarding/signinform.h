@@ -25,8 +25,8 @@ private:
     Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
-    Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY
-                   confirmationChanged)
+    Q_PROPERTY(
+        QString confirmation READ confirmation WRITE setConfirmation NOTIFY confirmationChanged)
     Q_PROPERTY(bool privacyAccepted READ privacyAccepted WRITE setPrivacyAccepted NOTIFY
                    privacyAcceptedChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)

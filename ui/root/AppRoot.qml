@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvalo
 
@@ -17,7 +18,7 @@ Item {
         visible: !root.isTaskWindow
     }
 
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         sourceComponent: {
             switch (Router.path) {
@@ -40,12 +41,13 @@ Item {
         height: 28
     }
 
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         z: Theme.layerOnboarding
         active: !root.isTaskWindow && AppGates.onboardingOpen
-        sourceComponent: OnboardingOverlay { initialStep: AppGates.onboardingStep }
+        sourceComponent: onboarding
     }
+    Component { id: onboarding; OnboardingOverlay { initialStep: AppGates.onboardingStep } }
 
     Notices {
         z: Theme.layerNotices

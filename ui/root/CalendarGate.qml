@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvalo
 
@@ -8,9 +9,10 @@ Item {
         anchors.centerIn: parent
         visible: AppGates.calendarView === AppGates.Spinner
     }
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         active: AppGates.calendarView === AppGates.CalendarPage
-        sourceComponent: SignedInPage {}
+        sourceComponent: page
     }
+    Component { id: page; SignedInPage {} }
 }

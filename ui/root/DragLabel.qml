@@ -1,11 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvalo
 
 // The dragged task's title, following the pointer.
 Text {
     visible: TaskDragProvider.labelVisible
-    x: TaskDragProvider.pointer.x - width / 2
-    y: TaskDragProvider.pointer.y - height / 2
+    x: TaskDragProvider.pointerX - width / 2
+    y: TaskDragProvider.pointerY - height / 2
     width: Math.min(implicitWidth, 200)
     text: TaskDragProvider.draggingTask.title
     elide: Text.ElideRight

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Orvalo
 
 // Where the browser flows of Google end: tells the user to return to the app.
@@ -30,11 +30,11 @@ Item {
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 64; height: 64; radius: 32
-                color: page.success ? Qt.rgba(0.13, 0.77, 0.37, 0.18) : Qt.rgba(0.94, 0.27, 0.27, 0.18)
+                color: page.success ? Theme.successGlow : Theme.dangerGlow
                 Text {
                     anchors.centerIn: parent
                     text: page.success ? "✓" : "✕"
-                    color: page.success ? "#22c55e" : "#ef4444"
+                    color: page.success ? Theme.successSolid : Theme.dangerSolid
                     font.pixelSize: 30
                 }
             }

@@ -17,8 +17,8 @@ Column {
             width: Math.min(448, label.implicitWidth + 32)
             height: label.implicitHeight + 20
             radius: 10
-            color: kind === ToastProvider.Error ? Qt.rgba(0.50, 0.11, 0.11, 0.92) : Qt.rgba(0.05, 0.37, 0.25, 0.92)
-            border.color: kind === ToastProvider.Error ? Qt.rgba(0.97, 0.44, 0.44, 0.5) : Qt.rgba(0.20, 0.83, 0.60, 0.5)
+            color: kind === ToastProvider.Error ? Theme.noticeError : Theme.noticeSuccess
+            border.color: kind === ToastProvider.Error ? Theme.noticeErrorBorder : Theme.noticeSuccessBorder
             opacity: 0
             Accessible.role: kind === ToastProvider.Error ? Accessible.AlertMessage : Accessible.StaticText
             Accessible.name: message
@@ -28,7 +28,7 @@ Column {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, 448 - 32)
                 text: notice.message
-                color: "white"
+                color: Theme.light
                 wrapMode: Text.Wrap
                 font.pixelSize: 14
             }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Orvalo
 
 // Where the calendar page will stand: who is signed in, and signing out.

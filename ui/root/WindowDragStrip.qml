@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Dragging this strip moves the window; the window manager performs the move.

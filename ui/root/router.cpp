@@ -1,6 +1,5 @@
 #include "router.h"
 
-
 namespace orvalo::ui {
 
 Router::Router(const QString &initialRoute, QObject *parent) : QObject(parent)

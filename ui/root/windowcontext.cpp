@@ -36,9 +36,11 @@ WindowContext::WindowContext(Window window, QObject *parent)
       m_notificationService(new NotificationService(m_notifier, this)),
       m_api(new ApiClient(
           m_window.apiBase,
-          {m_authStorage, m_events, [this] { return m_router->path(); }, m_window.loadRoute}, this)),
+          {m_authStorage, m_events, [this] { return m_router->path(); }, m_window.loadRoute},
+          this)),
       m_services(std::make_unique<ServiceTables>(*m_api, *m_authStorage, [this] {
-          announceTaskCompleted(m_audioService, m_notificationService, [this] { return hasFocus(); });
+          announceTaskCompleted(m_audioService, m_notificationService,
+                                [this] { return hasFocus(); });
       }))
 {
     // The window's state holders, from the outside in: each may use the

@@ -19,15 +19,20 @@ Item {
         flat: true
         text: picker.summary
         Accessible.name: picker.summary
-        ToolTip.visible: hovered && label.truncated
+        ToolTip.visible: hovered && summaryWidth.width > button.textRoom
         ToolTip.text: picker.summary
         onClicked: menu.opened ? menu.close() : menu.open()
         Keys.onReturnPressed: clicked()
         leftPadding: 10
         rightPadding: 10
-        implicitWidth: Math.min(label.implicitWidth, picker.small ? 92 : 104) + leftPadding + rightPadding
+        readonly property real textRoom: picker.small ? 92 : 104
+        implicitWidth: Math.min(summaryWidth.width, textRoom) + leftPadding + rightPadding
+        TextMetrics {
+            id: summaryWidth
+            text: picker.summary
+            font.pixelSize: 13
+        }
         contentItem: Text {
-            id: label
             text: button.text
             elide: Text.ElideRight
             color: Theme.textMuted
@@ -35,8 +40,8 @@ Item {
         }
         background: Rectangle {
             radius: 8
-            color: button.hovered || button.activeFocus ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(1, 1, 1, 0.03)
-            border.color: Qt.rgba(1, 1, 1, 0.1)
+            color: button.hovered || button.activeFocus ? Theme.hairline : Theme.tintFaint
+            border.color: Theme.border
         }
     }
 
@@ -62,7 +67,7 @@ Item {
                     text: (picker.summary === modelData.label ? "✓ " : "   ") + modelData.label
                     Accessible.name: modelData.label
                     contentItem: Text { text: preset.text; color: Theme.text; font.pixelSize: 14 }
-                    background: Rectangle { radius: 6; color: preset.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent" }
+                    background: Rectangle { radius: 6; color: preset.hovered ? Theme.tintHover : "transparent" }
                     onClicked: {
                         menu.close()
                         picker.picked(modelData.days)
@@ -94,13 +99,13 @@ Item {
                         onClicked: picker.picked(Pickers.toggleWeekday(picker.days, index))
                         contentItem: Text {
                             text: day.text
-                            color: day.on ? "#0a0d15" : Theme.textMuted
+                            color: day.on ? Theme.textOnLight : Theme.textMuted
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }
-                        background: Rectangle { radius: 14; color: day.on ? Theme.focus : Qt.rgba(1, 1, 1, 0.06) }
+                        background: Rectangle { radius: 14; color: day.on ? Theme.focus : Theme.tintHover }
                     }
                 }
             }

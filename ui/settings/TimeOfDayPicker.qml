@@ -57,7 +57,7 @@ Item {
         }
         background: Rectangle {
             radius: 6
-            color: half.hovered || half.activeFocus ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+            color: half.hovered || half.activeFocus ? Theme.hairline : "transparent"
         }
     }
 
@@ -109,7 +109,7 @@ Item {
                 }
                 background: Rectangle {
                     radius: 6
-                    color: entry.current ? Qt.rgba(0.79, 0.66, 0.96, 0.16) : entry.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                    color: entry.current ? Theme.focusSoft : entry.hovered ? Theme.tintHover : "transparent"
                 }
                 onClicked: {
                     const next = popup.kind === "hours" ? modelData + ":" + picker.minutes : picker.hours + ":" + modelData

@@ -1,6 +1,5 @@
 #include "taskdragprovider.h"
 
-
 namespace orvalo::ui {
 
 TaskDragProvider::TaskDragProvider(QObject *parent) : QObject(parent) {}

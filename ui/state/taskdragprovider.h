@@ -44,9 +44,10 @@ class TaskDragProvider : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool dragging READ dragging NOTIFY draggingTaskChanged)
-    Q_PROPERTY(DraggedTask draggingTask READ draggingTask NOTIFY draggingTaskChanged)
+    Q_PROPERTY(orvalo::ui::DraggedTask draggingTask READ draggingTask NOTIFY draggingTaskChanged)
     Q_PROPERTY(QVariant dragPreview READ dragPreview WRITE setDragPreview NOTIFY dragPreviewChanged)
-    Q_PROPERTY(QPointF pointer READ pointer NOTIFY pointerChanged)
+    Q_PROPERTY(qreal pointerX READ pointerX NOTIFY pointerChanged)
+    Q_PROPERTY(qreal pointerY READ pointerY NOTIFY pointerChanged)
     Q_PROPERTY(bool labelVisible READ labelVisible NOTIFY labelVisibleChanged)
 public:
     explicit TaskDragProvider(QObject *parent = nullptr);
@@ -56,6 +57,8 @@ public:
     DraggedTask draggingTask() const { return m_task.value_or(DraggedTask{}); }
     QVariant dragPreview() const { return m_preview; }
     QPointF pointer() const { return m_pointer.value_or(QPointF()); }
+    qreal pointerX() const { return pointer().x(); }
+    qreal pointerY() const { return pointer().y(); }
     bool labelVisible() const { return m_task && !m_preview.isValid() && m_pointer; }
 
     void setDraggingTask(std::optional<DraggedTask> task);

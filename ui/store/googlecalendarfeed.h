@@ -13,7 +13,6 @@
 
 namespace orvalo::ui {
 
-
 // Follows a visible range of the calendar: while the Google link is on,
 // each new range (and each time the link comes on) brings that range's
 // events into the store.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvalo
 
@@ -11,7 +12,7 @@ Item {
         height: 168
         radius: 16
         color: Theme.taskPanel
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Theme.hairline
         border.width: 1
 
         WindowDragStrip {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvalo
@@ -9,36 +10,29 @@ Button {
     Keys.onEnterPressed: clicked()
     Accessible.onPressAction: clicked()
     property bool busy: false
-    leftPadding: 22
     rightPadding: 22
     topPadding: 11
     bottomPadding: 11
     font.pixelSize: 15
     font.weight: Font.DemiBold
-    contentItem: Item {
-        implicitWidth: content.implicitWidth
-        implicitHeight: content.implicitHeight
-        Row {
-        id: content
-        anchors.centerIn: parent
-        spacing: 8
-        Spinner {
-            visible: control.busy
-            width: 16; height: 16
-            scale: 0.4
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        Text {
-            text: control.text
-            font: control.font
-            color: "#0a0d15"
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        }
+    // While busy, a small spinner stands before the text.
+    leftPadding: busy ? 22 + 24 : 22
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: Theme.textOnLight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    indicator: Spinner {
+        visible: control.busy
+        x: control.leftPadding - 24 + (16 - width) / 2
+        y: (control.height - height) / 2
+        scale: 0.4
     }
     background: Rectangle {
         radius: 10
-        color: "white"
+        color: Theme.light
         opacity: control.enabled ? (control.hovered ? 0.92 : 1) : 0.4
         border.color: control.activeFocus ? Theme.focus : "transparent"
         border.width: 2

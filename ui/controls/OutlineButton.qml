@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvalo
@@ -22,7 +23,7 @@ Button {
     }
     background: Rectangle {
         radius: 10
-        color: control.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
-        border.color: Qt.rgba(1, 1, 1, control.activeFocus ? 0.5 : 0.18)
+        color: control.hovered ? Theme.tintHover : "transparent"
+        border.color: control.activeFocus ? Theme.focusRing : Theme.borderStrong
     }
 }

@@ -1,8 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvalo
 
-// A text field of the onboarding: dark, rounded, named by its placeholder.
+// A text field: dark, rounded, named by its placeholder.
 TextField {
     id: field
     color: Theme.text
@@ -18,7 +19,7 @@ TextField {
     Accessible.description: placeholderText
     background: Rectangle {
         radius: 10
-        color: Qt.rgba(1, 1, 1, 0.04)
-        border.color: field.activeFocus ? Theme.focus : Qt.rgba(1, 1, 1, 0.12)
+        color: Theme.tintField
+        border.color: field.activeFocus ? Theme.focus : Theme.border
     }
 }
