@@ -1,11 +1,13 @@
-#include "embeddedservice.h"
+#include "service/embeddedservice.h"
 
-#include "auth/ratelimiter.h"
-#include "auth/tokens.h"
-#include "http/apiserver.h"
-#include "http/routes.h"
-#include "logging.h"
-#include "storage/database.h"
+#include "service/assistant/transcriber.h"
+#include "service/auth/ratelimiter.h"
+#include "service/auth/tokens.h"
+#include "service/http/apiserver.h"
+#include "service/http/routes.h"
+#include "service/storage/database.h"
+#include "service/wire/formats.h"
+#include "service/wire/logging.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -24,7 +26,13 @@ public:
           m_tokens(m_db, options.accessTokenTtlSeconds, options.refreshTokenTtlSeconds),
           m_loginByEmail(options.loginFailuresPerEmail, options.loginWindowSeconds),
           m_loginByAddress(options.loginFailuresPerAddress, options.loginWindowSeconds),
-          m_context{m_db, m_options, m_tokens, m_loginByEmail, m_loginByAddress}
+          m_context{m_db,
+                    m_tokens,
+                    m_loginByEmail,
+                    m_loginByAddress,
+                    options.clock ? options.clock : wire::nowMs,
+                    transcriberFor(options),
+                    options.maxAudioBytes}
     {}
 
     quint16 start(QString *error)
@@ -52,6 +60,15 @@ public:
     }
 
 private:
+    static std::shared_ptr<assistant::Transcriber> transcriberFor(const ServiceOptions &options)
+    {
+        if (options.transcribeUrl.isEmpty())
+            return nullptr;
+        return std::make_shared<assistant::HttpTranscriber>(
+            QUrl(options.transcribeUrl), options.transcribeKey, options.transcribeModel,
+            options.transcribeTimeoutSeconds * 1000);
+    }
+
     bool setUpTls(QString *error)
     {
         QFile certFile(m_options.tlsCertificatePath);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serviceoptions.h"
+#include "service/serviceoptions.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,16 +1,16 @@
-#include "conversations.h"
+#include "service/assistant/conversations.h"
 
-#include "../http/httperror.h"
-#include "../planning/wire.h"
-#include "../storage/database.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <QJsonDocument>
 
 namespace orvalo::service::assistant {
 
-static HttpError conversationNotFound()
+static DomainError conversationNotFound()
 {
-    return HttpError::notFound(QStringLiteral("Conversa não encontrada."));
+    return DomainError::notFound(QStringLiteral("Conversa não encontrada."));
 }
 
 static QJsonObject conversationJson(const QSqlQuery &row)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "understanding.h"
+#include "service/assistant/understanding.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
-#include "mavi.h"
+#include "service/assistant/mavi.h"
 
-#include "../planning/categories.h"
-#include "../planning/routines.h"
-#include "../planning/schedules.h"
-#include "../planning/tasks.h"
-#include "../planning/wire.h"
-#include "../storage/database.h"
+#include "service/planning/categories.h"
+#include "service/planning/routines.h"
+#include "service/planning/schedules.h"
+#include "service/planning/tasks.h"
+#include "service/storage/database.h"
+#include "service/wire/formats.h"
 
 #include <QDateTime>
 

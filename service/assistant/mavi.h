@@ -1,7 +1,7 @@
 #pragma once
 
-#include "draftplanner.h"
-#include "understanding.h"
+#include "service/assistant/draftplanner.h"
+#include "service/assistant/understanding.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

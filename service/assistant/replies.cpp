@@ -1,4 +1,4 @@
-#include "replies.h"
+#include "service/assistant/replies.h"
 
 #include <QDateTime>
 #include <algorithm>

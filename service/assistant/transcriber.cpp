@@ -1,8 +1,7 @@
-#include "transcriber.h"
+#include "service/assistant/transcriber.h"
 
-#include "../http/httperror.h"
-#include "../logging.h"
-#include "../serviceoptions.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/logging.h"
 
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -37,10 +36,11 @@ struct Outcome
     bool timedOut = false;
 };
 
-HttpError unavailable()
+DomainError unavailable()
 {
-    return HttpError(502, QStringLiteral("Não foi possível transcrever o áudio agora. Tente "
-                                         "novamente em instantes."));
+    return DomainError(DomainError::Kind::UpstreamFailed,
+                       QStringLiteral("Não foi possível transcrever o áudio agora. Tente "
+                                      "novamente em instantes."));
 }
 
 } // namespace
@@ -111,15 +111,6 @@ QString HttpTranscriber::transcribe(const QByteArray &audio, const QString &mime
         throw unavailable();
     }
     return text.toString().trimmed();
-}
-
-std::unique_ptr<Transcriber> makeTranscriber(const ServiceOptions &options)
-{
-    if (options.transcribeUrl.isEmpty())
-        return nullptr;
-    return std::make_unique<HttpTranscriber>(QUrl(options.transcribeUrl), options.transcribeKey,
-                                             options.transcribeModel,
-                                             options.transcribeTimeoutSeconds * 1000);
 }
 
 } // namespace orvalo::service::assistant

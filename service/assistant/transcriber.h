@@ -3,15 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-#include <memory>
-
-namespace orvalo::service {
-struct ServiceOptions;
-}
 
 namespace orvalo::service::assistant {
 
-// Turns a recorded voice note into text; failures throw HttpError with a message
+// Turns a recorded voice note into text; failures throw DomainError with a message
 // the user can read.
 class Transcriber
 {
@@ -39,8 +34,5 @@ private:
     QString m_model;
     int m_timeoutMs;
 };
-
-// The configured backend, or none when the service has no transcription address.
-std::unique_ptr<Transcriber> makeTranscriber(const ServiceOptions &options);
 
 } // namespace orvalo::service::assistant

@@ -1,4 +1,4 @@
-#include "understanding.h"
+#include "service/assistant/understanding.h"
 
 #include <QHash>
 #include <QJsonValue>

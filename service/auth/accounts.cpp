@@ -1,9 +1,9 @@
-#include "accounts.h"
+#include "service/auth/accounts.h"
 
-#include "../http/httperror.h"
-#include "../planning/wire.h"
-#include "../storage/database.h"
-#include "passwords.h"
+#include "service/auth/passwords.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <QRegularExpression>
 
@@ -20,7 +20,7 @@ QJsonObject registerUser(Database &db, const Registration &registration)
     QSqlQuery taken =
         db.exec(QStringLiteral("SELECT 1 FROM users WHERE email_key = ?"), {emailKey(email)});
     if (taken.next())
-        throw HttpError::conflict(QStringLiteral("Já existe uma conta com esse e-mail."));
+        throw DomainError::conflict(QStringLiteral("Já existe uma conta com esse e-mail."));
     // Hashing is slow on purpose; it happens before the write so no lock is held meanwhile.
     const QString hash = passwords::hash(registration.password);
     const qint64 now = wire::nowMs();
@@ -59,7 +59,7 @@ QJsonObject profile(Database &db, const QString &userId)
                                            "updated_at FROM users WHERE id = ?"),
                             {userId});
     if (!row.next())
-        throw HttpError::notFound(QStringLiteral("Usuário não encontrado."));
+        throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
     return {{QStringLiteral("id"), row.value(0).toString()},
             {QStringLiteral("name"), row.value(1).toString()},
             {QStringLiteral("email"), row.value(2).toString()},
@@ -94,11 +94,12 @@ void checkDayWindow(Database &db, const QString &userId, const Field<QString> &s
     QSqlQuery row =
         db.exec(QStringLiteral("SELECT start_time, end_time FROM users WHERE id = ?"), {userId});
     if (!row.next())
-        throw HttpError::notFound(QStringLiteral("Usuário não encontrado."));
+        throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
     const QString from = start.present ? start.valueOr(QString()) : row.value(0).toString();
     const QString to = end.present ? end.valueOr(QString()) : row.value(1).toString();
     if (!from.isEmpty() && !to.isEmpty() && wire::minutesOfDay(to) <= wire::minutesOfDay(from))
-        throw HttpError(400, QStringList{QStringLiteral("endTime deve ser posterior a startTime")});
+        throw DomainError::invalid(
+            QStringList{QStringLiteral("endTime deve ser posterior a startTime")});
 }
 
 void setDayWindow(Database &db, const QString &userId, const Field<QString> &start,

@@ -1,16 +1,15 @@
-#include "../assistant/conversations.h"
-#include "../assistant/draftplanner.h"
-#include "../assistant/mavi.h"
-#include "../assistant/replies.h"
-#include "../assistant/transcriber.h"
-#include "../assistant/understanding.h"
-#include "../planning/schedules.h"
-#include "../planning/tasks.h"
-#include "../planning/wire.h"
-#include "../serviceoptions.h"
-#include "../storage/database.h"
-#include "httperror.h"
-#include "routes.h"
+#include "service/assistant/conversations.h"
+#include "service/assistant/draftplanner.h"
+#include "service/assistant/mavi.h"
+#include "service/assistant/replies.h"
+#include "service/assistant/transcriber.h"
+#include "service/assistant/understanding.h"
+#include "service/http/routes.h"
+#include "service/planning/schedules.h"
+#include "service/planning/tasks.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -38,11 +37,12 @@ static int queryNumber(const Request &request, const QString &key, int fallback,
     bool ok = false;
     const int value = request.query.queryItemValue(key).toInt(&ok);
     if (!ok || value < minimum || value > maximum)
-        throw HttpError(400, QStringList{QStringLiteral("%1 deve ser um número inteiro entre %2 "
-                                                        "e %3")
-                                             .arg(key)
-                                             .arg(minimum)
-                                             .arg(maximum)});
+        throw DomainError::invalid(
+            QStringList{QStringLiteral("%1 deve ser um número inteiro entre %2 "
+                                       "e %3")
+                            .arg(key)
+                            .arg(minimum)
+                            .arg(maximum)});
     return value;
 }
 
@@ -116,10 +116,11 @@ QByteArray headerParameter(const QByteArray &header, const QByteArray &name)
 std::optional<Upload> audioPart(const Request &request)
 {
     if (!request.contentType.toLower().startsWith("multipart/form-data"))
-        throw HttpError(415, QStringLiteral("Envie o áudio como multipart/form-data."));
+        throw DomainError(DomainError::Kind::UnsupportedMedia,
+                          QStringLiteral("Envie o áudio como multipart/form-data."));
     const QByteArray boundary = headerParameter(request.contentType, "boundary");
     if (boundary.isEmpty() || boundary.size() > 200)
-        throw HttpError::badRequest(QStringLiteral("Corpo multipart sem delimitador."));
+        throw DomainError::invalid(QStringLiteral("Corpo multipart sem delimitador."));
     const QByteArray delimiter = "--" + boundary;
     const QByteArray &body = request.body;
     qsizetype at = body.indexOf(delimiter);
@@ -200,9 +201,8 @@ QString safeFileName(const Upload &upload)
 void registerAssistantRoutes(Router &router, ServiceContext &context)
 {
     Database &db = context.db;
-    const ServiceOptions &options = context.options;
-    auto clock = [&options] { return options.clock ? options.clock() : wire::nowMs(); };
-    std::shared_ptr<Transcriber> transcriber = makeTranscriber(options);
+    const std::function<qint64()> clock = context.clock;
+    const std::shared_ptr<Transcriber> transcriber = context.transcriber;
 
     router.add(Method::Get, QStringLiteral("/agent/conversations"), [&db](Request &request) {
         const int page = queryNumber(request, QStringLiteral("page"), 1, 1, 1000000);
@@ -219,7 +219,7 @@ void registerAssistantRoutes(Router &router, ServiceContext &context)
     router.add(Method::Delete, QStringLiteral("/agent/conversations/{id}"),
                [&db](Request &request) {
                    if (!deleteConversation(db, request.userId, request.params.at(0).toLower()))
-                       throw HttpError::notFound(QStringLiteral("Conversa não encontrada."));
+                       throw DomainError::notFound(QStringLiteral("Conversa não encontrada."));
                    return Response::noContent();
                });
 
@@ -337,7 +337,7 @@ void registerAssistantRoutes(Router &router, ServiceContext &context)
             }
             fields.check();
             if (!isAssistantMessage(db, request.userId, conversationId, *source.value))
-                throw HttpError::notFound(QStringLiteral("Mensagem de origem não encontrada."));
+                throw DomainError::notFound(QStringLiteral("Mensagem de origem não encontrada."));
 
             const qint64 now = clock();
             // All or nothing: one draft that cannot be created leaves no task behind.
@@ -392,15 +392,17 @@ void registerAssistantRoutes(Router &router, ServiceContext &context)
 
     router.add(Method::Post, kTranscribePath, [transcriber](Request &request) {
         if (!transcriber)
-            throw HttpError(503, QStringLiteral("A transcrição de áudio não está disponível "
-                                                "neste servidor. Digite sua mensagem."));
+            throw DomainError::unavailable(
+                QStringLiteral("A transcrição de áudio não está disponível "
+                               "neste servidor. Digite sua mensagem."));
         const std::optional<Upload> upload = audioPart(request);
         if (!upload)
-            throw HttpError::badRequest(QStringLiteral("Envie o áudio no campo \"audio\"."));
+            throw DomainError::invalid(QStringLiteral("Envie o áudio no campo \"audio\"."));
         if (upload->data.isEmpty())
-            throw HttpError::badRequest(QStringLiteral("O áudio enviado está vazio."));
+            throw DomainError::invalid(QStringLiteral("O áudio enviado está vazio."));
         if (!isAudio(*upload))
-            throw HttpError(415, QStringLiteral("Formato de áudio não suportado."));
+            throw DomainError(DomainError::Kind::UnsupportedMedia,
+                              QStringLiteral("Formato de áudio não suportado."));
         const QString text = transcriber->transcribe(
             upload->data,
             upload->mimeType.isEmpty() ? QStringLiteral("application/octet-stream")
@@ -408,7 +410,7 @@ void registerAssistantRoutes(Router &router, ServiceContext &context)
             safeFileName(*upload));
         return Response::json(QJsonObject{{QStringLiteral("text"), text}});
     });
-    router.setBodyLimit(kTranscribePath, options.maxAudioBytes);
+    router.setBodyLimit(kTranscribePath, context.maxAudioBytes);
 
     router.add(Method::Post, QStringLiteral("/agents/invoke"), [&db, clock](Request &request) {
         Fields fields(request.object());

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../storage/database.h"
-#include "fields.h"
-#include "httperror.h"
-#include "router.h"
+#include "service/http/router.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/fields.h"
 
 namespace orvalo::service {
 
@@ -24,7 +24,7 @@ Response deleteBatch(Database &db, Request &request, Remove remove, const QStrin
     Transaction transaction(db);
     for (const QString &id : unique) {
         if (!remove(db, request.userId, id))
-            throw HttpError::notFound(notFound.arg(id));
+            throw DomainError::notFound(notFound.arg(id));
     }
     transaction.commit();
     return Response::noContent();

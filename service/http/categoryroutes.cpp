@@ -1,7 +1,7 @@
-#include "../planning/categories.h"
-#include "../storage/database.h"
-#include "httperror.h"
-#include "routes.h"
+#include "service/http/routes.h"
+#include "service/planning/categories.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
 
 namespace orvalo::service {
 

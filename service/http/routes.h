@@ -1,22 +1,31 @@
 #pragma once
 
-#include "router.h"
+#include "service/http/router.h"
+
+#include <functional>
+#include <memory>
 
 namespace orvalo::service {
 
 class Database;
 class TokenService;
 class RateLimiter;
-struct ServiceOptions;
+namespace assistant {
+class Transcriber;
+}
 
 // What every route group works with; all of it lives on the server's thread.
 struct ServiceContext
 {
     Database &db;
-    const ServiceOptions &options;
     TokenService &tokens;
     RateLimiter &loginByEmail;
     RateLimiter &loginByAddress;
+    // The assistant's "now".
+    std::function<qint64()> clock;
+    // None when voice notes are off.
+    std::shared_ptr<assistant::Transcriber> transcriber;
+    qint64 maxAudioBytes = 0;
 };
 
 // One group of routes per file, so later areas plug in without touching the others.

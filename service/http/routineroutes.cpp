@@ -1,7 +1,7 @@
-#include "../planning/routines.h"
-#include "../storage/database.h"
-#include "httperror.h"
-#include "routes.h"
+#include "service/http/routes.h"
+#include "service/planning/routines.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
 
 namespace orvalo::service {
 
@@ -30,7 +30,7 @@ void registerRoutineRoutes(Router &router, ServiceContext &context)
     });
     router.add(Method::Delete, QStringLiteral("/user/routines/{id}"), [&db](Request &request) {
         if (!planning::removeRoutine(db, request.userId, request.params.at(0).toLower()))
-            throw HttpError::notFound(QStringLiteral("Rotina não encontrada."));
+            throw DomainError::notFound(QStringLiteral("Rotina não encontrada."));
         return Response::noContent();
     });
 
@@ -51,7 +51,7 @@ void registerRoutineRoutes(Router &router, ServiceContext &context)
     router.add(Method::Delete, QStringLiteral("/user/group-routine-mappings/{groupName}"),
                [&db](Request &request) {
                    if (!planning::removeMapping(db, request.userId, request.params.at(0)))
-                       throw HttpError::notFound(QStringLiteral("Associação não encontrada."));
+                       throw DomainError::notFound(QStringLiteral("Associação não encontrada."));
                    return Response::noContent();
                });
 }

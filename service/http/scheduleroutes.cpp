@@ -1,14 +1,14 @@
-#include "../auth/accounts.h"
-#include "../planning/categories.h"
-#include "../planning/dayplanner.h"
-#include "../planning/routines.h"
-#include "../planning/schedules.h"
-#include "../planning/tasks.h"
-#include "../planning/wire.h"
-#include "../storage/database.h"
-#include "batchdelete.h"
-#include "httperror.h"
-#include "routes.h"
+#include "service/auth/accounts.h"
+#include "service/http/batchdelete.h"
+#include "service/http/routes.h"
+#include "service/planning/categories.h"
+#include "service/planning/dayplanner.h"
+#include "service/planning/routines.h"
+#include "service/planning/schedules.h"
+#include "service/planning/tasks.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 namespace orvalo::service {
 
@@ -47,11 +47,11 @@ static Response planDay(Database &db, Request &request)
                                                "s.task_id = t.id WHERE t.id = ? AND t.user_id = ?"),
                                 {id, request.userId});
         if (!row.next())
-            throw HttpError::notFound(QStringLiteral("Tarefa não encontrada: %1").arg(id));
+            throw DomainError::notFound(QStringLiteral("Tarefa não encontrada: %1").arg(id));
         if (!row.value(3).isNull()) {
             const bool overdue = row.value(4).toLongLong() <= now;
             if (!(overdue && cancelOverdue.valueOr(false))) {
-                throw HttpError::conflict(
+                throw DomainError::conflict(
                     QStringLiteral("A tarefa %1 já tem um horário na agenda.").arg(id));
             }
             // An overdue slot given up for a new one.
@@ -93,8 +93,9 @@ static Response planDay(Database &db, Request &request)
     }
     if (!unplaced.isEmpty()) {
         // Nothing is half-planned: the caller learns which tasks did not fit.
-        throw HttpError(422, QStringLiteral("Não há horário livre para: %1")
-                                 .arg(unplaced.join(QStringLiteral(", "))));
+        throw DomainError(DomainError::Kind::Unprocessable,
+                          QStringLiteral("Não há horário livre para: %1")
+                              .arg(unplaced.join(QStringLiteral(", "))));
     }
     transaction.commit();
     return Response::raw(planning::listSchedules(db, request.userId, created), 201);
@@ -127,7 +128,7 @@ void registerScheduleRoutes(Router &router, ServiceContext &context)
     });
     router.add(Method::Delete, QStringLiteral("/schedules/{id}"), [&db](Request &request) {
         if (!planning::removeSchedule(db, request.userId, request.params.at(0).toLower()))
-            throw HttpError::notFound(QStringLiteral("Agendamento não encontrado."));
+            throw DomainError::notFound(QStringLiteral("Agendamento não encontrado."));
         return Response::noContent();
     });
     router.add(Method::Post, QStringLiteral("/schedules/agents/invoke"),

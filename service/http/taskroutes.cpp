@@ -1,9 +1,9 @@
-#include "../planning/schedules.h"
-#include "../planning/tasks.h"
-#include "../storage/database.h"
-#include "batchdelete.h"
-#include "httperror.h"
-#include "routes.h"
+#include "service/http/batchdelete.h"
+#include "service/http/routes.h"
+#include "service/planning/schedules.h"
+#include "service/planning/tasks.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +17,7 @@ static bool pendingOnly(const Request &request)
         return false;
     if (value == QLatin1String("true"))
         return true;
-    throw HttpError(400, QStringList{QStringLiteral("pendingOnly deve ser true ou false")});
+    throw DomainError::invalid(QStringList{QStringLiteral("pendingOnly deve ser true ou false")});
 }
 
 // Reads `tasks`, inserts them (and their placements when asked) in one transaction,
@@ -118,7 +118,7 @@ void registerTaskRoutes(Router &router, ServiceContext &context)
     });
     router.add(Method::Delete, QStringLiteral("/tasks/{id}"), [&db](Request &request) {
         if (!planning::removeTask(db, request.userId, request.params.at(0).toLower()))
-            throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+            throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
         return Response::noContent();
     });
     router.add(Method::Post, QStringLiteral("/tasks/batch/update"), [&db](Request &request) {

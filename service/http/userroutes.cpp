@@ -1,13 +1,13 @@
-#include "../auth/accounts.h"
-#include "../auth/passwords.h"
-#include "../auth/ratelimiter.h"
-#include "../auth/tokens.h"
-#include "../logging.h"
-#include "../planning/routines.h"
-#include "../planning/wire.h"
-#include "../storage/database.h"
-#include "httperror.h"
-#include "routes.h"
+#include "service/auth/accounts.h"
+#include "service/auth/passwords.h"
+#include "service/auth/ratelimiter.h"
+#include "service/auth/tokens.h"
+#include "service/http/routes.h"
+#include "service/planning/routines.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
+#include "service/wire/logging.h"
 
 namespace orvalo::service {
 
@@ -44,8 +44,9 @@ static Response signIn(ServiceContext &context, Request &request)
     const QString address = request.peer.toString();
     if (context.loginByEmail.isBlocked(emailKey, now) ||
         context.loginByAddress.isBlocked(address, now)) {
-        throw HttpError(429, QStringLiteral("Muitas tentativas de login. Aguarde alguns minutos e "
-                                            "tente novamente."));
+        throw DomainError(DomainError::Kind::TooManyAttempts,
+                          QStringLiteral("Muitas tentativas de login. Aguarde alguns minutos e "
+                                         "tente novamente."));
     }
     const auto credentials = accounts::credentialsFor(context.db, *email.value);
     bool valid = false;
@@ -57,7 +58,7 @@ static Response signIn(ServiceContext &context, Request &request)
         context.loginByEmail.recordFailure(emailKey, now);
         context.loginByAddress.recordFailure(address, now);
         qCInfo(lcAuth) << "failed sign-in from" << address;
-        throw HttpError(401, QStringLiteral("E-mail ou senha incorretos."));
+        throw DomainError::unauthenticated(QStringLiteral("E-mail ou senha incorretos."));
     }
     context.loginByEmail.reset(emailKey);
     const TokenService::Pair pair = context.tokens.issuePair(credentials->id);
@@ -146,7 +147,7 @@ void registerUserRoutes(Router &router, ServiceContext &context)
     router.add(Method::Get, QStringLiteral("/user/{id}"), [&context](Request &request) {
         // Someone else's profile is answered exactly like a missing one.
         if (request.params.at(0).toLower() != request.userId)
-            throw HttpError::notFound(QStringLiteral("Usuário não encontrado."));
+            throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
         return Response::json(accounts::profile(context.db, request.userId));
     });
     router.add(Method::Patch, QStringLiteral("/user"), [&context](Request &request) {

@@ -1,8 +1,8 @@
-#include "categories.h"
+#include "service/planning/categories.h"
 
-#include "../http/httperror.h"
-#include "../storage/database.h"
-#include "wire.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 namespace orvalo::service::planning {
 
@@ -20,9 +20,9 @@ static QJsonObject categoryJson(const QSqlQuery &row)
             {QStringLiteral("updatedAt"), wire::isoUtc(row.value(6).toLongLong())}};
 }
 
-static HttpError categoryNotFound()
+static DomainError categoryNotFound()
 {
-    return HttpError::notFound(QStringLiteral("Categoria não encontrada."));
+    return DomainError::notFound(QStringLiteral("Categoria não encontrada."));
 }
 
 QString nameKey(const QString &name)
@@ -83,7 +83,7 @@ static void ensureNameFree(Database &db, const QString &userId, const QString &n
 {
     const auto existing = categoryByName(db, userId, name);
     if (existing && existing->id != exceptId)
-        throw HttpError::conflict(QStringLiteral("Já existe uma categoria com esse nome."));
+        throw DomainError::conflict(QStringLiteral("Já existe uma categoria com esse nome."));
 }
 
 static void clearDefault(Database &db, const QString &userId, qint64 now)
@@ -171,7 +171,7 @@ void deleteCategory(Database &db, const QString &userId, const QString &id)
                        "user_id = ?)"),
         {id, userId, id, userId});
     if (used.next() && used.value(0).toLongLong() > 0) {
-        throw HttpError::conflict(
+        throw DomainError::conflict(
             QStringLiteral("Essa categoria ainda está em uso por tarefas ou agendamentos."));
     }
     db.exec(QStringLiteral("DELETE FROM categories WHERE id = ? AND user_id = ?"), {id, userId});

@@ -1,9 +1,9 @@
-#include "routines.h"
+#include "service/planning/routines.h"
 
-#include "../http/httperror.h"
-#include "../storage/database.h"
-#include "categories.h"
-#include "wire.h"
+#include "service/planning/categories.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <QJsonDocument>
 
@@ -76,9 +76,9 @@ QJsonArray listRoutines(Database &db, const QString &userId)
     return list;
 }
 
-static HttpError routineNotFound()
+static DomainError routineNotFound()
 {
-    return HttpError::notFound(QStringLiteral("Rotina não encontrada."));
+    return DomainError::notFound(QStringLiteral("Rotina não encontrada."));
 }
 
 QJsonObject getRoutine(Database &db, const QString &userId, const QString &id)
@@ -116,8 +116,8 @@ void applyRoutineUpdate(Database &db, const QString &userId, const QString &id,
     const QString end = input.endTime.present ? input.endTime.valueOr(QString())
                                               : current.value(QStringLiteral("endTime")).toString();
     if (!start.isEmpty() && start == end)
-        throw HttpError(400,
-                        QStringList{QStringLiteral("endTime deve ser diferente de startTime")});
+        throw DomainError::invalid(
+            QStringList{QStringLiteral("endTime deve ser diferente de startTime")});
     QStringList sets{QStringLiteral("updated_at = ?")};
     QVariantList args{wire::nowMs()};
     auto set = [&](const char *column, const QVariant &value) {

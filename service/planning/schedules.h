@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../http/fields.h"
+#include "service/wire/fields.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
-#include "tasks.h"
+#include "service/planning/tasks.h"
 
-#include "../http/httperror.h"
-#include "../http/jsonwriter.h"
-#include "../storage/database.h"
-#include "categories.h"
-#include "schedules.h"
-#include "wire.h"
+#include "service/planning/categories.h"
+#include "service/planning/schedules.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
+#include "service/wire/jsonwriter.h"
 
 namespace orvalo::service::planning {
 
@@ -126,11 +126,11 @@ QByteArray listTasks(Database &db, const QString &userId, const TaskFilter &filt
 QByteArray getTask(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
-        throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
     QSqlQuery row =
         db.exec(kTaskSelect + QStringLiteral("WHERE t.user_id = ? AND t.id = ?"), {userId, id});
     if (!row.next())
-        throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
     JsonWriter out;
     writeTask(out, row);
     return out.take();
@@ -173,7 +173,7 @@ QString insertTask(Database &db, const QString &userId, const TaskInput &input, 
     if (input.categoryId.value) {
         const auto category = categoryById(db, userId, *input.categoryId.value);
         if (!category)
-            throw HttpError::notFound(QStringLiteral("Categoria não encontrada."));
+            throw DomainError::notFound(QStringLiteral("Categoria não encontrada."));
         categoryId = category->id;
         group = category->name;
     } else {
@@ -197,7 +197,7 @@ QString insertTask(Database &db, const QString &userId, const TaskInput &input, 
 void applyTaskUpdate(Database &db, const QString &userId, const QString &id, const TaskInput &input)
 {
     if (!wire::isUuid(id) || !ownsTask(db, userId, id))
-        throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
     const qint64 now = wire::nowMs();
     QStringList sets;
     QVariantList args;
@@ -210,7 +210,7 @@ void applyTaskUpdate(Database &db, const QString &userId, const QString &id, con
     if (input.categoryId.value) {
         const auto category = categoryById(db, userId, *input.categoryId.value);
         if (!category)
-            throw HttpError::notFound(QStringLiteral("Categoria não encontrada."));
+            throw DomainError::notFound(QStringLiteral("Categoria não encontrada."));
         set("category_id", category->id);
         set("group_name", category->name);
         set("group_key", nameKey(category->name));

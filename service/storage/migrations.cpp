@@ -1,7 +1,7 @@
-#include "migrations.h"
+#include "service/storage/migrations.h"
 
-#include "../logging.h"
-#include "database.h"
+#include "service/storage/database.h"
+#include "service/wire/logging.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -48,7 +48,8 @@ const QList<Migration> &migrations()
                  "estimate INTEGER, status TEXT NOT NULL, comment TEXT, conclusion_date BIGINT, "
                  "batch_position INTEGER NOT NULL DEFAULT 0, "
                  "created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL)"),
-             QStringLiteral("CREATE INDEX tasks_user ON tasks(user_id, created_at, batch_position, id)"),
+             QStringLiteral(
+                 "CREATE INDEX tasks_user ON tasks(user_id, created_at, batch_position, id)"),
              QStringLiteral("CREATE INDEX tasks_category ON tasks(category_id)"),
              QStringLiteral(
                  "CREATE TABLE schedules (id TEXT PRIMARY KEY, "

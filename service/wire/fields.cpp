@@ -1,7 +1,7 @@
-#include "fields.h"
+#include "service/wire/fields.h"
 
-#include "../planning/wire.h"
-#include "httperror.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <cmath>
 
@@ -214,7 +214,7 @@ Fields Fields::nested(const QJsonObject &object, const QString &prefix)
 void Fields::check() const
 {
     if (!m_issues.isEmpty())
-        throw HttpError(400, m_issues);
+        throw DomainError::invalid(m_issues);
 }
 
 } // namespace orvalo::service
