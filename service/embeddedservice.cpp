@@ -1,7 +1,7 @@
 #include "service/embeddedservice.h"
 
 #include "service/assistant/transcriber.h"
-#include "service/auth/ratelimiter.h"
+#include "service/auth/signin.h"
 #include "service/auth/tokens.h"
 #include "service/http/apiserver.h"
 #include "service/http/routes.h"
@@ -24,12 +24,12 @@ public:
     explicit ServiceCore(const ServiceOptions &options)
         : m_options(options),
           m_tokens(m_db, options.accessTokenTtlSeconds, options.refreshTokenTtlSeconds),
-          m_loginByEmail(options.loginFailuresPerEmail, options.loginWindowSeconds),
-          m_loginByAddress(options.loginFailuresPerAddress, options.loginWindowSeconds),
+          m_signIn(m_db, m_tokens,
+                   {options.loginFailuresPerEmail, options.loginFailuresPerAddress,
+                    options.loginWindowSeconds}),
           m_context{m_db,
                     m_tokens,
-                    m_loginByEmail,
-                    m_loginByAddress,
+                    m_signIn,
                     options.clock ? options.clock : wire::nowMs,
                     transcriberFor(options),
                     options.maxAudioBytes}
@@ -93,8 +93,7 @@ private:
     ServiceOptions m_options;
     Database m_db;
     TokenService m_tokens;
-    RateLimiter m_loginByEmail;
-    RateLimiter m_loginByAddress;
+    SignIn m_signIn;
     ServiceContext m_context;
     Router m_router;
     std::unique_ptr<ApiServer> m_server;

@@ -105,19 +105,18 @@ QJsonObject getConversation(Database &db, const QString &userId, const QString &
     return conversation;
 }
 
-bool deleteConversation(Database &db, const QString &userId, const QString &id)
+void deleteConversation(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
-        return false;
+        throw conversationNotFound();
     Transaction transaction(db);
     db.exec(QStringLiteral("DELETE FROM conversation_messages WHERE conversation_id = ? AND "
                            "user_id = ?"),
             {id, userId});
-    const bool removed =
-        db.execUpdate(QStringLiteral("DELETE FROM conversations WHERE id = ? AND user_id = ?"),
-                      {id, userId}) > 0;
+    if (db.execUpdate(QStringLiteral("DELETE FROM conversations WHERE id = ? AND user_id = ?"),
+                      {id, userId}) == 0)
+        throw conversationNotFound();
     transaction.commit();
-    return removed;
 }
 
 QJsonObject insertMessage(Database &db, const QString &userId, const QString &conversationId,

@@ -4,6 +4,7 @@
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
+#include "service/wire/logging.h"
 
 #include <QRegularExpression>
 
@@ -12,6 +13,21 @@ namespace orvalo::service::accounts {
 QString emailKey(const QString &email)
 {
     return email.trimmed().toLower();
+}
+
+Registration readRegistration(Fields &fields)
+{
+    const auto name = fields.text(QStringLiteral("name"), Fields::Required | Fields::NotBlank, 100);
+    const auto email = fields.text(QStringLiteral("email"), Fields::Required, 254);
+    if (email.value && !wire::isEmail(email.value->trimmed()))
+        fields.fail(QStringLiteral("email deve ser um endereço de e-mail válido"));
+    const auto password = fields.text(QStringLiteral("password"), Fields::Required, 1024);
+    if (password.value && password.value->size() < 6)
+        fields.fail(QStringLiteral("password deve ter ao menos 6 caracteres"));
+    const auto bio = fields.text(QStringLiteral("bio"), Fields::Nullable, 2000);
+    const auto preferences = fields.text(QStringLiteral("timePreferences"), Fields::Nullable, 2000);
+    return {name.valueOr(QString()), email.valueOr(QString()), password.valueOr(QString()),
+            bio.value, preferences.value};
 }
 
 QJsonObject registerUser(Database &db, const Registration &registration)
@@ -30,6 +46,7 @@ QJsonObject registerUser(Database &db, const Registration &registration)
                            "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {id, email, emailKey(email), registration.name.trimmed(), hash,
              nullable(registration.bio), nullable(registration.timePreferences), now, now});
+    qCInfo(lcAuth) << "registered user" << id;
     return {
         {QStringLiteral("id"), id},
         {QStringLiteral("name"), registration.name.trimmed()},
@@ -70,6 +87,13 @@ QJsonObject profile(Database &db, const QString &userId)
             {QStringLiteral("onboardingCompletedAt"), wire::isoOrNull(row.value(7))},
             {QStringLiteral("createdAt"), wire::isoUtc(row.value(8).toLongLong())},
             {QStringLiteral("updatedAt"), wire::isoUtc(row.value(9).toLongLong())}};
+}
+
+QJsonObject profileFor(Database &db, const QString &viewerId, const QString &id)
+{
+    if (id.toLower() != viewerId)
+        throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
+    return profile(db, viewerId);
 }
 
 ProfileChange readProfileChange(Fields &fields)

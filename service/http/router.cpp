@@ -25,6 +25,31 @@ QJsonObject Request::object() const
     return document.object();
 }
 
+int Request::queryNumber(const QString &key, int fallback, int minimum, int maximum) const
+{
+    if (!query.hasQueryItem(key))
+        return fallback;
+    bool ok = false;
+    const int value = query.queryItemValue(key).toInt(&ok);
+    if (!ok || value < minimum || value > maximum)
+        throw DomainError::invalid(
+            QStringList{QStringLiteral("%1 deve ser um número inteiro entre %2 e %3")
+                            .arg(key)
+                            .arg(minimum)
+                            .arg(maximum)});
+    return value;
+}
+
+bool Request::queryFlag(const QString &key) const
+{
+    const QString value = query.queryItemValue(key);
+    if (value.isEmpty() || value == QLatin1String("false"))
+        return false;
+    if (value == QLatin1String("true"))
+        return true;
+    throw DomainError::invalid(QStringList{QStringLiteral("%1 deve ser true ou false").arg(key)});
+}
+
 Response Response::json(const QJsonValue &value, int status)
 {
     Response response;

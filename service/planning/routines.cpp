@@ -1,5 +1,6 @@
 #include "service/planning/routines.h"
 
+#include "service/planning/batch.h"
 #include "service/planning/categories.h"
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
@@ -148,6 +149,32 @@ bool removeRoutine(Database &db, const QString &userId, const QString &id)
                          {id, userId}) > 0;
 }
 
+QJsonObject createRoutine(Database &db, const QString &userId, const RoutineInput &input)
+{
+    return getRoutine(db, userId, insertRoutine(db, userId, input));
+}
+
+QJsonObject updateRoutine(Database &db, const QString &userId, const QString &id,
+                          const RoutineInput &input)
+{
+    applyAll(db, userId, QList<Update<RoutineInput>>{{id, input}}, applyRoutineUpdate);
+    return getRoutine(db, userId, id);
+}
+
+void deleteRoutine(Database &db, const QString &userId, const QString &id)
+{
+    if (!removeRoutine(db, userId, id))
+        throw routineNotFound();
+}
+
+MappingInput readMapping(Fields &fields)
+{
+    const auto group =
+        fields.text(QStringLiteral("groupName"), Fields::Required | Fields::NotBlank, 100);
+    const auto routineId = fields.uuid(QStringLiteral("routineId"), Fields::Required);
+    return {group.valueOr(QString()), routineId.valueOr(QString())};
+}
+
 static const QString kMappingSelect =
     QStringLiteral("SELECT m.id, m.user_id, m.group_name, m.routine_id, m.created_at, "
                    "m.updated_at, ") +
@@ -201,11 +228,12 @@ QJsonObject setMapping(Database &db, const QString &userId, const QString &group
     return mappingJson(row);
 }
 
-bool removeMapping(Database &db, const QString &userId, const QString &groupName)
+void deleteMapping(Database &db, const QString &userId, const QString &groupName)
 {
-    return db.execUpdate(QStringLiteral("DELETE FROM group_routine_mappings WHERE user_id = ? AND "
-                                        "group_key = ?"),
-                         {userId, nameKey(groupName)}) > 0;
+    if (db.execUpdate(QStringLiteral("DELETE FROM group_routine_mappings WHERE user_id = ? AND "
+                                     "group_key = ?"),
+                      {userId, nameKey(groupName)}) == 0)
+        throw DomainError::notFound(QStringLiteral("Associação não encontrada."));
 }
 
 static RoutineWindow windowFrom(const QSqlQuery &row, int offset)

@@ -77,6 +77,26 @@ ScheduleInput readScheduleChange(Fields &fields, const QTimeZone &zone)
     return input;
 }
 
+QList<ScheduleInput> readNewSchedules(Fields &fields, const QTimeZone &zone)
+{
+    return fields.objects(QStringLiteral("schedules"), Fields::Required, kMaxBatch,
+                          [&](Fields &item, qsizetype) { return readNewSchedule(item, zone); });
+}
+
+QList<Update<ScheduleInput>> readScheduleUpdates(Fields &fields, const QTimeZone &zone)
+{
+    return readUpdates(fields, [&](Fields &item) { return readScheduleChange(item, zone); });
+}
+
+ScheduleInput taskSlot(const QString &taskId, qint64 start, qint64 end)
+{
+    ScheduleInput slot;
+    slot.taskId = {true, taskId};
+    slot.start = {true, start};
+    slot.end = {true, end};
+    return slot;
+}
+
 static const QString kScheduleSelect =
     QStringLiteral("SELECT ") + scheduleColumns(QStringLiteral("s")) +
     QStringLiteral(", COALESCE(t.category_id, s.category_id), c.name, c.color FROM schedules s "
@@ -232,6 +252,49 @@ bool removeSchedule(Database &db, const QString &userId, const QString &id)
         return false;
     return db.execUpdate(QStringLiteral("DELETE FROM schedules WHERE id = ? AND user_id = ?"),
                          {id, userId}) > 0;
+}
+
+QByteArray createSchedule(Database &db, const QString &userId, const ScheduleInput &input)
+{
+    Transaction transaction(db);
+    const QString id = insertSchedule(db, userId, input);
+    transaction.commit();
+    return getSchedule(db, userId, id);
+}
+
+QByteArray createSchedules(Database &db, const QString &userId, const QList<ScheduleInput> &inputs)
+{
+    Transaction transaction(db);
+    QStringList ids;
+    for (const ScheduleInput &input : inputs)
+        ids << insertSchedule(db, userId, input);
+    transaction.commit();
+    return listSchedules(db, userId, ids);
+}
+
+QByteArray updateSchedule(Database &db, const QString &userId, const QString &id,
+                          const ScheduleInput &input)
+{
+    applyAll(db, userId, QList<Update<ScheduleInput>>{{id, input}}, applyScheduleUpdate);
+    return getSchedule(db, userId, id);
+}
+
+QByteArray updateSchedules(Database &db, const QString &userId,
+                           const QList<Update<ScheduleInput>> &updates)
+{
+    return listSchedules(db, userId, applyAll(db, userId, updates, applyScheduleUpdate));
+}
+
+void deleteSchedule(Database &db, const QString &userId, const QString &id)
+{
+    if (!removeSchedule(db, userId, id))
+        throw scheduleNotFound();
+}
+
+void deleteSchedules(Database &db, const QString &userId, const QStringList &ids)
+{
+    removeAllOrNone(db, userId, ids, removeSchedule,
+                    QStringLiteral("Agendamento não encontrado: %1"));
 }
 
 } // namespace orvalo::service::planning

@@ -177,6 +177,8 @@ Field<QStringList> Fields::uuidList(const QString &key, int flags, int maxItems)
         }
         ids.append(item.toString().toLower());
     }
+    if ((flags & NonEmpty) && ids.isEmpty())
+        fail(QStringLiteral("%1 deve ter ao menos um item").arg(name(key)));
     field.value = ids;
     return field;
 }
@@ -202,6 +204,8 @@ Field<QJsonArray> Fields::objectList(const QString &key, int flags, int maxItems
             return field;
         }
     }
+    if ((flags & NonEmpty) && array.isEmpty())
+        fail(QStringLiteral("%1 deve ter ao menos um item").arg(name(key)));
     field.value = array;
     return field;
 }
