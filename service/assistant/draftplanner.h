@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/assistant/understanding.h"
+#include "service/assistant/item.h"
 #include "service/planning/dayplanner.h"
 
 #include <QHash>
