@@ -1,11 +1,13 @@
-#include "embeddedservice.h"
+#include "service/embeddedservice.h"
 
-#include "auth/ratelimiter.h"
-#include "auth/tokens.h"
-#include "http/apiserver.h"
-#include "http/routes.h"
-#include "logging.h"
-#include "storage/database.h"
+#include "service/assistant/transcriber.h"
+#include "service/auth/signin.h"
+#include "service/auth/tokens.h"
+#include "service/http/apiserver.h"
+#include "service/http/routes.h"
+#include "service/storage/database.h"
+#include "service/wire/formats.h"
+#include "service/wire/logging.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -22,9 +24,15 @@ public:
     explicit ServiceCore(const ServiceOptions &options)
         : m_options(options),
           m_tokens(m_db, options.accessTokenTtlSeconds, options.refreshTokenTtlSeconds),
-          m_loginByEmail(options.loginFailuresPerEmail, options.loginWindowSeconds),
-          m_loginByAddress(options.loginFailuresPerAddress, options.loginWindowSeconds),
-          m_context{m_db, m_options, m_tokens, m_loginByEmail, m_loginByAddress}
+          m_signIn(m_db, m_tokens,
+                   {options.loginFailuresPerEmail, options.loginFailuresPerAddress,
+                    options.loginWindowSeconds}),
+          m_context{m_db,
+                    m_tokens,
+                    m_signIn,
+                    options.clock ? options.clock : wire::nowMs,
+                    transcriberFor(options),
+                    options.maxAudioBytes}
     {}
 
     quint16 start(QString *error)
@@ -52,6 +60,15 @@ public:
     }
 
 private:
+    static std::shared_ptr<assistant::Transcriber> transcriberFor(const ServiceOptions &options)
+    {
+        if (options.transcribeUrl.isEmpty())
+            return nullptr;
+        return std::make_shared<assistant::HttpTranscriber>(
+            QUrl(options.transcribeUrl), options.transcribeKey, options.transcribeModel,
+            options.transcribeTimeoutSeconds * 1000);
+    }
+
     bool setUpTls(QString *error)
     {
         QFile certFile(m_options.tlsCertificatePath);
@@ -76,8 +93,7 @@ private:
     ServiceOptions m_options;
     Database m_db;
     TokenService m_tokens;
-    RateLimiter m_loginByEmail;
-    RateLimiter m_loginByAddress;
+    SignIn m_signIn;
     ServiceContext m_context;
     Router m_router;
     std::unique_ptr<ApiServer> m_server;

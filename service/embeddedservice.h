@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serviceoptions.h"
+#include "service/serviceoptions.h"
 
 #include <QString>
 #include <QUrl>
@@ -26,7 +26,6 @@ public:
     bool start(const ServiceOptions &opts, QString *error);
     void stop();
 
-    bool isRunning() const { return m_core != nullptr; }
     // "http://127.0.0.1:PORT" (https with TLS), without a trailing slash.
     QUrl baseUrl() const { return m_baseUrl; }
     quint16 port() const { return m_port; }

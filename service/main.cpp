@@ -1,4 +1,4 @@
-#include "embeddedservice.h"
+#include "service/embeddedservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Load figures for the planning service on loopback: requests per second and
 // latency percentiles for the busiest list call and for task creation, on SQLite.
-#include "embeddedservice.h"
+#include "service/embeddedservice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

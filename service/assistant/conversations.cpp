@@ -1,16 +1,16 @@
-#include "conversations.h"
+#include "service/assistant/conversations.h"
 
-#include "../http/httperror.h"
-#include "../planning/wire.h"
-#include "../storage/database.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <QJsonDocument>
 
 namespace orvalo::service::assistant {
 
-static HttpError conversationNotFound()
+static DomainError conversationNotFound()
 {
-    return HttpError::notFound(QStringLiteral("Conversa não encontrada."));
+    return DomainError::notFound(QStringLiteral("Conversa não encontrada."));
 }
 
 static QJsonObject conversationJson(const QSqlQuery &row)
@@ -105,19 +105,18 @@ QJsonObject getConversation(Database &db, const QString &userId, const QString &
     return conversation;
 }
 
-bool deleteConversation(Database &db, const QString &userId, const QString &id)
+void deleteConversation(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
-        return false;
+        throw conversationNotFound();
     Transaction transaction(db);
     db.exec(QStringLiteral("DELETE FROM conversation_messages WHERE conversation_id = ? AND "
                            "user_id = ?"),
             {id, userId});
-    const bool removed =
-        db.execUpdate(QStringLiteral("DELETE FROM conversations WHERE id = ? AND user_id = ?"),
-                      {id, userId}) > 0;
+    if (db.execUpdate(QStringLiteral("DELETE FROM conversations WHERE id = ? AND user_id = ?"),
+                      {id, userId}) == 0)
+        throw conversationNotFound();
     transaction.commit();
-    return removed;
 }
 
 QJsonObject insertMessage(Database &db, const QString &userId, const QString &conversationId,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "understanding.h"
+#include "service/assistant/item.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,7 +17,8 @@ QJsonObject createConversation(Database &db, const QString &userId, qint64 now);
 QJsonObject listConversations(Database &db, const QString &userId, int page, int limit);
 // With its messages, oldest first; throws 404.
 QJsonObject getConversation(Database &db, const QString &userId, const QString &id);
-bool deleteConversation(Database &db, const QString &userId, const QString &id);
+// With its messages; throws 404.
+void deleteConversation(Database &db, const QString &userId, const QString &id);
 // Throws 404 unless the conversation is the user's.
 void requireConversation(Database &db, const QString &userId, const QString &id);
 

@@ -1,6 +1,6 @@
-#include "draftplanner.h"
+#include "service/assistant/draftplanner.h"
 
-#include "../planning/categories.h"
+#include "service/planning/categories.h"
 
 #include <QDateTime>
 

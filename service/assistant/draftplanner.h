@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../planning/dayplanner.h"
-#include "understanding.h"
+#include "service/assistant/item.h"
+#include "service/planning/dayplanner.h"
 
 #include <QHash>
 #include <QTimeZone>

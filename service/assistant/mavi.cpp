@@ -1,28 +1,38 @@
-#include "mavi.h"
+#include "service/assistant/mavi.h"
 
-#include "../planning/categories.h"
-#include "../planning/routines.h"
-#include "../planning/schedules.h"
-#include "../planning/tasks.h"
-#include "../planning/wire.h"
-#include "../storage/database.h"
+#include "service/assistant/conversations.h"
+#include "service/assistant/draftplanner.h"
+#include "service/assistant/replies.h"
+#include "service/planning/routines.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/fields.h"
+#include "service/wire/formats.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace orvalo::service::assistant {
 
-QString paletteNameFor(const QString &name)
+static constexpr int kMaxMessageLength = 10000;
+
+UserMessage readUserMessage(Fields &fields)
 {
-    static const QStringList palette = {QStringLiteral("blue"),   QStringLiteral("green"),
-                                        QStringLiteral("purple"), QStringLiteral("orange"),
-                                        QStringLiteral("pink"),   QStringLiteral("indigo"),
-                                        QStringLiteral("teal"),   QStringLiteral("red"),
-                                        QStringLiteral("yellow"), QStringLiteral("cyan")};
-    quint64 sum = 0;
-    for (const QChar unit : name)
-        sum += unit.unicode();
-    return palette.at(int(sum % 10));
+    const auto content = fields.text(QStringLiteral("content"), Fields::Required | Fields::NotBlank,
+                                     kMaxMessageLength);
+    const auto preview = fields.boolean(QStringLiteral("previewMode"), Fields::Nullable);
+    return {content.valueOr(QString()).trimmed(), preview.valueOr(true)};
 }
+
+QString readPrompt(Fields &fields)
+{
+    return fields
+        .text(QStringLiteral("message"), Fields::Required | Fields::NotBlank, kMaxMessageLength)
+        .valueOr(QString())
+        .trimmed();
+}
+
+namespace {
 
 QStringList categoryNames(Database &db, const QString &userId)
 {
@@ -35,6 +45,7 @@ QStringList categoryNames(Database &db, const QString &userId)
     return names;
 }
 
+// The user's window, pauses, preferences and the schedules of the days the items fall on.
 PlanningContext planningContext(Database &db, const QString &userId, const QTimeZone &zone,
                                 qint64 now, const QList<Item> &items)
 {
@@ -73,75 +84,177 @@ PlanningContext planningContext(Database &db, const QString &userId, const QTime
     return context;
 }
 
-QJsonArray draftsJson(const QList<Item> &items,
-                      const QList<std::optional<planning::Interval>> &placements)
+QJsonObject action(const char *kind, const QString &id, const QString &title)
 {
-    QJsonArray drafts;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const Item &item = items.at(i);
-        QJsonObject draft{{QStringLiteral("title"), item.title},
-                          {QStringLiteral("group"), item.group},
-                          {QStringLiteral("type"), item.type},
-                          {QStringLiteral("estimate"), item.estimate}};
-        if (i < placements.size() && placements.at(i)) {
-            draft.insert(QStringLiteral("startDate"), wire::isoUtc(placements.at(i)->start));
-            draft.insert(QStringLiteral("endDate"), wire::isoUtc(placements.at(i)->end));
-        }
-        drafts.append(draft);
-    }
-    return drafts;
+    return {{QStringLiteral("kind"), QLatin1String(kind)},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("title"), title}};
 }
 
-void ensureCategory(Database &db, const QString &userId, const QString &name, const QString &color)
+QJsonArray actionsFor(const QList<CreatedTask> &created)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || planning::categoryByName(db, userId, trimmed))
-        return;
-    const qint64 now = wire::nowMs();
-    const QString id = wire::newId();
-    const QString key = planning::nameKey(trimmed);
-    db.exec(
-        QStringLiteral("INSERT INTO categories (id, user_id, name, name_key, color, "
-                       "is_default, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 0, ?, ?)"),
-        {id, userId, trimmed, key, color.isEmpty() ? paletteNameFor(trimmed) : color, now, now});
-    // Tasks that already carry this group belong to the new category, as when the
-    // category is created by hand.
-    db.exec(QStringLiteral("UPDATE tasks SET category_id = ? WHERE user_id = ? AND group_key = ? "
-                           "AND category_id IS NULL"),
-            {id, userId, key});
+    QJsonArray actions;
+    for (const CreatedTask &task : created) {
+        actions.append(action("task_created", task.id, task.title));
+        if (!task.scheduleId.isEmpty())
+            actions.append(action("schedule_created", task.scheduleId, task.title));
+    }
+    return actions;
 }
 
-QList<CreatedTask> createTasks(Database &db, const QString &userId, const QList<Item> &items,
-                               const QList<std::optional<planning::Interval>> &placements)
+QJsonArray suggestionsJson(const QStringList &suggestions)
 {
-    QList<CreatedTask> created;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const Item &item = items.at(i);
-        ensureCategory(db, userId, item.group, QString());
-        planning::TaskInput input;
-        input.title = {true, item.title};
-        input.group = {true, item.group};
-        input.type = {true, item.type};
-        input.estimate = {true, item.estimate};
-        input.status = {true, QStringLiteral("ToDo")};
-        CreatedTask task{planning::insertTask(db, userId, input, int(i)),
-                         item.title,
-                         item.group,
-                         item.type,
-                         item.estimate,
-                         QString(),
-                         std::nullopt};
-        if (i < placements.size() && placements.at(i)) {
-            planning::ScheduleInput slot;
-            slot.taskId = {true, task.id};
-            slot.start = {true, placements.at(i)->start};
-            slot.end = {true, placements.at(i)->end};
-            task.scheduleId = planning::insertSchedule(db, userId, slot);
-            task.slot = placements.at(i);
-        }
-        created.append(task);
+    QJsonArray list;
+    for (const QString &text : suggestions.mid(0, 3))
+        list.append(text);
+    return list;
+}
+
+bool createsTasks(const Turn &turn)
+{
+    return !turn.items.isEmpty() &&
+           (turn.kind == Turn::Kind::New || turn.kind == Turn::Kind::Edited ||
+            turn.kind == Turn::Kind::Confirm);
+}
+
+} // namespace
+
+// One planned turn: what Mavi understood and where it put each item.
+struct Mavi::Plan
+{
+    Turn turn;
+    QList<std::optional<planning::Interval>> placements;
+    PlanningContext context;
+
+    ReplyText reply(bool created) const
+    {
+        return composeReply(turn, turn.items, placements, context, created);
     }
-    return created;
+};
+
+Mavi::Mavi(Database &db, std::function<qint64()> clock) : m_db(db), m_clock(std::move(clock)) {}
+
+Mavi::Plan Mavi::plan(const QString &userId, const QString &text, const QList<Item> &proposal,
+                      const QTimeZone &zone, qint64 now)
+{
+    Plan plan;
+    const QDate today = QDateTime::fromMSecsSinceEpoch(now, zone).date();
+    plan.turn = interpret(text, proposal, today, categoryNames(m_db, userId));
+    plan.context = planningContext(m_db, userId, zone, now, plan.turn.items);
+    plan.placements = planItems(plan.turn.items, plan.context);
+    return plan;
+}
+
+QJsonObject Mavi::startConversation(const QString &userId)
+{
+    return createConversation(m_db, userId, m_clock());
+}
+
+QString Mavi::conversation(const QString &userId, const QString &id)
+{
+    const QString stored = id.toLower();
+    requireConversation(m_db, userId, stored);
+    return stored;
+}
+
+QJsonObject Mavi::takeTurn(const QString &userId, const QString &conversationId,
+                           const UserMessage &message, const QTimeZone &zone)
+{
+    const qint64 now = m_clock();
+    const QList<Item> proposal = currentProposal(m_db, userId, conversationId);
+    const Plan plan = this->plan(userId, message.text, proposal, zone, now);
+    const Turn &turn = plan.turn;
+
+    Transaction transaction(m_db);
+    const QJsonObject userMessage = insertMessage(
+        m_db, userId, conversationId, {QStringLiteral("user"), message.text, {}, {}}, now);
+    NewMessage answer{QStringLiteral("assistant"), QString(), QJsonObject(), std::nullopt};
+    if (!message.preview && createsTasks(turn)) {
+        const QList<CreatedTask> created =
+            createTasks(m_db, userId, draftsOf(turn.items, plan.placements));
+        answer.content = plan.reply(true).content;
+        answer.metadata = QJsonObject{{QStringLiteral("actions"), actionsFor(created)}};
+    } else {
+        const ReplyText reply = plan.reply(false);
+        answer.content = reply.content;
+        QJsonObject metadata;
+        if (turn.kind != Turn::Kind::Nothing) {
+            metadata.insert(QStringLiteral("drafts"), draftsJson(turn.items, plan.placements));
+            answer.proposal = turn.items;
+        }
+        if (!reply.suggestions.isEmpty())
+            metadata.insert(QStringLiteral("suggestedReplies"), suggestionsJson(reply.suggestions));
+        answer.metadata = metadata;
+    }
+    // The assistant's answer comes after the user's message, even within one instant.
+    const QJsonObject assistantMessage = insertMessage(m_db, userId, conversationId, answer, now);
+    const QList<Item> named =
+        turn.kind == Turn::Kind::New ? turn.items.mid(proposal.size()) : QList<Item>();
+    touchConversation(m_db, userId, conversationId, now, conversationTitle(named, message.text));
+    transaction.commit();
+    return {{QStringLiteral("userMessage"), userMessage},
+            {QStringLiteral("assistantMessage"), assistantMessage}};
+}
+
+QJsonObject Mavi::commitDrafts(const QString &userId, const QString &conversationId,
+                               const QString &sourceMessageId, const QList<Draft> &drafts)
+{
+    if (!isAssistantMessage(m_db, userId, conversationId, sourceMessageId))
+        throw DomainError::notFound(QStringLiteral("Mensagem de origem não encontrada."));
+    const qint64 now = m_clock();
+    // All or nothing: one draft that cannot be created leaves no task behind.
+    Transaction transaction(m_db);
+    const QList<CreatedTask> created = createTasks(m_db, userId, drafts);
+    QJsonArray createdIds;
+    QJsonArray actions;
+    for (const CreatedTask &task : created) {
+        createdIds.append(task.id);
+        actions.append(action("task_created", task.id, task.title));
+    }
+    const auto timed = std::count_if(drafts.begin(), drafts.end(),
+                                     [](const Draft &draft) { return bool(draft.slot); });
+    const QString content = committedReply(created.first().title, created.size(), timed);
+    const QJsonObject message =
+        insertMessage(m_db, userId, conversationId,
+                      {QStringLiteral("assistant"), content,
+                       QJsonObject{{QStringLiteral("actions"), actions}}, std::nullopt},
+                      now);
+    touchConversation(m_db, userId, conversationId, now, QString());
+    transaction.commit();
+    return {{QStringLiteral("message"), message}, {QStringLiteral("createdTaskIds"), createdIds}};
+}
+
+QJsonObject Mavi::answerOnce(const QString &userId, const QString &prompt, const QTimeZone &zone)
+{
+    const Plan plan = this->plan(userId, prompt, {}, zone, m_clock());
+    QJsonArray tasks;
+    QJsonArray schedules;
+    QString content;
+    if (plan.turn.items.isEmpty()) {
+        content = composeReply(plan.turn, {}, {}, plan.context, false).content;
+    } else {
+        Transaction transaction(m_db);
+        const QList<CreatedTask> created =
+            createTasks(m_db, userId, draftsOf(plan.turn.items, plan.placements));
+        transaction.commit();
+        for (const CreatedTask &task : created) {
+            tasks.append(QJsonObject{{QStringLiteral("id"), task.id},
+                                     {QStringLiteral("title"), task.title},
+                                     {QStringLiteral("group"), task.group},
+                                     {QStringLiteral("type"), task.type},
+                                     {QStringLiteral("estimate"), task.estimate}});
+            if (task.slot)
+                schedules.append(
+                    QJsonObject{{QStringLiteral("id"), task.scheduleId},
+                                {QStringLiteral("taskId"), task.id},
+                                {QStringLiteral("startDate"), wire::isoUtc(task.slot->start)},
+                                {QStringLiteral("endDate"), wire::isoUtc(task.slot->end)}});
+        }
+        content = plan.reply(true).content;
+    }
+    return {{QStringLiteral("message"), content},
+            {QStringLiteral("tasks"), tasks},
+            {QStringLiteral("schedules"), schedules}};
 }
 
 } // namespace orvalo::service::assistant

@@ -1,45 +1,57 @@
 #pragma once
 
-#include "draftplanner.h"
-#include "understanding.h"
+#include "service/assistant/drafts.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
+#include <QTimeZone>
+#include <functional>
 
 namespace orvalo::service {
 class Database;
-}
+class Fields;
+} // namespace orvalo::service
 
 namespace orvalo::service::assistant {
 
-// The palette name a category gets from its name when none was chosen.
-QString paletteNameFor(const QString &name);
-
-QStringList categoryNames(Database &db, const QString &userId);
-// The user's window, pauses, preferences and the schedules of the days the items fall on.
-PlanningContext planningContext(Database &db, const QString &userId, const QTimeZone &zone,
-                                qint64 now, const QList<Item> &items);
-
-// Drafts as the client reads them: UTC times for the items that found a slot.
-QJsonArray draftsJson(const QList<Item> &items,
-                      const QList<std::optional<planning::Interval>> &placements);
-
-// The category named `name`, created with `color` (or the derived palette name) when
-// the user has none by that name. No transaction of its own.
-void ensureCategory(Database &db, const QString &userId, const QString &name, const QString &color);
-
-struct CreatedTask
+// A message the user sends to a conversation.
+struct UserMessage
 {
-    QString id;
-    QString title;
-    QString group;
-    QString type;
-    int estimate = 0;
-    QString scheduleId;
-    std::optional<planning::Interval> slot;
+    QString text;
+    // Only proposes; the user approves the drafts later.
+    bool preview = true;
 };
-// Creates the tasks (and the placements of the timed ones); no transaction of its own.
-QList<CreatedTask> createTasks(Database &db, const QString &userId, const QList<Item> &items,
-                               const QList<std::optional<planning::Interval>> &placements);
+UserMessage readUserMessage(Fields &fields);
+// The message of a single-shot request.
+QString readPrompt(Fields &fields);
+
+// The assistant: it reads what the user wrote, plans it into their days, answers,
+// and creates what was agreed.
+class Mavi
+{
+public:
+    Mavi(Database &db, std::function<qint64()> clock);
+
+    QJsonObject startConversation(const QString &userId);
+    // The conversation's identity as stored; throws 404 unless it is the user's.
+    QString conversation(const QString &userId, const QString &id);
+
+    // Records the message and Mavi's answer in the conversation: a proposal to
+    // approve, or, without preview, the tasks created at once.
+    QJsonObject takeTurn(const QString &userId, const QString &conversationId,
+                         const UserMessage &message, const QTimeZone &zone);
+    // Creates the approved drafts, all or none, and says so in the conversation.
+    QJsonObject commitDrafts(const QString &userId, const QString &conversationId,
+                             const QString &sourceMessageId, const QList<Draft> &drafts);
+    // One message outside any conversation: what it names is created at once.
+    QJsonObject answerOnce(const QString &userId, const QString &prompt, const QTimeZone &zone);
+
+private:
+    struct Plan;
+    Plan plan(const QString &userId, const QString &text, const QList<Item> &proposal,
+              const QTimeZone &zone, qint64 now);
+
+    Database &m_db;
+    std::function<qint64()> m_clock;
+};
 
 } // namespace orvalo::service::assistant

@@ -1,4 +1,4 @@
-#include "replies.h"
+#include "service/assistant/replies.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -188,6 +188,21 @@ ReplyText composeReply(const Turn &turn, const QList<Item> &items,
                                                     : QStringLiteral("Tirar uma tarefa")};
     }
     return reply;
+}
+
+QString committedReply(const QString &firstTitle, qsizetype count, qsizetype timed)
+{
+    QString content = count == 1 ? QStringLiteral("Pronto! Criei **%1**").arg(firstTitle)
+                                 : QStringLiteral("Pronto! Criei **%1 tarefas**").arg(count);
+    if (timed == count)
+        content += QStringLiteral(" e já coloquei na sua agenda.");
+    else if (timed > 0)
+        content += QStringLiteral("; %1 já %2 horário na agenda e as outras ficaram na sua lista.")
+                       .arg(timed)
+                       .arg(timed == 1 ? QStringLiteral("tem") : QStringLiteral("têm"));
+    else
+        content += QStringLiteral(" na sua lista de tarefas.");
+    return content;
 }
 
 QString conversationTitle(const QList<Item> &items, const QString &message)

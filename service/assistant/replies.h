@@ -1,7 +1,7 @@
 #pragma once
 
-#include "draftplanner.h"
-#include "understanding.h"
+#include "service/assistant/draftplanner.h"
+#include "service/assistant/understanding.h"
 
 #include <QStringList>
 
@@ -17,6 +17,9 @@ struct ReplyText
 ReplyText composeReply(const Turn &turn, const QList<Item> &items,
                        const QList<std::optional<planning::Interval>> &placements,
                        const PlanningContext &context, bool created);
+
+// What Mavi says once the approved drafts are tasks: `count` of them, `timed` with a slot.
+QString committedReply(const QString &firstTitle, qsizetype count, qsizetype timed);
 
 // A short name for a conversation, from what its first message asked for.
 QString conversationTitle(const QList<Item> &items, const QString &message);

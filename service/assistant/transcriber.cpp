@@ -1,8 +1,7 @@
-#include "transcriber.h"
+#include "service/assistant/transcriber.h"
 
-#include "../http/httperror.h"
-#include "../logging.h"
-#include "../serviceoptions.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/logging.h"
 
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -10,10 +9,67 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
 namespace orvalo::service::assistant {
+
+static const QStringList &audioExtensions()
+{
+    static const QStringList list = {
+        QStringLiteral("webm"), QStringLiteral("ogg"),  QStringLiteral("oga"),
+        QStringLiteral("opus"), QStringLiteral("mp4"),  QStringLiteral("m4a"),
+        QStringLiteral("mp3"),  QStringLiteral("mpeg"), QStringLiteral("mpga"),
+        QStringLiteral("wav"),  QStringLiteral("flac")};
+    return list;
+}
+
+static QString extensionOf(const QString &fileName)
+{
+    static const QRegularExpression extension(QStringLiteral("\\.([A-Za-z0-9]{1,8})$"));
+    const QRegularExpressionMatch match = extension.match(fileName);
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
+bool isAudio(const VoiceNote &note)
+{
+    const QString base = note.mimeType.section(QLatin1Char(';'), 0, 0).trimmed();
+    static const QStringList containers = {QStringLiteral("video/webm"),
+                                           QStringLiteral("video/mp4"), QStringLiteral("video/ogg"),
+                                           QStringLiteral("application/ogg")};
+    if ((base.startsWith(QLatin1String("audio/")) && base.size() > 6) || containers.contains(base))
+        return true;
+    return (base.isEmpty() || base == QLatin1String("application/octet-stream")) &&
+           audioExtensions().contains(extensionOf(note.fileName));
+}
+
+// The client's file name goes no further than its extension.
+static QString safeFileName(const VoiceNote &note)
+{
+    const QString extension = extensionOf(note.fileName);
+    return QStringLiteral("recording.") +
+           (audioExtensions().contains(extension) ? extension : QStringLiteral("webm"));
+}
+
+QString Transcriber::transcribeNote(const VoiceNote &note)
+{
+    if (note.audio.isEmpty())
+        throw DomainError::invalid(QStringLiteral("O áudio enviado está vazio."));
+    if (!isAudio(note))
+        throw DomainError(DomainError::Kind::UnsupportedMedia,
+                          QStringLiteral("Formato de áudio não suportado."));
+    return transcribe(note.audio,
+                      note.mimeType.isEmpty() ? QStringLiteral("application/octet-stream")
+                                              : note.mimeType,
+                      safeFileName(note));
+}
+
+DomainError transcriptionUnavailable()
+{
+    return DomainError::unavailable(QStringLiteral("A transcrição de áudio não está disponível "
+                                                   "neste servidor. Digite sua mensagem."));
+}
 
 HttpTranscriber::HttpTranscriber(const QUrl &baseUrl, const QString &apiKey, const QString &model,
                                  int timeoutMs)
@@ -37,10 +93,11 @@ struct Outcome
     bool timedOut = false;
 };
 
-HttpError unavailable()
+DomainError unavailable()
 {
-    return HttpError(502, QStringLiteral("Não foi possível transcrever o áudio agora. Tente "
-                                         "novamente em instantes."));
+    return DomainError(DomainError::Kind::UpstreamFailed,
+                       QStringLiteral("Não foi possível transcrever o áudio agora. Tente "
+                                      "novamente em instantes."));
 }
 
 } // namespace
@@ -111,15 +168,6 @@ QString HttpTranscriber::transcribe(const QByteArray &audio, const QString &mime
         throw unavailable();
     }
     return text.toString().trimmed();
-}
-
-std::unique_ptr<Transcriber> makeTranscriber(const ServiceOptions &options)
-{
-    if (options.transcribeUrl.isEmpty())
-        return nullptr;
-    return std::make_unique<HttpTranscriber>(QUrl(options.transcribeUrl), options.transcribeKey,
-                                             options.transcribeModel,
-                                             options.transcribeTimeoutSeconds * 1000);
 }
 
 } // namespace orvalo::service::assistant

@@ -3,15 +3,26 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-#include <memory>
 
 namespace orvalo::service {
-struct ServiceOptions;
+class DomainError;
 }
 
 namespace orvalo::service::assistant {
 
-// Turns a recorded voice note into text; failures throw HttpError with a message
+// A recording as the client uploaded it.
+struct VoiceNote
+{
+    QByteArray audio;
+    QString mimeType;
+    QString fileName;
+};
+
+// Recorders name their container in the type; a part without a type of its own
+// arrives as octet-stream and is known by its file name.
+bool isAudio(const VoiceNote &note);
+
+// Turns a recorded voice note into text; failures throw DomainError with a message
 // the user can read.
 class Transcriber
 {
@@ -19,7 +30,13 @@ public:
     virtual ~Transcriber() = default;
     virtual QString transcribe(const QByteArray &audio, const QString &mimeType,
                                const QString &fileName) = 0;
+
+    // Refuses what is empty or not audio, and hands the rest on under a name of our own.
+    QString transcribeNote(const VoiceNote &note);
 };
+
+// What a server without a transcription backend answers.
+DomainError transcriptionUnavailable();
 
 // An OpenAI-compatible "/audio/transcriptions" endpoint.
 class HttpTranscriber : public Transcriber
@@ -39,8 +56,5 @@ private:
     QString m_model;
     int m_timeoutMs;
 };
-
-// The configured backend, or none when the service has no transcription address.
-std::unique_ptr<Transcriber> makeTranscriber(const ServiceOptions &options);
 
 } // namespace orvalo::service::assistant

@@ -1,9 +1,10 @@
-#include "accounts.h"
+#include "service/auth/accounts.h"
 
-#include "../http/httperror.h"
-#include "../planning/wire.h"
-#include "../storage/database.h"
-#include "passwords.h"
+#include "service/auth/passwords.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
+#include "service/wire/logging.h"
 
 #include <QRegularExpression>
 
@@ -14,13 +15,28 @@ QString emailKey(const QString &email)
     return email.trimmed().toLower();
 }
 
+Registration readRegistration(Fields &fields)
+{
+    const auto name = fields.text(QStringLiteral("name"), Fields::Required | Fields::NotBlank, 100);
+    const auto email = fields.text(QStringLiteral("email"), Fields::Required, 254);
+    if (email.value && !wire::isEmail(email.value->trimmed()))
+        fields.fail(QStringLiteral("email deve ser um endereço de e-mail válido"));
+    const auto password = fields.text(QStringLiteral("password"), Fields::Required, 1024);
+    if (password.value && password.value->size() < 6)
+        fields.fail(QStringLiteral("password deve ter ao menos 6 caracteres"));
+    const auto bio = fields.text(QStringLiteral("bio"), Fields::Nullable, 2000);
+    const auto preferences = fields.text(QStringLiteral("timePreferences"), Fields::Nullable, 2000);
+    return {name.valueOr(QString()), email.valueOr(QString()), password.valueOr(QString()),
+            bio.value, preferences.value};
+}
+
 QJsonObject registerUser(Database &db, const Registration &registration)
 {
     const QString email = registration.email.trimmed();
     QSqlQuery taken =
         db.exec(QStringLiteral("SELECT 1 FROM users WHERE email_key = ?"), {emailKey(email)});
     if (taken.next())
-        throw HttpError::conflict(QStringLiteral("Já existe uma conta com esse e-mail."));
+        throw DomainError::conflict(QStringLiteral("Já existe uma conta com esse e-mail."));
     // Hashing is slow on purpose; it happens before the write so no lock is held meanwhile.
     const QString hash = passwords::hash(registration.password);
     const qint64 now = wire::nowMs();
@@ -30,6 +46,7 @@ QJsonObject registerUser(Database &db, const Registration &registration)
                            "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {id, email, emailKey(email), registration.name.trimmed(), hash,
              nullable(registration.bio), nullable(registration.timePreferences), now, now});
+    qCInfo(lcAuth) << "registered user" << id;
     return {
         {QStringLiteral("id"), id},
         {QStringLiteral("name"), registration.name.trimmed()},
@@ -59,7 +76,7 @@ QJsonObject profile(Database &db, const QString &userId)
                                            "updated_at FROM users WHERE id = ?"),
                             {userId});
     if (!row.next())
-        throw HttpError::notFound(QStringLiteral("Usuário não encontrado."));
+        throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
     return {{QStringLiteral("id"), row.value(0).toString()},
             {QStringLiteral("name"), row.value(1).toString()},
             {QStringLiteral("email"), row.value(2).toString()},
@@ -70,6 +87,13 @@ QJsonObject profile(Database &db, const QString &userId)
             {QStringLiteral("onboardingCompletedAt"), wire::isoOrNull(row.value(7))},
             {QStringLiteral("createdAt"), wire::isoUtc(row.value(8).toLongLong())},
             {QStringLiteral("updatedAt"), wire::isoUtc(row.value(9).toLongLong())}};
+}
+
+QJsonObject profileFor(Database &db, const QString &viewerId, const QString &id)
+{
+    if (id.toLower() != viewerId)
+        throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
+    return profile(db, viewerId);
 }
 
 ProfileChange readProfileChange(Fields &fields)
@@ -94,11 +118,12 @@ void checkDayWindow(Database &db, const QString &userId, const Field<QString> &s
     QSqlQuery row =
         db.exec(QStringLiteral("SELECT start_time, end_time FROM users WHERE id = ?"), {userId});
     if (!row.next())
-        throw HttpError::notFound(QStringLiteral("Usuário não encontrado."));
+        throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
     const QString from = start.present ? start.valueOr(QString()) : row.value(0).toString();
     const QString to = end.present ? end.valueOr(QString()) : row.value(1).toString();
     if (!from.isEmpty() && !to.isEmpty() && wire::minutesOfDay(to) <= wire::minutesOfDay(from))
-        throw HttpError(400, QStringList{QStringLiteral("endTime deve ser posterior a startTime")});
+        throw DomainError::invalid(
+            QStringList{QStringLiteral("endTime deve ser posterior a startTime")});
 }
 
 void setDayWindow(Database &db, const QString &userId, const Field<QString> &start,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../http/fields.h"
+#include "service/wire/fields.h"
 
 #include <QJsonObject>
 #include <optional>
@@ -21,6 +21,7 @@ struct Registration
     std::optional<QString> bio;
     std::optional<QString> timePreferences;
 };
+Registration readRegistration(Fields &fields);
 // The short record answered to a registration; 409 when the e-mail is taken.
 QJsonObject registerUser(Database &db, const Registration &registration);
 
@@ -34,6 +35,8 @@ struct Credentials
 std::optional<Credentials> credentialsFor(Database &db, const QString &email);
 
 QJsonObject profile(Database &db, const QString &userId);
+// The profile `id` as `viewerId` may see it: someone else's is answered like a missing one.
+QJsonObject profileFor(Database &db, const QString &viewerId, const QString &id);
 
 struct ProfileChange
 {

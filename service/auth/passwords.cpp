@@ -1,6 +1,6 @@
-#include "passwords.h"
+#include "service/auth/passwords.h"
 
-#include "../http/httperror.h"
+#include "service/wire/domainerror.h"
 
 #include <sodium.h>
 
@@ -12,8 +12,8 @@ QString hash(const QString &password)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), utf8.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-        throw HttpError(503,
-                        QStringLiteral("Servidor sem memória para concluir. Tente novamente."));
+        throw DomainError::unavailable(
+            QStringLiteral("Servidor sem memória para concluir. Tente novamente."));
     }
     return QString::fromLatin1(out);
 }

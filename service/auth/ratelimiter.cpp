@@ -1,4 +1,4 @@
-#include "ratelimiter.h"
+#include "service/auth/ratelimiter.h"
 
 namespace orvalo::service {
 

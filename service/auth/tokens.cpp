@@ -1,8 +1,8 @@
-#include "tokens.h"
+#include "service/auth/tokens.h"
 
-#include "../http/httperror.h"
-#include "../planning/wire.h"
-#include "../storage/database.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <sodium.h>
 
@@ -15,11 +15,6 @@ static QString randomToken()
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes)
             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-static HttpError unauthorized(const QString &message)
-{
-    return HttpError(401, message);
 }
 
 TokenService::TokenService(Database &db, int accessTtlSeconds, int refreshTtlSeconds)
@@ -75,7 +70,7 @@ QString TokenService::renew(const QString &refreshToken)
                        "AND revoked_at IS NULL"),
         {sessionHash, now});
     if (!query.next())
-        throw unauthorized(QStringLiteral("Sessão expirada. Entre novamente."));
+        throw DomainError::unauthenticated(QStringLiteral("Sessão expirada. Entre novamente."));
     const QString userId = query.value(0).toString();
     m_db.exec(QStringLiteral("DELETE FROM access_tokens WHERE user_id = ? AND expires_at <= ?"),
               {userId, now});
@@ -85,12 +80,12 @@ QString TokenService::renew(const QString &refreshToken)
 QString TokenService::authenticate(const QByteArray &accessToken)
 {
     if (accessToken.isEmpty())
-        throw unauthorized(QStringLiteral("Autenticação necessária."));
+        throw DomainError::unauthenticated(QStringLiteral("Autenticação necessária."));
     QSqlQuery query = m_db.exec(
         QStringLiteral("SELECT user_id FROM access_tokens WHERE token_hash = ? AND expires_at > ?"),
         {hashToken(accessToken), wire::nowMs()});
     if (!query.next())
-        throw unauthorized(QStringLiteral("Token de acesso inválido ou expirado."));
+        throw DomainError::unauthenticated(QStringLiteral("Token de acesso inválido ou expirado."));
     return query.value(0).toString();
 }
 

@@ -1,7 +1,7 @@
-#include "apiserver.h"
+#include "service/http/apiserver.h"
 
-#include "../logging.h"
-#include "../planning/wire.h"
+#include "service/wire/formats.h"
+#include "service/wire/logging.h"
 
 #include <QElapsedTimer>
 #include <QHttpServerResponder>

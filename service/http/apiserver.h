@@ -1,6 +1,6 @@
 #pragma once
 
-#include "router.h"
+#include "service/http/router.h"
 
 #include <QAbstractHttpServer>
 

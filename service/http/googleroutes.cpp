@@ -1,6 +1,6 @@
-#include "../planning/wire.h"
-#include "httperror.h"
-#include "routes.h"
+#include "service/http/routes.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,12 +11,12 @@ using Access = Router::Access;
 
 // This server holds no Google credentials, so no account can be linked: it says
 // so plainly instead of pretending a flow started.
-static HttpError googleUnavailable()
+static DomainError googleUnavailable()
 {
-    return HttpError(503,
-                     QStringLiteral("A integração com o Google não está disponível neste "
-                                    "servidor."),
-                     QStringLiteral("GOOGLE_NOT_CONFIGURED"));
+    return DomainError::unavailable(
+        QStringLiteral("A integração com o Google não está disponível neste "
+                       "servidor."),
+        QStringLiteral("GOOGLE_NOT_CONFIGURED"));
 }
 
 void registerGoogleRoutes(Router &router, ServiceContext &)
@@ -27,7 +27,7 @@ void registerGoogleRoutes(Router &router, ServiceContext &)
     router.add(
         Method::Get, QStringLiteral("/user/auth/google/poll/{state}"),
         [](Request &) -> Response {
-            throw HttpError::notFound(QStringLiteral("Login com Google não concluído."));
+            throw DomainError::notFound(QStringLiteral("Login com Google não concluído."));
         },
         Access::Public);
 
@@ -42,8 +42,8 @@ void registerGoogleRoutes(Router &router, ServiceContext &)
             if (request.query.hasQueryItem(name) &&
                 !wire::parseTimestamp(request.query.queryItemValue(name, QUrl::FullyDecoded),
                                       request.zone)) {
-                throw HttpError(400,
-                                QStringList{name + QStringLiteral(" deve ser uma data ISO 8601")});
+                throw DomainError::invalid(
+                    QStringList{name + QStringLiteral(" deve ser uma data ISO 8601")});
             }
         }
         return Response::json(QJsonArray());
@@ -52,11 +52,11 @@ void registerGoogleRoutes(Router &router, ServiceContext &)
                [](Request &) { return Response::json(QJsonArray()); });
     router.add(Method::Get, QStringLiteral("/schedules/google/calendars/selected"),
                [](Request &) { return Response::json(QJsonArray()); });
-    router.add(Method::Put, QStringLiteral("/schedules/google/calendars"),
-               [](Request &) -> Response {
-                   throw HttpError(409, QStringLiteral("Nenhuma conta do Google está conectada."),
-                                   QStringLiteral("GOOGLE_NOT_CONNECTED"));
-               });
+    router.add(
+        Method::Put, QStringLiteral("/schedules/google/calendars"), [](Request &) -> Response {
+            throw DomainError::conflict(QStringLiteral("Nenhuma conta do Google está conectada."),
+                                        QStringLiteral("GOOGLE_NOT_CONNECTED"));
+        });
     router.add(Method::Delete, QStringLiteral("/schedules/google/disconnect"),
                [](Request &) { return Response::noContent(); });
 }

@@ -1,7 +1,7 @@
-#include "router.h"
+#include "service/http/router.h"
 
-#include "httperror.h"
-#include "logging.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,11 +18,36 @@ QJsonObject Request::object() const
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        throw HttpError::badRequest(QStringLiteral("O corpo da requisição não é um JSON válido."));
+        throw DomainError::invalid(QStringLiteral("O corpo da requisição não é um JSON válido."));
     if (!document.isObject())
-        throw HttpError::badRequest(
+        throw DomainError::invalid(
             QStringLiteral("O corpo da requisição deve ser um objeto JSON."));
     return document.object();
+}
+
+int Request::queryNumber(const QString &key, int fallback, int minimum, int maximum) const
+{
+    if (!query.hasQueryItem(key))
+        return fallback;
+    bool ok = false;
+    const int value = query.queryItemValue(key).toInt(&ok);
+    if (!ok || value < minimum || value > maximum)
+        throw DomainError::invalid(
+            QStringList{QStringLiteral("%1 deve ser um número inteiro entre %2 e %3")
+                            .arg(key)
+                            .arg(minimum)
+                            .arg(maximum)});
+    return value;
+}
+
+bool Request::queryFlag(const QString &key) const
+{
+    const QString value = query.queryItemValue(key);
+    if (value.isEmpty() || value == QLatin1String("false"))
+        return false;
+    if (value == QLatin1String("true"))
+        return true;
+    throw DomainError::invalid(QStringList{QStringLiteral("%1 deve ser true ou false").arg(key)});
 }
 
 Response Response::json(const QJsonValue &value, int status)
@@ -67,15 +92,46 @@ static QString reasonPhrase(int status)
         return QStringLiteral("Conflict");
     case 413:
         return QStringLiteral("Payload Too Large");
+    case 415:
+        return QStringLiteral("Unsupported Media Type");
     case 422:
         return QStringLiteral("Unprocessable Entity");
     case 429:
         return QStringLiteral("Too Many Requests");
+    case 502:
+        return QStringLiteral("Bad Gateway");
     case 503:
         return QStringLiteral("Service Unavailable");
     default:
         return QStringLiteral("Internal Server Error");
     }
+}
+
+static int statusOf(DomainError::Kind kind)
+{
+    switch (kind) {
+    case DomainError::Kind::Invalid:
+        return 400;
+    case DomainError::Kind::Unauthenticated:
+        return 401;
+    case DomainError::Kind::NotFound:
+        return 404;
+    case DomainError::Kind::Conflict:
+        return 409;
+    case DomainError::Kind::UnsupportedMedia:
+        return 415;
+    case DomainError::Kind::Unprocessable:
+        return 422;
+    case DomainError::Kind::TooManyAttempts:
+        return 429;
+    case DomainError::Kind::Internal:
+        break;
+    case DomainError::Kind::UpstreamFailed:
+        return 502;
+    case DomainError::Kind::Unavailable:
+        return 503;
+    }
+    return 500;
 }
 
 Response Response::error(int status, const QJsonValue &message, const QString &code)
@@ -186,9 +242,10 @@ Response Router::dispatch(Request &request) const
         if (best->access == Access::Authenticated)
             request.userId = m_authenticator(request.bearerToken);
         return best->handler(request);
-    } catch (const HttpError &error) {
-        Response response = Response::error(error.status(), error.message(), error.code());
-        if (error.status() == 401)
+    } catch (const DomainError &error) {
+        const int status = statusOf(error.kind());
+        Response response = Response::error(status, error.message(), error.code());
+        if (status == 401)
             response.headers.append(
                 qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
         return response;

@@ -34,6 +34,10 @@ struct Request
 
     // The body as a JSON object; an empty body reads as an empty object.
     QJsonObject object() const;
+    // The query item `key` as a whole number, `fallback` when absent; 400 outside the range.
+    int queryNumber(const QString &key, int fallback, int minimum, int maximum) const;
+    // The query item `key` as "true" or "false"; absent or empty is false.
+    bool queryFlag(const QString &key) const;
 };
 
 struct Response

@@ -1,23 +1,42 @@
 #pragma once
 
-#include "router.h"
+#include "service/http/router.h"
+#include "service/wire/fields.h"
+
+#include <functional>
+#include <memory>
 
 namespace orvalo::service {
 
 class Database;
 class TokenService;
-class RateLimiter;
-struct ServiceOptions;
+class SignIn;
+namespace assistant {
+class Transcriber;
+}
 
 // What every route group works with; all of it lives on the server's thread.
 struct ServiceContext
 {
     Database &db;
-    const ServiceOptions &options;
     TokenService &tokens;
-    RateLimiter &loginByEmail;
-    RateLimiter &loginByAddress;
+    SignIn &signIn;
+    // The assistant's "now".
+    std::function<qint64()> clock;
+    // None when voice notes are off.
+    std::shared_ptr<assistant::Transcriber> transcriber;
+    qint64 maxAudioBytes = 0;
 };
+
+// Reads the JSON body with `read(fields, args...)`; one 400 lists every problem found.
+template <typename Read, typename... Args>
+auto readBody(const Request &request, Read read, Args &&...args)
+{
+    Fields fields(request.object());
+    auto input = read(fields, std::forward<Args>(args)...);
+    fields.check();
+    return input;
+}
 
 // One group of routes per file, so later areas plug in without touching the others.
 void registerUserRoutes(Router &router, ServiceContext &context);

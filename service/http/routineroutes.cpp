@@ -1,7 +1,5 @@
-#include "../planning/routines.h"
-#include "../storage/database.h"
-#include "httperror.h"
-#include "routes.h"
+#include "service/http/routes.h"
+#include "service/planning/routines.h"
 
 namespace orvalo::service {
 
@@ -12,25 +10,16 @@ void registerRoutineRoutes(Router &router, ServiceContext &context)
         return Response::json(planning::listRoutines(db, request.userId));
     });
     router.add(Method::Post, QStringLiteral("/user/routines"), [&db](Request &request) {
-        Fields fields(request.object());
-        const planning::RoutineInput input = planning::readRoutine(fields, true);
-        fields.check();
-        const QString id = planning::insertRoutine(db, request.userId, input);
-        return Response::json(planning::getRoutine(db, request.userId, id), 201);
+        const auto input = readBody(request, planning::readRoutine, true);
+        return Response::json(planning::createRoutine(db, request.userId, input), 201);
     });
     router.add(Method::Patch, QStringLiteral("/user/routines/{id}"), [&db](Request &request) {
-        Fields fields(request.object());
-        const planning::RoutineInput input = planning::readRoutine(fields, false);
-        fields.check();
+        const auto input = readBody(request, planning::readRoutine, false);
         const QString id = request.params.at(0).toLower();
-        Transaction transaction(db);
-        planning::applyRoutineUpdate(db, request.userId, id, input);
-        transaction.commit();
-        return Response::json(planning::getRoutine(db, request.userId, id));
+        return Response::json(planning::updateRoutine(db, request.userId, id, input));
     });
     router.add(Method::Delete, QStringLiteral("/user/routines/{id}"), [&db](Request &request) {
-        if (!planning::removeRoutine(db, request.userId, request.params.at(0).toLower()))
-            throw HttpError::notFound(QStringLiteral("Rotina não encontrada."));
+        planning::deleteRoutine(db, request.userId, request.params.at(0).toLower());
         return Response::noContent();
     });
 
@@ -38,20 +27,16 @@ void registerRoutineRoutes(Router &router, ServiceContext &context)
                [&db](Request &request) {
                    return Response::json(planning::listMappings(db, request.userId));
                });
-    router.add(
-        Method::Post, QStringLiteral("/user/group-routine-mappings"), [&db](Request &request) {
-            Fields fields(request.object());
-            const auto group =
-                fields.text(QStringLiteral("groupName"), Fields::Required | Fields::NotBlank, 100);
-            const auto routineId = fields.uuid(QStringLiteral("routineId"), Fields::Required);
-            fields.check();
-            return Response::json(
-                planning::setMapping(db, request.userId, *group.value, *routineId.value), 201);
-        });
+    router.add(Method::Post, QStringLiteral("/user/group-routine-mappings"),
+               [&db](Request &request) {
+                   const auto mapping = readBody(request, planning::readMapping);
+                   return Response::json(planning::setMapping(db, request.userId, mapping.groupName,
+                                                              mapping.routineId),
+                                         201);
+               });
     router.add(Method::Delete, QStringLiteral("/user/group-routine-mappings/{groupName}"),
                [&db](Request &request) {
-                   if (!planning::removeMapping(db, request.userId, request.params.at(0)))
-                       throw HttpError::notFound(QStringLiteral("Associação não encontrada."));
+                   planning::deleteMapping(db, request.userId, request.params.at(0));
                    return Response::noContent();
                });
 }

@@ -1,8 +1,8 @@
-#include "categories.h"
+#include "service/planning/categories.h"
 
-#include "../http/httperror.h"
-#include "../storage/database.h"
-#include "wire.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 namespace orvalo::service::planning {
 
@@ -20,9 +20,9 @@ static QJsonObject categoryJson(const QSqlQuery &row)
             {QStringLiteral("updatedAt"), wire::isoUtc(row.value(6).toLongLong())}};
 }
 
-static HttpError categoryNotFound()
+static DomainError categoryNotFound()
 {
-    return HttpError::notFound(QStringLiteral("Categoria não encontrada."));
+    return DomainError::notFound(QStringLiteral("Categoria não encontrada."));
 }
 
 QString nameKey(const QString &name)
@@ -83,7 +83,18 @@ static void ensureNameFree(Database &db, const QString &userId, const QString &n
 {
     const auto existing = categoryByName(db, userId, name);
     if (existing && existing->id != exceptId)
-        throw HttpError::conflict(QStringLiteral("Já existe uma categoria com esse nome."));
+        throw DomainError::conflict(QStringLiteral("Já existe uma categoria com esse nome."));
+}
+
+CategoryChange readCategory(Fields &fields, bool creating)
+{
+    CategoryChange change;
+    change.name =
+        fields.text(QStringLiteral("name"),
+                    (creating ? Fields::Required : Fields::Optional) | Fields::NotBlank, 60);
+    change.color = fields.text(QStringLiteral("color"), Fields::Nullable, 32);
+    change.isDefault = fields.boolean(QStringLiteral("isDefault"), Fields::Optional);
+    return change;
 }
 
 static void clearDefault(Database &db, const QString &userId, qint64 now)
@@ -93,12 +104,26 @@ static void clearDefault(Database &db, const QString &userId, qint64 now)
             {now, userId});
 }
 
-// Tasks and events that already carry this name belong to the new category.
-static void adoptByName(Database &db, const QString &userId, const QString &id, const QString &key)
+static void insertCategory(Database &db, const QString &userId, const QString &id,
+                           const QString &name, const QVariant &color, bool isDefault, qint64 now)
+{
+    db.exec(
+        QStringLiteral("INSERT INTO categories (id, user_id, name, name_key, color, is_default, "
+                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, userId, name, nameKey(name), color, isDefault ? 1 : 0, now, now});
+}
+
+static void adoptTasks(Database &db, const QString &userId, const QString &id, const QString &key)
 {
     db.exec(QStringLiteral("UPDATE tasks SET category_id = ? WHERE user_id = ? AND group_key = ? "
                            "AND category_id IS NULL"),
             {id, userId, key});
+}
+
+// Tasks and events that already carry this name belong to the new category.
+static void adoptByName(Database &db, const QString &userId, const QString &id, const QString &key)
+{
+    adoptTasks(db, userId, id, key);
     db.exec(QStringLiteral("UPDATE schedules SET category_id = ? WHERE user_id = ? AND task_id IS "
                            "NULL AND type_key = ? AND category_id IS NULL"),
             {id, userId, key});
@@ -114,11 +139,7 @@ QJsonObject createCategory(Database &db, const QString &userId, const CategoryCh
     const bool isDefault = change.isDefault.valueOr(false);
     if (isDefault)
         clearDefault(db, userId, now);
-    db.exec(
-        QStringLiteral("INSERT INTO categories (id, user_id, name, name_key, color, is_default, "
-                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, userId, name, nameKey(name), nullable(change.color.value), isDefault ? 1 : 0, now,
-         now});
+    insertCategory(db, userId, id, name, nullable(change.color.value), isDefault, now);
     adoptByName(db, userId, id, nameKey(name));
     transaction.commit();
     return getCategory(db, userId, id);
@@ -171,11 +192,21 @@ void deleteCategory(Database &db, const QString &userId, const QString &id)
                        "user_id = ?)"),
         {id, userId, id, userId});
     if (used.next() && used.value(0).toLongLong() > 0) {
-        throw HttpError::conflict(
+        throw DomainError::conflict(
             QStringLiteral("Essa categoria ainda está em uso por tarefas ou agendamentos."));
     }
     db.exec(QStringLiteral("DELETE FROM categories WHERE id = ? AND user_id = ?"), {id, userId});
     transaction.commit();
+}
+
+void ensureCategory(Database &db, const QString &userId, const QString &name, const QString &color)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || categoryByName(db, userId, trimmed))
+        return;
+    const QString id = wire::newId();
+    insertCategory(db, userId, id, trimmed, color, false, wire::nowMs());
+    adoptTasks(db, userId, id, nameKey(trimmed));
 }
 
 } // namespace orvalo::service::planning

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../http/fields.h"
+#include "service/wire/fields.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,9 +36,14 @@ struct CategoryChange
     Field<QString> color;
     Field<bool> isDefault;
 };
+CategoryChange readCategory(Fields &fields, bool creating);
 QJsonObject createCategory(Database &db, const QString &userId, const CategoryChange &change);
 QJsonObject updateCategory(Database &db, const QString &userId, const QString &id,
                            const CategoryChange &change);
 void deleteCategory(Database &db, const QString &userId, const QString &id);
+
+// The category named `name`, created with `color` when the user has none by that
+// name; tasks already in that group join it. No transaction of its own.
+void ensureCategory(Database &db, const QString &userId, const QString &name, const QString &color);
 
 } // namespace orvalo::service::planning

@@ -1,4 +1,4 @@
-#include "dayplanner.h"
+#include "service/planning/dayplanner.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routines.h"
+#include "service/planning/routines.h"
 
 #include <QList>
 #include <QString>

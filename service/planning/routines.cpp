@@ -1,9 +1,10 @@
-#include "routines.h"
+#include "service/planning/routines.h"
 
-#include "../http/httperror.h"
-#include "../storage/database.h"
-#include "categories.h"
-#include "wire.h"
+#include "service/planning/batch.h"
+#include "service/planning/categories.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <QJsonDocument>
 
@@ -76,9 +77,9 @@ QJsonArray listRoutines(Database &db, const QString &userId)
     return list;
 }
 
-static HttpError routineNotFound()
+static DomainError routineNotFound()
 {
-    return HttpError::notFound(QStringLiteral("Rotina não encontrada."));
+    return DomainError::notFound(QStringLiteral("Rotina não encontrada."));
 }
 
 QJsonObject getRoutine(Database &db, const QString &userId, const QString &id)
@@ -116,8 +117,8 @@ void applyRoutineUpdate(Database &db, const QString &userId, const QString &id,
     const QString end = input.endTime.present ? input.endTime.valueOr(QString())
                                               : current.value(QStringLiteral("endTime")).toString();
     if (!start.isEmpty() && start == end)
-        throw HttpError(400,
-                        QStringList{QStringLiteral("endTime deve ser diferente de startTime")});
+        throw DomainError::invalid(
+            QStringList{QStringLiteral("endTime deve ser diferente de startTime")});
     QStringList sets{QStringLiteral("updated_at = ?")};
     QVariantList args{wire::nowMs()};
     auto set = [&](const char *column, const QVariant &value) {
@@ -146,6 +147,32 @@ bool removeRoutine(Database &db, const QString &userId, const QString &id)
         return false;
     return db.execUpdate(QStringLiteral("DELETE FROM routines WHERE id = ? AND user_id = ?"),
                          {id, userId}) > 0;
+}
+
+QJsonObject createRoutine(Database &db, const QString &userId, const RoutineInput &input)
+{
+    return getRoutine(db, userId, insertRoutine(db, userId, input));
+}
+
+QJsonObject updateRoutine(Database &db, const QString &userId, const QString &id,
+                          const RoutineInput &input)
+{
+    applyAll(db, userId, QList<Update<RoutineInput>>{{id, input}}, applyRoutineUpdate);
+    return getRoutine(db, userId, id);
+}
+
+void deleteRoutine(Database &db, const QString &userId, const QString &id)
+{
+    if (!removeRoutine(db, userId, id))
+        throw routineNotFound();
+}
+
+MappingInput readMapping(Fields &fields)
+{
+    const auto group =
+        fields.text(QStringLiteral("groupName"), Fields::Required | Fields::NotBlank, 100);
+    const auto routineId = fields.uuid(QStringLiteral("routineId"), Fields::Required);
+    return {group.valueOr(QString()), routineId.valueOr(QString())};
 }
 
 static const QString kMappingSelect =
@@ -201,11 +228,12 @@ QJsonObject setMapping(Database &db, const QString &userId, const QString &group
     return mappingJson(row);
 }
 
-bool removeMapping(Database &db, const QString &userId, const QString &groupName)
+void deleteMapping(Database &db, const QString &userId, const QString &groupName)
 {
-    return db.execUpdate(QStringLiteral("DELETE FROM group_routine_mappings WHERE user_id = ? AND "
-                                        "group_key = ?"),
-                         {userId, nameKey(groupName)}) > 0;
+    if (db.execUpdate(QStringLiteral("DELETE FROM group_routine_mappings WHERE user_id = ? AND "
+                                     "group_key = ?"),
+                      {userId, nameKey(groupName)}) == 0)
+        throw DomainError::notFound(QStringLiteral("Associação não encontrada."));
 }
 
 static RoutineWindow windowFrom(const QSqlQuery &row, int offset)

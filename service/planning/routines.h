@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../http/fields.h"
+#include "service/wire/fields.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,11 +28,25 @@ QString insertRoutine(Database &db, const QString &userId, const RoutineInput &i
 void applyRoutineUpdate(Database &db, const QString &userId, const QString &id,
                         const RoutineInput &input);
 bool removeRoutine(Database &db, const QString &userId, const QString &id);
+QJsonObject createRoutine(Database &db, const QString &userId, const RoutineInput &input);
+// In a transaction of its own.
+QJsonObject updateRoutine(Database &db, const QString &userId, const QString &id,
+                          const RoutineInput &input);
+// Throws 404 for a routine that is not the user's.
+void deleteRoutine(Database &db, const QString &userId, const QString &id);
+
+struct MappingInput
+{
+    QString groupName;
+    QString routineId;
+};
+MappingInput readMapping(Fields &fields);
 
 QJsonArray listMappings(Database &db, const QString &userId);
 QJsonObject setMapping(Database &db, const QString &userId, const QString &groupName,
                        const QString &routineId);
-bool removeMapping(Database &db, const QString &userId, const QString &groupName);
+// Throws 404 when the group has no routine.
+void deleteMapping(Database &db, const QString &userId, const QString &groupName);
 
 // A routine as the day planner needs it.
 struct RoutineWindow

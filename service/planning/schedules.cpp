@@ -1,11 +1,11 @@
-#include "schedules.h"
+#include "service/planning/schedules.h"
 
-#include "../http/httperror.h"
-#include "../http/jsonwriter.h"
-#include "../storage/database.h"
-#include "categories.h"
-#include "tasks.h"
-#include "wire.h"
+#include "service/planning/categories.h"
+#include "service/planning/tasks.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
+#include "service/wire/jsonwriter.h"
 
 namespace orvalo::service::planning {
 
@@ -77,6 +77,26 @@ ScheduleInput readScheduleChange(Fields &fields, const QTimeZone &zone)
     return input;
 }
 
+QList<ScheduleInput> readNewSchedules(Fields &fields, const QTimeZone &zone)
+{
+    return fields.objects(QStringLiteral("schedules"), Fields::Required, kMaxBatch,
+                          [&](Fields &item, qsizetype) { return readNewSchedule(item, zone); });
+}
+
+QList<Update<ScheduleInput>> readScheduleUpdates(Fields &fields, const QTimeZone &zone)
+{
+    return readUpdates(fields, [&](Fields &item) { return readScheduleChange(item, zone); });
+}
+
+ScheduleInput taskSlot(const QString &taskId, qint64 start, qint64 end)
+{
+    ScheduleInput slot;
+    slot.taskId = {true, taskId};
+    slot.start = {true, start};
+    slot.end = {true, end};
+    return slot;
+}
+
 static const QString kScheduleSelect =
     QStringLiteral("SELECT ") + scheduleColumns(QStringLiteral("s")) +
     QStringLiteral(", COALESCE(t.category_id, s.category_id), c.name, c.color FROM schedules s "
@@ -123,9 +143,9 @@ QByteArray listSchedules(Database &db, const QString &userId, const QStringList 
     return out.take();
 }
 
-static HttpError scheduleNotFound()
+static DomainError scheduleNotFound()
 {
-    return HttpError::notFound(QStringLiteral("Agendamento não encontrado."));
+    return DomainError::notFound(QStringLiteral("Agendamento não encontrado."));
 }
 
 QByteArray getSchedule(Database &db, const QString &userId, const QString &id)
@@ -154,15 +174,15 @@ QString insertSchedule(Database &db, const QString &userId, const ScheduleInput 
     const QString taskId = input.taskId.valueOr(QString());
     if (!taskId.isEmpty()) {
         if (!ownsTask(db, userId, taskId))
-            throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+            throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
         QSqlQuery existing =
             db.exec(QStringLiteral("SELECT 1 FROM schedules WHERE task_id = ? AND user_id = ?"),
                     {taskId, userId});
         if (existing.next()) {
-            throw HttpError::conflict(QStringLiteral("Esta tarefa já tem um horário na agenda."));
+            throw DomainError::conflict(QStringLiteral("Esta tarefa já tem um horário na agenda."));
         }
         if (input.isCanceled.valueOr(false))
-            throw HttpError::badRequest(
+            throw DomainError::invalid(
                 QStringLiteral("Apenas eventos avulsos podem ser cancelados."));
     }
     const qint64 now = wire::nowMs();
@@ -196,9 +216,10 @@ void applyScheduleUpdate(Database &db, const QString &userId, const QString &id,
     const qint64 start = input.start.valueOr(row.value(1).toLongLong());
     const qint64 end = input.end.valueOr(row.value(2).toLongLong());
     if (end <= start)
-        throw HttpError(400, QStringList{QStringLiteral("endDate deve ser posterior a startDate")});
+        throw DomainError::invalid(
+            QStringList{QStringLiteral("endDate deve ser posterior a startDate")});
     if (!standalone && input.isCanceled.valueOr(false))
-        throw HttpError::badRequest(QStringLiteral("Apenas eventos avulsos podem ser cancelados."));
+        throw DomainError::invalid(QStringLiteral("Apenas eventos avulsos podem ser cancelados."));
     QStringList sets{QStringLiteral("start_date = ?"), QStringLiteral("end_date = ?"),
                      QStringLiteral("updated_at = ?")};
     QVariantList args{start, end, wire::nowMs()};
@@ -231,6 +252,49 @@ bool removeSchedule(Database &db, const QString &userId, const QString &id)
         return false;
     return db.execUpdate(QStringLiteral("DELETE FROM schedules WHERE id = ? AND user_id = ?"),
                          {id, userId}) > 0;
+}
+
+QByteArray createSchedule(Database &db, const QString &userId, const ScheduleInput &input)
+{
+    Transaction transaction(db);
+    const QString id = insertSchedule(db, userId, input);
+    transaction.commit();
+    return getSchedule(db, userId, id);
+}
+
+QByteArray createSchedules(Database &db, const QString &userId, const QList<ScheduleInput> &inputs)
+{
+    Transaction transaction(db);
+    QStringList ids;
+    for (const ScheduleInput &input : inputs)
+        ids << insertSchedule(db, userId, input);
+    transaction.commit();
+    return listSchedules(db, userId, ids);
+}
+
+QByteArray updateSchedule(Database &db, const QString &userId, const QString &id,
+                          const ScheduleInput &input)
+{
+    applyAll(db, userId, QList<Update<ScheduleInput>>{{id, input}}, applyScheduleUpdate);
+    return getSchedule(db, userId, id);
+}
+
+QByteArray updateSchedules(Database &db, const QString &userId,
+                           const QList<Update<ScheduleInput>> &updates)
+{
+    return listSchedules(db, userId, applyAll(db, userId, updates, applyScheduleUpdate));
+}
+
+void deleteSchedule(Database &db, const QString &userId, const QString &id)
+{
+    if (!removeSchedule(db, userId, id))
+        throw scheduleNotFound();
+}
+
+void deleteSchedules(Database &db, const QString &userId, const QStringList &ids)
+{
+    removeAllOrNone(db, userId, ids, removeSchedule,
+                    QStringLiteral("Agendamento não encontrado: %1"));
 }
 
 } // namespace orvalo::service::planning

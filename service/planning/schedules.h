@@ -1,6 +1,7 @@
 #pragma once
 
-#include "../http/fields.h"
+#include "service/planning/batch.h"
+#include "service/wire/fields.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,6 +35,11 @@ struct ScheduleInput
 ScheduleInput readNewSchedule(Fields &fields, const QTimeZone &zone);
 // A change: slots are read and moved with startDate/endDate.
 ScheduleInput readScheduleChange(Fields &fields, const QTimeZone &zone);
+// The "schedules" list of new slots and the "updates" list of changes.
+QList<ScheduleInput> readNewSchedules(Fields &fields, const QTimeZone &zone);
+QList<Update<ScheduleInput>> readScheduleUpdates(Fields &fields, const QTimeZone &zone);
+// The slot of a task, as the planners place it.
+ScheduleInput taskSlot(const QString &taskId, qint64 start, qint64 end);
 
 // JSON texts: a list (in the order of `ids` when given) and one record.
 QByteArray listSchedules(Database &db, const QString &userId, const QStringList &ids = {});
@@ -44,5 +50,16 @@ QString insertSchedule(Database &db, const QString &userId, const ScheduleInput 
 void applyScheduleUpdate(Database &db, const QString &userId, const QString &id,
                          const ScheduleInput &input);
 bool removeSchedule(Database &db, const QString &userId, const QString &id);
+
+// Each in a transaction of its own; JSON texts of the slots as they now are.
+QByteArray createSchedule(Database &db, const QString &userId, const ScheduleInput &input);
+QByteArray createSchedules(Database &db, const QString &userId, const QList<ScheduleInput> &inputs);
+QByteArray updateSchedule(Database &db, const QString &userId, const QString &id,
+                          const ScheduleInput &input);
+QByteArray updateSchedules(Database &db, const QString &userId,
+                           const QList<Update<ScheduleInput>> &updates);
+// Throws 404 for a slot that is not the user's; a batch removes all or none.
+void deleteSchedule(Database &db, const QString &userId, const QString &id);
+void deleteSchedules(Database &db, const QString &userId, const QStringList &ids);
 
 } // namespace orvalo::service::planning

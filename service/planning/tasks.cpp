@@ -1,19 +1,30 @@
-#include "tasks.h"
+#include "service/planning/tasks.h"
 
-#include "../http/httperror.h"
-#include "../http/jsonwriter.h"
-#include "../storage/database.h"
-#include "categories.h"
-#include "schedules.h"
-#include "wire.h"
+#include "service/planning/categories.h"
+#include "service/planning/schedules.h"
+#include "service/storage/database.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
+#include "service/wire/jsonwriter.h"
+
+#include <QJsonDocument>
 
 namespace orvalo::service::planning {
 
 using namespace Qt::StringLiterals;
 
-static const QStringList kTypes = {QStringLiteral("standard"), QStringLiteral("quick")};
-static const QStringList kStatuses = {QStringLiteral("ToDo"), QStringLiteral("InProgress"),
-                                      QStringLiteral("Completed")};
+const QStringList &taskTypes()
+{
+    static const QStringList types = {QStringLiteral("standard"), QStringLiteral("quick")};
+    return types;
+}
+
+const QStringList &taskStatuses()
+{
+    static const QStringList statuses = {QStringLiteral("ToDo"), QStringLiteral("InProgress"),
+                                         QStringLiteral("Completed")};
+    return statuses;
+}
 
 TaskInput readTask(Fields &fields, bool creating)
 {
@@ -22,12 +33,43 @@ TaskInput readTask(Fields &fields, bool creating)
                               (creating ? Fields::Required : 0) | Fields::NotBlank, 500);
     input.group = fields.text(QStringLiteral("group"), Fields::Optional, 100);
     input.categoryId = fields.uuid(QStringLiteral("categoryId"), Fields::Nullable);
-    input.type = fields.oneOf(QStringLiteral("type"), kTypes, Fields::Optional);
+    input.type = fields.oneOf(QStringLiteral("type"), taskTypes(), Fields::Optional);
     input.estimate =
         fields.wholeNumber(QStringLiteral("estimate"), Fields::Nullable, 0, 7 * 24 * 60);
-    input.status = fields.oneOf(QStringLiteral("status"), kStatuses, Fields::Optional);
+    input.status = fields.oneOf(QStringLiteral("status"), taskStatuses(), Fields::Optional);
     input.comment = fields.text(QStringLiteral("comment"), Fields::Nullable, 5000);
     return input;
+}
+
+TaskInput readTaskStatus(Fields &fields)
+{
+    TaskInput input;
+    input.status = fields.oneOf(QStringLiteral("status"), taskStatuses(), Fields::Required);
+    return input;
+}
+
+QList<NewTask> readNewTasks(Fields &fields, const QTimeZone &zone, bool withSchedules)
+{
+    return fields.objects(
+        QStringLiteral("tasks"), Fields::Required | Fields::NonEmpty, kMaxBatch,
+        [&](Fields &item, qsizetype i) {
+            NewTask task{readTask(item, true), std::nullopt};
+            const QJsonValue schedule = item.object().value(QStringLiteral("schedule"));
+            if (withSchedules && schedule.isObject()) {
+                Fields slot = item.nested(schedule.toObject(), QStringLiteral("schedule"));
+                task.slot = readNewSchedule(slot, zone);
+                item.merge(slot);
+            } else if (withSchedules && !schedule.isNull() &&
+                       item.has(QStringLiteral("schedule"))) {
+                item.fail(QStringLiteral("tasks[%1].schedule deve ser um objeto").arg(i));
+            }
+            return task;
+        });
+}
+
+QList<Update<TaskInput>> readTaskUpdates(Fields &fields)
+{
+    return readUpdates(fields, [](Fields &item) { return readTask(item, false); });
 }
 
 int effectiveMinutes(const QString &type, const QVariant &estimate)
@@ -126,11 +168,11 @@ QByteArray listTasks(Database &db, const QString &userId, const TaskFilter &filt
 QByteArray getTask(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
-        throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
     QSqlQuery row =
         db.exec(kTaskSelect + QStringLiteral("WHERE t.user_id = ? AND t.id = ?"), {userId, id});
     if (!row.next())
-        throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
     JsonWriter out;
     writeTask(out, row);
     return out.take();
@@ -173,7 +215,7 @@ QString insertTask(Database &db, const QString &userId, const TaskInput &input, 
     if (input.categoryId.value) {
         const auto category = categoryById(db, userId, *input.categoryId.value);
         if (!category)
-            throw HttpError::notFound(QStringLiteral("Categoria não encontrada."));
+            throw DomainError::notFound(QStringLiteral("Categoria não encontrada."));
         categoryId = category->id;
         group = category->name;
     } else {
@@ -197,7 +239,7 @@ QString insertTask(Database &db, const QString &userId, const TaskInput &input, 
 void applyTaskUpdate(Database &db, const QString &userId, const QString &id, const TaskInput &input)
 {
     if (!wire::isUuid(id) || !ownsTask(db, userId, id))
-        throw HttpError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
     const qint64 now = wire::nowMs();
     QStringList sets;
     QVariantList args;
@@ -210,7 +252,7 @@ void applyTaskUpdate(Database &db, const QString &userId, const QString &id, con
     if (input.categoryId.value) {
         const auto category = categoryById(db, userId, *input.categoryId.value);
         if (!category)
-            throw HttpError::notFound(QStringLiteral("Categoria não encontrada."));
+            throw DomainError::notFound(QStringLiteral("Categoria não encontrada."));
         set("category_id", category->id);
         set("group_name", category->name);
         set("group_key", nameKey(category->name));
@@ -254,6 +296,57 @@ bool removeTask(Database &db, const QString &userId, const QString &id)
         return false;
     return db.execUpdate(QStringLiteral("DELETE FROM tasks WHERE id = ? AND user_id = ?"),
                          {id, userId}) > 0;
+}
+
+QByteArray createTasks(Database &db, const QString &userId, const QList<NewTask> &tasks)
+{
+    Transaction transaction(db);
+    TaskFilter created;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const QString id = insertTask(db, userId, tasks.at(i).task, int(i));
+        created.ids << id;
+        if (tasks.at(i).slot) {
+            ScheduleInput slot = *tasks.at(i).slot;
+            slot.taskId = {true, id};
+            insertSchedule(db, userId, slot);
+        }
+    }
+    transaction.commit();
+    return listTasks(db, userId, created);
+}
+
+QByteArray updateTask(Database &db, const QString &userId, const QString &id,
+                      const TaskInput &input)
+{
+    applyAll(db, userId, QList<Update<TaskInput>>{{id, input}}, applyTaskUpdate);
+    return getTask(db, userId, id);
+}
+
+QByteArray updateTasks(Database &db, const QString &userId, const QList<Update<TaskInput>> &updates)
+{
+    TaskFilter updated;
+    updated.ids = applyAll(db, userId, updates, applyTaskUpdate);
+    return listTasks(db, userId, updated);
+}
+
+QJsonObject setTaskStatus(Database &db, const QString &userId, const QString &id,
+                          const TaskInput &input)
+{
+    QJsonObject task = QJsonDocument::fromJson(updateTask(db, userId, id, input)).object();
+    if (task.value(QStringLiteral("estimate")).isNull())
+        task.remove(QStringLiteral("estimate"));
+    return task;
+}
+
+void deleteTask(Database &db, const QString &userId, const QString &id)
+{
+    if (!removeTask(db, userId, id))
+        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
+}
+
+void deleteTasks(Database &db, const QString &userId, const QStringList &ids)
+{
+    removeAllOrNone(db, userId, ids, removeTask, QStringLiteral("Tarefa não encontrada: %1"));
 }
 
 } // namespace orvalo::service::planning

@@ -1,8 +1,8 @@
-#include "database.h"
+#include "service/storage/database.h"
 
-#include "../http/httperror.h"
-#include "../logging.h"
-#include "migrations.h"
+#include "service/storage/migrations.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/logging.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -208,7 +208,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &args)
     if (!error.isValid())
         return query;
     if (isConstraintViolation(error))
-        throw HttpError::conflict(QStringLiteral("O registro conflita com outro existente."));
+        throw DomainError::conflict(QStringLiteral("O registro conflita com outro existente."));
     const bool lost = reconnectIfLost(error);
     // Only a plain read is sent again: a write may have landed before the connection broke.
     if (lost && !m_inTransaction && sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
@@ -218,8 +218,9 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &args)
     }
     qCCritical(lcStorage) << "statement failed:" << error.text();
     if (lost)
-        throw HttpError(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
-    throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+        throw DomainError::unavailable(
+            QStringLiteral("Banco de dados indisponível. Tente novamente."));
+    throw DomainError(DomainError::Kind::Internal, QStringLiteral("Erro interno do servidor."));
 }
 
 void Database::execSchema(const QString &sql)
@@ -227,7 +228,7 @@ void Database::execSchema(const QString &sql)
     QSqlQuery query(m_db);
     if (!query.exec(sql)) {
         qCCritical(lcStorage) << "schema statement failed:" << query.lastError().text();
-        throw HttpError(500, QStringLiteral("Erro interno do servidor."));
+        throw DomainError(DomainError::Kind::Internal, QStringLiteral("Erro interno do servidor."));
     }
 }
 
@@ -242,7 +243,8 @@ Transaction::Transaction(Database &db) : m_db(db)
         !(m_db.reconnectIfLost(m_db.connection().lastError()) && m_db.connection().transaction())) {
         qCCritical(lcStorage) << "cannot begin a transaction:"
                               << m_db.connection().lastError().text();
-        throw HttpError(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+        throw DomainError::unavailable(
+            QStringLiteral("Banco de dados indisponível. Tente novamente."));
     }
     m_open = true;
     m_db.m_inTransaction = true;
@@ -262,7 +264,8 @@ void Transaction::commit()
     if (!m_db.connection().commit()) {
         qCCritical(lcStorage) << "commit failed:" << m_db.connection().lastError().text();
         m_db.connection().rollback();
-        throw HttpError(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+        throw DomainError::unavailable(
+            QStringLiteral("Banco de dados indisponível. Tente novamente."));
     }
 }
 

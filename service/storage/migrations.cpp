@@ -1,7 +1,7 @@
-#include "migrations.h"
+#include "service/storage/migrations.h"
 
-#include "../logging.h"
-#include "database.h"
+#include "service/storage/database.h"
+#include "service/wire/logging.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -10,34 +10,6 @@
 #include <QNetworkRequest>
 
 namespace orvalo::shell {
-namespace {
-QString reasonPhrase(int status, const QString &fromServer)
-{
-    if (!fromServer.isEmpty())
-        return fromServer;
-    // HTTP/2 carries no reason phrase; name the common ones ourselves.
-    switch (status) {
-    case 400:
-        return QStringLiteral("Bad Request");
-    case 401:
-        return QStringLiteral("Unauthorized");
-    case 403:
-        return QStringLiteral("Forbidden");
-    case 404:
-        return QStringLiteral("Not Found");
-    case 429:
-        return QStringLiteral("Too Many Requests");
-    case 500:
-        return QStringLiteral("Internal Server Error");
-    case 502:
-        return QStringLiteral("Bad Gateway");
-    case 503:
-        return QStringLiteral("Service Unavailable");
-    default:
-        return QStringLiteral("<unknown status code>");
-    }
-}
-} // namespace
 
 RefreshOutcome requestNewAccessToken(const QString &refreshToken)
 {
@@ -54,6 +26,8 @@ RefreshOutcome requestNewAccessToken(const QString &refreshToken)
     QNetworkAccessManager network;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // A failure names the status with its reason phrase, which only HTTP/1.1 carries.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), refreshToken}})
             .toJson(QJsonDocument::Compact);
@@ -69,8 +43,8 @@ RefreshOutcome requestNewAccessToken(const QString &refreshToken)
         return {{}, QStringLiteral("Failed to refresh token: ") + reply->errorString()};
     const int status = statusAttr.toInt();
     if (status < 200 || status > 299) {
-        const QString phrase = reasonPhrase(
-            status, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        const QString phrase =
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         return {{},
                 QStringLiteral("Refresh token failed with status: %1 %2").arg(status).arg(phrase)};
     }

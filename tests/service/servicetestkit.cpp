@@ -1,6 +1,6 @@
 #include "servicetestkit.h"
 
-#include "storage/database.h"
+#include "service/storage/database.h"
 
 #include <QEventLoop>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "embeddedservice.h"
+#include "service/embeddedservice.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

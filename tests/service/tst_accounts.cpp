@@ -1,5 +1,5 @@
+#include "service/storage/database.h"
 #include "servicetestkit.h"
-#include "storage/database.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

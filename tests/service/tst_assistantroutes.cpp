@@ -403,13 +403,14 @@ private slots:
         const Reply failed = transcribe(multipart("b", "audio", "audio/ogg", audio),
                                         "multipart/form-data; boundary=b");
         QCOMPARE(failed.status, 502);
+        QCOMPARE(failed.object().value("error").toString(), "Bad Gateway");
         QVERIFY(!failed.message().isEmpty());
         QCOMPARE(m_backendCalls, 2);
 
-        QCOMPARE(transcribe(multipart("b", "audio", "text/plain", audio),
-                            "multipart/form-data; boundary=b")
-                     .status,
-                 415);
+        const Reply notAudio = transcribe(multipart("b", "audio", "text/plain", audio),
+                                          "multipart/form-data; boundary=b");
+        QCOMPARE(notAudio.status, 415);
+        QCOMPARE(notAudio.object().value("error").toString(), "Unsupported Media Type");
         // A recording without a type of its own is known by its file name.
         m_backendStatus = 200;
         QCOMPARE(transcribe(multipart("b", "audio", "application/octet-stream", audio),

@@ -1,7 +1,7 @@
-#include "assistant/draftplanner.h"
-#include "assistant/mavi.h"
-#include "assistant/replies.h"
-#include "assistant/understanding.h"
+#include "service/assistant/draftplanner.h"
+#include "service/assistant/mavi.h"
+#include "service/assistant/replies.h"
+#include "service/assistant/understanding.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "planning/dayplanner.h"
-#include "planning/wire.h"
+#include "service/planning/dayplanner.h"
+#include "service/storage/database.h"
+#include "service/storage/migrations.h"
+#include "service/wire/formats.h"
 #include "servicetestkit.h"
-#include "storage/database.h"
-#include "storage/migrations.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <optional>
+#include <type_traits>
 
 namespace orvalo::service {
 
@@ -25,7 +26,8 @@ template <typename T> struct Field
 class Fields
 {
 public:
-    enum Flag { Optional = 0, Required = 1, Nullable = 2, NotBlank = 4 };
+    // NonEmpty: a list with at least one item.
+    enum Flag { Optional = 0, Required = 1, Nullable = 2, NotBlank = 4, NonEmpty = 8 };
 
     explicit Fields(const QJsonObject &object, const QString &prefix = {});
 
@@ -41,8 +43,25 @@ public:
     Field<bool> boolean(const QString &key, int flags);
     Field<QList<int>> daysOfWeek(const QString &key, int flags);
     Field<QStringList> uuidList(const QString &key, int flags, int maxItems);
-    // Objects of a list, each read with its own Fields sharing this one's problems.
     Field<QJsonArray> objectList(const QString &key, int flags, int maxItems);
+    // Each object of the list `key`, read by `read(Fields &item, qsizetype index)` under
+    // its own prefix ("tasks[2].title"); the items' problems join this one's.
+    template <typename Read> auto objects(const QString &key, int flags, int maxItems, Read read)
+    {
+        return each(objectList(key, flags, maxItems), key, read);
+    }
+    // The same over a list already read with objectList().
+    template <typename Read> auto each(const Field<QJsonArray> &list, const QString &key, Read read)
+    {
+        QList<std::invoke_result_t<Read, Fields &, qsizetype>> items;
+        const QJsonArray array = list.valueOr(QJsonArray());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            Fields item = nested(array.at(i).toObject(), QStringLiteral("%1[%2]").arg(key).arg(i));
+            items.append(read(item, i));
+            merge(item);
+        }
+        return items;
+    }
 
     // Reads nested objects with their own prefix ("tasks[2].title").
     Fields nested(const QJsonObject &object, const QString &prefix);

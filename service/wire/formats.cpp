@@ -1,4 +1,4 @@
-#include "wire.h"
+#include "service/wire/formats.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

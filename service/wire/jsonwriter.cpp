@@ -1,6 +1,6 @@
-#include "jsonwriter.h"
+#include "service/wire/jsonwriter.h"
 
-#include "../planning/wire.h"
+#include "service/wire/formats.h"
 
 namespace orvalo::service {
 

@@ -1,4 +1,4 @@
-#include "logging.h"
+#include "service/wire/logging.h"
 
 namespace orvalo::service {
 Q_LOGGING_CATEGORY(lcService, "orvalo.service", QtInfoMsg)

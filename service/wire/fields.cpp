@@ -1,7 +1,7 @@
-#include "fields.h"
+#include "service/wire/fields.h"
 
-#include "../planning/wire.h"
-#include "httperror.h"
+#include "service/wire/domainerror.h"
+#include "service/wire/formats.h"
 
 #include <cmath>
 
@@ -177,6 +177,8 @@ Field<QStringList> Fields::uuidList(const QString &key, int flags, int maxItems)
         }
         ids.append(item.toString().toLower());
     }
+    if ((flags & NonEmpty) && ids.isEmpty())
+        fail(QStringLiteral("%1 deve ter ao menos um item").arg(name(key)));
     field.value = ids;
     return field;
 }
@@ -202,6 +204,8 @@ Field<QJsonArray> Fields::objectList(const QString &key, int flags, int maxItems
             return field;
         }
     }
+    if ((flags & NonEmpty) && array.isEmpty())
+        fail(QStringLiteral("%1 deve ter ao menos um item").arg(name(key)));
     field.value = array;
     return field;
 }
@@ -214,7 +218,7 @@ Fields Fields::nested(const QJsonObject &object, const QString &prefix)
 void Fields::check() const
 {
     if (!m_issues.isEmpty())
-        throw HttpError(400, m_issues);
+        throw DomainError::invalid(m_issues);
 }
 
 } // namespace orvalo::service

@@ -1,0 +1,72 @@
+#include "service/assistant/lexicon.h"
+#include "service/assistant/phrases.h"
+
+namespace orvalo::service::assistant {
+
+using RE = QRegularExpression;
+
+static QDate nextWeekday(const QDate &today, int dayOfWeek)
+{
+    int ahead = (dayOfWeek - today.dayOfWeek() + 7) % 7;
+    if (ahead == 0)
+        ahead = 7;
+    return today.addDays(ahead);
+}
+
+static QDate dayOfMonth(const QDate &today, int day, int month, int year)
+{
+    if (month == 0) {
+        QDate date(today.year(), today.month(), day);
+        if (!date.isValid() || date < today)
+            date = QDate(today.addMonths(1).year(), today.addMonths(1).month(), day);
+        return date;
+    }
+    if (year > 0 && year < 100)
+        year += 2000;
+    QDate date(year > 0 ? year : today.year(), month, day);
+    if (year == 0 && date.isValid() && date < today)
+        date = date.addYears(1);
+    return date;
+}
+
+void readDay(Clause &clause, const QDate &today, When &when)
+{
+    static const RE afterTomorrow(QStringLiteral("\\b(?:para |pra )?depois de amanha\\b"));
+    static const RE tomorrow(QStringLiteral("\\b(?:para |pra |ate )?amanha\\b"));
+    static const RE todayPattern(QStringLiteral("\\b(?:para |pra |ainda |ate )?(?:hoje|hj)\\b"));
+    static const RE weekday(
+        QStringLiteral("\\b(?:(?:para|pra|ate)\\s+)?(?:(?:na|no|nesta|neste|nessa|nesse|esta|este|"
+                       "essa|esse|a|o|proxima|proximo)\\s+)?(") +
+        weekdayNames().join(QLatin1Char('|')) +
+        QStringLiteral(")(?:[- ]feira)?(?:\\s+que vem)?\\b"));
+    static const RE weekend(
+        QStringLiteral("\\b(?:(?:para|pra)\\s+)?(?:(?:no|neste|nesse|esse|este)\\s+)?fim de "
+                       "semana\\b"));
+    static const RE nextWeek(QStringLiteral(
+        "\\b(?:(?:para|pra)\\s+)?(?:(?:na|a)\\s+)?(?:semana que vem|proxima semana)\\b"));
+    static const RE dayNumber(QStringLiteral("\\b(?:(?:para|pra|ate)\\s+)?(?:(?:no|o)\\s+)?dia\\s+("
+                                             "\\d{1,2})(?:/(\\d{1,2})(?:/(\\d{2,4}))?)?\\b"));
+    static const RE date(QStringLiteral(
+        "\\b(?:(?:para|pra|ate|em|no)\\s+)?(\\d{1,2})/(\\d{1,2})(?:/(\\d{2,4}))?\\b"));
+    QRegularExpressionMatch match;
+    if (clause.take(afterTomorrow, &match)) {
+        when.day = today.addDays(2);
+    } else if (clause.take(tomorrow, &match)) {
+        when.day = today.addDays(1);
+    } else if (clause.take(todayPattern, &match)) {
+        when.day = today;
+    } else if (clause.take(weekday, &match)) {
+        when.day = nextWeekday(today, int(weekdayNames().indexOf(match.captured(1))) + 1);
+    } else if (clause.take(weekend, &match)) {
+        when.day = today.dayOfWeek() >= 6 ? today : nextWeekday(today, 6);
+    } else if (clause.take(nextWeek, &match)) {
+        when.day = nextWeekday(today, 1);
+    } else if (clause.take(dayNumber, &match) || clause.take(date, &match)) {
+        const QDate found = dayOfMonth(today, match.captured(1).toInt(), match.captured(2).toInt(),
+                                       match.captured(3).toInt());
+        if (found.isValid())
+            when.day = found;
+    }
+}
+
+} // namespace orvalo::service::assistant

@@ -1,0 +1,68 @@
+#include "service/assistant/item.h"
+
+namespace orvalo::service::assistant {
+
+static QString partName(DayPart part)
+{
+    switch (part) {
+    case DayPart::Morning:
+        return QStringLiteral("morning");
+    case DayPart::Afternoon:
+        return QStringLiteral("afternoon");
+    case DayPart::Evening:
+        return QStringLiteral("evening");
+    case DayPart::None:
+        break;
+    }
+    return {};
+}
+
+DayPart dayPartNamed(const QString &name)
+{
+    if (name == QLatin1String("morning") || name == QLatin1String("manha"))
+        return DayPart::Morning;
+    if (name == QLatin1String("afternoon") || name == QLatin1String("tarde"))
+        return DayPart::Afternoon;
+    if (name == QLatin1String("evening") || name == QLatin1String("noite"))
+        return DayPart::Evening;
+    return DayPart::None;
+}
+
+QJsonObject Item::toJson() const
+{
+    QJsonObject object{{QStringLiteral("title"), title},
+                       {QStringLiteral("group"), group},
+                       {QStringLiteral("type"), type},
+                       {QStringLiteral("estimate"), estimate}};
+    if (day)
+        object.insert(QStringLiteral("day"), day->toString(Qt::ISODate));
+    if (minute)
+        object.insert(QStringLiteral("minute"), *minute);
+    if (part != DayPart::None)
+        object.insert(QStringLiteral("part"), partName(part));
+    if (plannedStart)
+        object.insert(QStringLiteral("plannedStart"), double(*plannedStart));
+    return object;
+}
+
+Item Item::fromJson(const QJsonObject &object)
+{
+    Item item;
+    item.title = object.value(QStringLiteral("title")).toString();
+    item.group = object.value(QStringLiteral("group")).toString();
+    item.type = object.value(QStringLiteral("type")).toString(QStringLiteral("standard"));
+    item.estimate = object.value(QStringLiteral("estimate")).toInt(30);
+    const QDate day =
+        QDate::fromString(object.value(QStringLiteral("day")).toString(), Qt::ISODate);
+    if (day.isValid())
+        item.day = day;
+    if (object.contains(QStringLiteral("minute")))
+        item.minute = object.value(QStringLiteral("minute")).toInt();
+    item.part = dayPartNamed(object.value(QStringLiteral("part")).toString());
+    if (object.contains(QStringLiteral("plannedStart")))
+        item.plannedStart = qint64(object.value(QStringLiteral("plannedStart")).toDouble());
+    item.changed = false;
+    return item;
+}
+
+} // namespace orvalo::service::assistant

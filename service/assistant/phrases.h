@@ -1,0 +1,41 @@
+#pragma once
+
+#include "service/assistant/clause.h"
+#include "service/assistant/item.h"
+
+#include <QDate>
+#include <optional>
+
+namespace orvalo::service::assistant {
+
+// What a clause says about when: the day, the time of day (and until when), how
+// long, and the part of the day.
+struct When
+{
+    std::optional<QDate> day;
+    std::optional<int> minute;
+    std::optional<int> endMinute;
+    std::optional<int> minutes;
+    DayPart part = DayPart::None;
+    bool any() const { return day || minute || minutes || part != DayPart::None; }
+};
+
+// Each reader looks for its kind of phrase in what the clause has not understood
+// yet, consumes the first one it finds and notes it in `when`; what no reader takes
+// is left for the title. A new kind of phrase is a new reader of this shape.
+using PhraseReader = void (*)(Clause &clause, const QDate &today, When &when);
+
+// "às 10h", "10:30", "das 14h às 16h", "ao meio-dia", "às 3 da tarde".
+void readTime(Clause &clause, const QDate &today, When &when);
+// "amanhã", "na sexta", "dia 20", "22/12", "semana que vem".
+void readDay(Clause &clause, const QDate &today, When &when);
+// "por meia hora", "1h30", "uma hora e meia", "20 minutos".
+void readDuration(Clause &clause, const QDate &today, When &when);
+// "de manhã", "à tarde", "à noite", "cedo".
+void readDayPart(Clause &clause, const QDate &today, When &when);
+
+// All the readers, in the order that keeps their phrases apart ("às 10h" is a time
+// before it could be a duration); a time of day outranks a part of the day.
+When readWhen(Clause &clause, const QDate &today);
+
+} // namespace orvalo::service::assistant
