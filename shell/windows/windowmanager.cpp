@@ -100,7 +100,6 @@ void WindowManager::quit()
     if (m_quitting)
         return;
     m_quitting = true;
-    emit quitRequested();
     // Queued, so a quit from inside an event handler unwinds it first.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
 }

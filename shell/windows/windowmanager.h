@@ -42,9 +42,6 @@ public:
     void quit();
     bool isQuitting() const { return m_quitting; }
 
-signals:
-    void quitRequested();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -6,6 +6,7 @@
 #include "ui/api/conversationservice.h"
 #include "ui/api/recordreader.h"
 #include "ui/api/servicesupport.h"
+#include "windowharness.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -39,9 +40,9 @@ class TestAssistantLive : public QObject
 
     QTemporaryDir m_dir;
     service::EmbeddedService m_service;
-    std::unique_ptr<ApiClient> m_api;
-    std::unique_ptr<ConversationService> m_conversations;
-    std::unique_ptr<AgentService> m_agent;
+    std::unique_ptr<WindowHarness> m_window;
+    ConversationService *m_conversations = nullptr;
+    AgentService *m_agent = nullptr;
 
 private slots:
     void initTestCase()
@@ -52,16 +53,13 @@ private slots:
         options.clock = [] { return kNow; };
         QString error;
         QVERIFY2(m_service.start(options, &error), qPrintable(error));
-        m_api = std::make_unique<ApiClient>(m_service.baseUrl().toString(), ApiClient::Window{});
-        const QJsonObject account{
-            {"name", "Ana Souza"}, {"email", "ana@orvalo.test"}, {"password", "segredo1"}};
-        syncWait(m_api->post("/user", account));
-        const QJsonObject credentials{{"email", "ana@orvalo.test"}, {"password", "segredo1"}};
-        const QJsonValue signedIn = syncWait(m_api->post("/user/login", credentials));
-        m_api->setAccessToken(signedIn.toObject().value("access_token").toString());
-        m_conversations = std::make_unique<ConversationService>(*m_api);
-        m_agent = std::make_unique<AgentService>(*m_api);
+        m_window = std::make_unique<WindowHarness>(m_service.baseUrl().toString());
+        m_window->signUpAndIn("Ana Souza", "ana@orvalo.test", "segredo1");
+        m_conversations = &m_window->services().conversation;
+        m_agent = &m_window->services().agent;
     }
+
+    void cleanupTestCase() { m_window.reset(); }
 
     void conversationFromBrainDumpToApproval()
     {
@@ -136,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAssistantLive)
+QTEST_MAIN(TestAssistantLive)
 #include "tst_assistantlive.moc"

@@ -20,6 +20,7 @@
 #include "ui/state/authprovider.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/store/googlecalendarfeed.h"
+#include "windowharness.h"
 
 #include <QAbstractItemModelTester>
 #include <QFuture>
@@ -114,28 +115,6 @@ Task localTask(const QString &id, const QString &title)
     return Task::fromJson(taskJson(id, title));
 }
 
-// The shell as the window sees it, except that links are recorded instead
-// of reaching a browser.
-class RecordingBridge : public platform::CommandBridge
-{
-public:
-    explicit RecordingBridge(platform::CommandBridge &shell) : m_shell(shell) {}
-
-    QFuture<platform::CommandReply> invoke(const QString &name, const QJsonObject &args) override
-    {
-        if (name == u"open_url") {
-            opened << args.value("url").toString();
-            return QtFuture::makeReadyFuture(platform::CommandReply::success());
-        }
-        return m_shell.invoke(name, args);
-    }
-
-    QStringList opened;
-
-private:
-    platform::CommandBridge &m_shell;
-};
-
 // The store's own console lines, handed on to the test's output as well.
 class StoreLog
 {
@@ -216,34 +195,14 @@ class TestCalendarStore : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
     std::unique_ptr<FakeService> m_fake;
-    std::unique_ptr<shell::SessionState> m_session;
-    std::unique_ptr<shell::WindowManager> m_windows;
-    std::unique_ptr<QQuickWindow> m_taskWindow;
-    std::unique_ptr<shell::CommandHandler> m_handler;
-    std::unique_ptr<RecordingBridge> m_bridge;
-    std::unique_ptr<platform::LocalSettings> m_settings;
-    std::unique_ptr<AuthStorage> m_storage;
-    std::unique_ptr<EventService> m_events;
-    std::unique_ptr<TaskWindowService> m_taskWindowService;
-    std::unique_ptr<ApiClient> m_api;
-    std::unique_ptr<AuthService> m_authService;
-    std::unique_ptr<TaskService> m_tasks;
-    std::unique_ptr<ScheduleService> m_schedules;
-    std::unique_ptr<CategoryService> m_categories;
-    std::unique_ptr<GoogleCalendarService> m_google;
-    std::unique_ptr<AuthProvider> m_auth;
-    std::unique_ptr<CalendarDataProvider> m_store;
+    std::unique_ptr<WindowHarness> m_window;
+    CalendarDataProvider *m_store = nullptr;
+    AuthProvider *m_auth = nullptr;
     QList<std::shared_ptr<QAbstractItemModelTester>> m_testers;
-    QStringList m_notices;
 
-    void signIn(const QString &userId)
-    {
-        QVERIFY(m_session->store_auth_data("acc", "ref", {userId, "Ana", "ana@x.io"}).ok);
-        syncWait(m_auth->check());
-        QCOMPARE(m_auth->user()->id, userId);
-    }
+    void signIn(const QString &userId) { m_window->signIn(userId); }
+    const QStringList &notices() const { return m_window->errorNotices(); }
 
     // Every collection answered: two tasks (one placed), a standalone event
     // beside a task's slot, two categories, and the link's state.
@@ -286,36 +245,10 @@ class TestCalendarStore : public QObject
 private slots:
     void init()
     {
-        static int run = 0;
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data" + QString::number(++run)).toUtf8());
         m_fake = std::make_unique<FakeService>();
-        m_session = std::make_unique<shell::SessionState>();
-        m_windows = std::make_unique<shell::WindowManager>();
-        m_taskWindow.reset(shell::createWindow(shell::kWindowTable[1]));
-        m_windows->registerWindow(shell::kTaskWindowLabel, m_taskWindow.get());
-        m_handler = std::make_unique<shell::CommandHandler>(*m_session, *m_windows);
-        m_bridge = std::make_unique<RecordingBridge>(*m_handler);
-        platform::CommandBridge::install(m_bridge.get());
-        m_settings =
-            std::make_unique<platform::LocalSettings>(platform::LocalSettingsStore::instance());
-        m_storage = std::make_unique<AuthStorage>();
-        m_events = std::make_unique<EventService>();
-        m_taskWindowService = std::make_unique<TaskWindowService>();
-        m_api = std::make_unique<ApiClient>(
-            m_fake->baseUrl(), ApiClient::Window{m_storage.get(), m_events.get(), {}, {}});
-        m_authService = std::make_unique<AuthService>(*m_api, *m_storage);
-        m_tasks = std::make_unique<TaskService>(*m_api);
-        m_schedules = std::make_unique<ScheduleService>(*m_api);
-        m_categories = std::make_unique<CategoryService>(*m_api);
-        m_google = std::make_unique<GoogleCalendarService>(*m_api);
-        m_auth = std::make_unique<AuthProvider>(AuthProvider::Dependencies{
-            m_api.get(), m_authService.get(), m_storage.get(), m_events.get(),
-            m_taskWindowService.get(), m_settings.get()});
-        QTRY_VERIFY(!m_auth->isLoading());
-        m_notices.clear();
-        m_store = std::make_unique<CalendarDataProvider>(CalendarDataProvider::Dependencies{
-            m_auth.get(), m_tasks.get(), m_schedules.get(), m_categories.get(), m_google.get(),
-            [this](const QString &message) { m_notices << message; }});
+        m_window = std::make_unique<WindowHarness>(m_fake->baseUrl());
+        m_store = &m_window->store();
+        m_auth = &m_window->auth();
         m_store->setGooglePollIntervalMs(1);
         for (StoreListModel *model : {m_store->tasksModel(), m_store->schedulesModel(),
                                       m_store->categoriesModel(), m_store->googleEventsModel()})
@@ -327,21 +260,7 @@ private slots:
     void cleanup()
     {
         m_testers.clear();
-        m_store.reset();
-        m_auth.reset();
-        m_google.reset();
-        m_categories.reset();
-        m_schedules.reset();
-        m_tasks.reset();
-        m_authService.reset();
-        m_api.reset();
-        m_events->cleanupAllListeners();
-        m_events.reset();
-        platform::CommandBridge::install(nullptr);
-        m_bridge.reset();
-        m_handler.reset();
-        m_windows.reset();
-        m_taskWindow.reset();
+        m_window.reset();
         m_fake.reset();
     }
 
@@ -598,8 +517,8 @@ private slots:
         m_fake->on("POST", "/tasks", status, answer);
 
         const QString message = QStringLiteral("Não foi possível criar a tarefa.");
-        CalendarDataProvider *store = m_store.get();
-        TaskService *tasks = m_tasks.get();
+        CalendarDataProvider *store = m_store;
+        TaskService *tasks = &m_window->services().task;
         auto written = m_store->optimisticWrite(OptimisticEdit<QStringList>{
             [store] { store->addTaskLocal(localTask("temp-1", "Novo")); },
             [tasks]() -> QCoro::Task<QStringList> {
@@ -625,12 +544,12 @@ private slots:
         QVERIFY(!m_store->task("temp-1"));
         if (succeeds) {
             QCOMPARE(ids(m_store->tasks()), QStringList({"t-9", "t-1", "t-2"}));
-            QVERIFY(m_notices.isEmpty());
+            QVERIFY(notices().isEmpty());
             QCOMPARE(requests("/tasks/schedules"), 1);
             return;
         }
         QCOMPARE(ids(m_store->tasks()), QStringList({"t-1", "t-2"}));
-        QCOMPARE(m_notices, QStringList({message}));
+        QCOMPARE(notices(), QStringList({message}));
         QCOMPARE(log.count(message), 1);
         QTRY_COMPARE(requests("/tasks/schedules"), 2); // the reload asked for
         QTRY_VERIFY(!m_store->isLoadingTasks());
@@ -641,8 +560,8 @@ private slots:
         scriptLoads();
         syncWait(m_store->ensureLoaded());
         m_fake->on("DELETE", "/schedules/e-1", 500, "{}");
-        CalendarDataProvider *store = m_store.get();
-        ScheduleService *schedules = m_schedules.get();
+        CalendarDataProvider *store = m_store;
+        ScheduleService *schedules = &m_window->services().schedule;
         auto removed = std::make_shared<std::optional<Schedule>>();
         const bool done = syncWait(m_store->optimisticWrite(
             OptimisticEdit<void>{[=] { *removed = store->removeStandaloneSchedule("e-1"); },
@@ -655,7 +574,7 @@ private slots:
                                  QStringLiteral("Não foi possível remover o evento.")}));
         QVERIFY(!done);
         QCOMPARE(m_store->schedulesWithoutTasks().size(), 1);
-        QCOMPARE(m_notices, QStringList({"Não foi possível remover o evento."}));
+        QCOMPARE(notices(), QStringList({"Não foi possível remover o evento."}));
 
         m_fake->on("DELETE", "/schedules/e-1", 200, "{}");
         QVERIFY(syncWait(m_store->optimisticWrite(
@@ -665,7 +584,7 @@ private slots:
                                  [=] { store->addStandaloneSchedule(**removed); },
                                  QStringLiteral("Não foi possível remover o evento.")})));
         QVERIFY(m_store->schedulesWithoutTasks().isEmpty());
-        QCOMPARE(m_notices.size(), 1);
+        QCOMPARE(notices().size(), 1);
     }
 
     void modelsFollowEditsRowByRow_data()
@@ -716,24 +635,29 @@ private slots:
 
     void anEditOutlivingItsWindowIsDropped()
     {
+        // A store of its own, so that it can go while the window's client
+        // still answers.
+        ServiceTables &services = m_window->services();
+        auto owned = std::make_unique<CalendarDataProvider>(CalendarDataProvider::Dependencies{
+            m_auth, &services.task, &services.schedule, &services.category, &services.google,
+            [this](const QString &message) { m_window->context().toasts()->showError(message); }});
         scriptLoads();
-        syncWait(m_store->ensureLoaded());
+        syncWait(owned->ensureLoaded());
         m_fake->on("DELETE", "/schedules/e-1", 500, "{}");
-        CalendarDataProvider *store = m_store.get();
-        ScheduleService *schedules = m_schedules.get();
+        CalendarDataProvider *store = owned.get();
+        ScheduleService *schedules = &services.schedule;
         bool reverted = false;
-        auto written = m_store->optimisticWrite(
+        auto written = owned->optimisticWrite(
             OptimisticEdit<void>{[=] { store->removeStandaloneSchedule("e-1"); },
                                  [=] { return schedules->deleteSchedule("e-1"); },
                                  {},
                                  [&reverted] { reverted = true; },
                                  QStringLiteral("Não foi possível remover o evento.")});
-        m_testers.clear();
-        m_store.reset();
+        owned.reset();
         QVERIFY(!syncWait(std::move(written)));
         QCOMPARE(requests("/schedules/e-1"), 1);
         QVERIFY(!reverted);
-        QVERIFY(m_notices.isEmpty());
+        QVERIFY(notices().isEmpty());
     }
 
     void signOutEmptiesTheStore()
@@ -803,7 +727,7 @@ private slots:
         QCOMPARE(shownAfterSignOut, QStringList({"b-1"}));
 
         // Signing straight in as somebody else drops the data at once too.
-        QVERIFY(m_session->store_auth_data("acc", "ref", {kUserA, "Ana", "ana@x.io"}).ok);
+        QVERIFY(m_window->session().store_auth_data("acc", "ref", {kUserA, "Ana", "ana@x.io"}).ok);
         syncWait(m_auth->check());
         QVERIFY(m_store->tasks().isEmpty());
         disconnect(watch);
@@ -919,7 +843,7 @@ private slots:
                                                    : "{\"isConnected\":false}"};
         });
         syncWait(m_store->connectGoogle());
-        QCOMPARE(m_bridge->opened, QStringList({"https://accounts.example.com/o?x=1"}));
+        QCOMPARE(m_window->openedUrls(), QStringList({"https://accounts.example.com/o?x=1"}));
         QVERIFY(log.has("Got auth URL: https://accounts.example.com/o?x=1"));
         QTRY_VERIFY(!m_store->isGooglePollRunning());
         // Ticks do not wait for answers, so one may go out before the link is seen.
@@ -944,7 +868,7 @@ private slots:
         syncWait(m_store->connectGoogle());
         QCOMPARE(m_store->googleError(), QStringLiteral("Failed to connect Google Calendar"));
         QVERIFY(!m_store->isGooglePollRunning());
-        QVERIFY(m_bridge->opened.isEmpty());
+        QVERIFY(m_window->openedUrls().isEmpty());
         QCOMPARE(requests("/schedules/google/status"), 0);
     }
 
@@ -975,7 +899,7 @@ private slots:
         scriptLoads(false);
         scriptEvents({googleEvent("google-1")});
         const QDateTime week(QDate(2026, 3, 1), QTime(0, 0));
-        GoogleCalendarFeed feed(m_store.get());
+        GoogleCalendarFeed feed(m_store);
         feed.setRange(week, week.addDays(7));
         // Created, it loads what the store lacks.
         QTRY_COMPARE(loadRequests(), 4);
@@ -1020,7 +944,7 @@ private slots:
     void qmlReadsTheWindowsStore()
     {
         m_fake->on("GET", "/schedules/google/status", 200, "{\"isConnected\":false}");
-        WindowContext context({QStringLiteral("/calendar"), m_fake->baseUrl(), {}, {}});
+        WindowContext &context = m_window->context();
         QQmlEngine engine;
         context.attach(&engine);
         QQmlComponent component(&engine);

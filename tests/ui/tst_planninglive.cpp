@@ -9,6 +9,7 @@
 #include "ui/api/scheduleservice.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/taskservice.h"
+#include "windowharness.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -55,11 +56,11 @@ class TestPlanningLive : public QObject
 
     QTemporaryDir m_dir;
     service::EmbeddedService m_service;
-    std::unique_ptr<ApiClient> m_api;
-    std::unique_ptr<TaskService> m_tasks;
-    std::unique_ptr<ScheduleService> m_schedules;
-    std::unique_ptr<CategoryService> m_categories;
-    std::unique_ptr<RoutineService> m_routines;
+    std::unique_ptr<WindowHarness> m_window;
+    TaskService *m_tasks = nullptr;
+    ScheduleService *m_schedules = nullptr;
+    CategoryService *m_categories = nullptr;
+    RoutineService *m_routines = nullptr;
 
 private slots:
     void initTestCase()
@@ -69,20 +70,16 @@ private slots:
         options.databaseUrl = "sqlite:" + m_dir.path() + "/planning.sqlite";
         QString error;
         QVERIFY2(m_service.start(options, &error), qPrintable(error));
-        m_api = std::make_unique<ApiClient>(m_service.baseUrl().toString(), ApiClient::Window{});
-
-        const QJsonObject account{
-            {"name", "Ana Souza"}, {"email", "ana@orvalo.test"}, {"password", "segredo1"}};
-        syncWait(m_api->post("/user", account));
-        const QJsonObject credentials{{"email", "ana@orvalo.test"}, {"password", "segredo1"}};
-        const QJsonValue signedIn = syncWait(m_api->post("/user/login", credentials));
-        m_api->setAccessToken(signedIn.toObject().value("access_token").toString());
-
-        m_tasks = std::make_unique<TaskService>(*m_api);
-        m_schedules = std::make_unique<ScheduleService>(*m_api);
-        m_categories = std::make_unique<CategoryService>(*m_api);
-        m_routines = std::make_unique<RoutineService>(*m_api);
+        m_window = std::make_unique<WindowHarness>(m_service.baseUrl().toString());
+        m_window->signUpAndIn("Ana Souza", "ana@orvalo.test", "segredo1");
+        ServiceTables &services = m_window->services();
+        m_tasks = &services.task;
+        m_schedules = &services.schedule;
+        m_categories = &services.category;
+        m_routines = &services.routine;
     }
+
+    void cleanupTestCase() { m_window.reset(); }
 
     void categories()
     {
@@ -236,10 +233,10 @@ private slots:
 
     void googleLinkState()
     {
-        GoogleCalendarService google(*m_api);
+        GoogleCalendarService &google = m_window->services().google;
         QVERIFY(!syncWait(google.getConnectionStatus()).isConnected);
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlanningLive)
+QTEST_MAIN(TestPlanningLive)
 #include "tst_planninglive.moc"

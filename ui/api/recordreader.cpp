@@ -91,29 +91,11 @@ std::optional<QString> RecordReader::optionalText(const char *key)
     return value->toString();
 }
 
-QString RecordReader::nonEmptyText(const char *key)
-{
-    const auto value = field(key, true);
-    if (value && value->isString() && value->toString().isEmpty()) {
-        addIssue(QStringLiteral("%1: Required").arg(path(key)));
-        return {};
-    }
-    return text(key);
-}
-
 QString RecordReader::uuid(const char *key)
 {
     const auto before = m_issues.size();
     const QString value = text(key);
     if (m_issues.size() == before && !isUuid(value))
-        addIssue(QStringLiteral("%1: Invalid uuid").arg(path(key)));
-    return value;
-}
-
-std::optional<QString> RecordReader::optionalUuid(const char *key)
-{
-    const auto value = optionalText(key);
-    if (value && !isUuid(*value))
         addIssue(QStringLiteral("%1: Invalid uuid").arg(path(key)));
     return value;
 }

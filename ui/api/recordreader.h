@@ -28,9 +28,7 @@ public:
 
     QString text(const char *key);
     std::optional<QString> optionalText(const char *key); // null or absent: none
-    QString nonEmptyText(const char *key);
     QString uuid(const char *key);
-    std::optional<QString> optionalUuid(const char *key);
     QString email(const char *key);
     QString timeOfDay(const char *key);
     std::optional<QString> optionalTimeOfDay(const char *key);
@@ -61,24 +59,4 @@ private:
     QStringList m_issues;
 };
 
-// Reads a JSON array whose every element is read by `readOne`; an answer
-// that is not an array, or an element that does not fit, fails.
-template <typename Record, typename ReadOne>
-QList<Record> readList(const QJsonValue &value, ReadOne readOne);
-
 } // namespace orvalo::ui
-
-#include "apierror.h"
-
-template <typename Record, typename ReadOne>
-QList<Record> orvalo::ui::readList(const QJsonValue &value, ReadOne readOne)
-{
-    if (!value.isArray())
-        throw ValidationError({QStringLiteral("Expected array")});
-    QList<Record> records;
-    const QJsonArray array = value.toArray();
-    records.reserve(array.size());
-    for (const QJsonValue &element : array)
-        records.append(readOne(element));
-    return records;
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apierror.h"
 #include "recordreader.h"
 
 #include <QDateTime>
