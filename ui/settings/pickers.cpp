@@ -1,6 +1,5 @@
 #include "pickers.h"
 
-#include "ui/onboarding/phonenumber.h"
 #include "weekdays.h"
 
 namespace orvalo::ui {
@@ -30,11 +29,6 @@ QVariantList Pickers::toggleWeekday(const QVariantList &days, int day)
 bool Pickers::weekdayIsOn(const QVariantList &days, int day)
 {
     return orvalo::ui::weekdayIsOn(toDays(days), day);
-}
-
-QString Pickers::formatPhone(const QString &typed)
-{
-    return orvalo::ui::formatPhone(phoneDigits(typed));
 }
 
 } // namespace orvalo::ui

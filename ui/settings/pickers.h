@@ -21,7 +21,6 @@ public:
     Q_INVOKABLE static QString weekdaySummary(const QVariantList &days);
     Q_INVOKABLE static QVariantList toggleWeekday(const QVariantList &days, int day);
     Q_INVOKABLE static bool weekdayIsOn(const QVariantList &days, int day);
-    Q_INVOKABLE static QString formatPhone(const QString &typed);
 };
 
 } // namespace orvalo::ui
