@@ -1,9 +1,9 @@
-#include "app.h"
+#include "shell/app/app.h"
 
 #include "platform/commandbridge.h"
 #include "platform/config.h"
-#include "processclock.h"
 #include "service/embeddedservice.h"
+#include "shell/app/processclock.h"
 #include "shell/commands/commandhandler.h"
 #include "shell/session/sessionstate.h"
 #include "shell/windows/windowmanager.h"

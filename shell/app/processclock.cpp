@@ -1,4 +1,4 @@
-#include "processclock.h"
+#include "shell/app/processclock.h"
 
 #include <QFile>
 #include <QList>
