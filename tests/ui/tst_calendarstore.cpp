@@ -384,8 +384,10 @@ private slots:
         m_store->addTaskLocal(localTask("temp-1", "Novo"));
         QCOMPARE(ids(m_store->tasks()), QStringList({"temp-1", "t-1", "t-2"}));
 
-        const QJsonObject before = m_store->applyTaskPatch(
-            "t-2", {{"status", "Completed"}, {"conclusionDate", "2026-03-02T15:00:00.000Z"}});
+        TaskPatch completion;
+        completion.status = QStringLiteral("Completed");
+        completion.conclusionDate = QStringLiteral("2026-03-02T15:00:00.000Z");
+        const TaskPatch before = m_store->applyTaskPatch("t-2", completion);
         QCOMPARE(m_store->task("t-2")->status, QStringLiteral("Completed"));
         QCOMPARE(m_store->task("t-2")->conclusionDate.value_or(""),
                  QStringLiteral("2026-03-02T15:00:00.000Z"));
@@ -417,7 +419,9 @@ private slots:
         QCOMPARE(ids(m_store->tasks()), QStringList({"t-9", "t-2"}));
 
         m_store->addStandaloneSchedule(Schedule::fromJson(scheduleJson("e-2", QJsonValue::Null)));
-        m_store->applyStandaloneSchedulePatch("e-2", {{"isCanceled", true}});
+        SchedulePatch cancel;
+        cancel.isCanceled = true;
+        m_store->applyStandaloneSchedulePatch("e-2", cancel);
         QVERIFY(m_store->schedulesWithoutTasks()[1].isCanceled);
         QVERIFY(m_store->removeStandaloneSchedule("e-2"));
         QCOMPARE(m_store->schedulesWithoutTasks().size(), 1);
@@ -442,7 +446,9 @@ private slots:
         QCOMPARE(names(m_store->categories()), sorted);
 
         // A patch does not move the category; an insert of the same identity replaces it.
-        m_store->applyCategoryPatch(kCasa, {{"name", "Viagem"}});
+        CategoryPatch rename;
+        rename.name = QStringLiteral("Viagem");
+        m_store->applyCategoryPatch(kCasa, rename);
         QCOMPARE(m_store->categories()[2].name, QStringLiteral("Viagem"));
         bank.name = QStringLiteral("Abrigo");
         m_store->applyCategoryInsert(bank);
@@ -666,7 +672,7 @@ private slots:
         scriptEvents({googleEvent("google-1")});
         syncWait(m_store->ensureLoaded());
         const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
-        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        syncWait(m_store->google().fetchEvents(start, start.addDays(7)));
         m_fake->on("GET", "/tasks/schedules", 500, "{}");
         syncWait(m_store->refetchTasks());
         QVERIFY(!m_store->tasksError().isEmpty());
@@ -691,7 +697,7 @@ private slots:
         signIn(kUserB);
         syncWait(m_store->ensureLoaded());
         QCOMPARE(loadRequests(), before + 4);
-        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        syncWait(m_store->google().fetchEvents(start, start.addDays(7)));
         QCOMPARE(requests("/schedules/google"), 2);
     }
 
@@ -740,7 +746,7 @@ private slots:
         scriptEvents({googleEvent("google-1")});
         const QDateTime start(QDate(2026, 3, 1), QTime(0, 0), QTimeZone(-3 * 3600));
         const QDateTime end = start.addDays(7).addMSecs(-1);
-        syncWait(m_store->fetchGoogleEvents(start, end));
+        syncWait(m_store->google().fetchEvents(start, end));
         QVERIFY(m_store->hasLoadedGoogle());
         QCOMPARE(m_store->googleEvents().size(), 1);
         const GoogleEventItem item = m_store->googleEvents()[0];
@@ -758,15 +764,15 @@ private slots:
                  QStringLiteral("2026-03-08T02:59:59.999Z"));
 
         // The same instants in another zone are the same range.
-        syncWait(m_store->fetchGoogleEvents(start.toUTC(), end.toUTC()));
+        syncWait(m_store->google().fetchEvents(start.toUTC(), end.toUTC()));
         QCOMPARE(requests("/schedules/google"), 1);
 
         scriptEvents({});
-        syncWait(m_store->fetchGoogleEvents(start.addDays(7), end.addDays(7)));
+        syncWait(m_store->google().fetchEvents(start.addDays(7), end.addDays(7)));
         QCOMPARE(requests("/schedules/google"), 2);
         QVERIFY(m_store->googleEvents().isEmpty());
         // With nothing held the same range is asked for again.
-        syncWait(m_store->fetchGoogleEvents(start.addDays(7), end.addDays(7)));
+        syncWait(m_store->google().fetchEvents(start.addDays(7), end.addDays(7)));
         QCOMPARE(requests("/schedules/google"), 3);
     }
 
@@ -792,10 +798,10 @@ private slots:
         syncWait(m_store->ensureLoaded());
         scriptEvents({googleEvent("google-1")});
         const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
-        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        syncWait(m_store->google().fetchEvents(start, start.addDays(7)));
 
         m_fake->on("GET", "/schedules/google", status, body);
-        syncWait(m_store->fetchGoogleEvents(start.addDays(7), start.addDays(14)));
+        syncWait(m_store->google().fetchEvents(start.addDays(7), start.addDays(14)));
         QCOMPARE(log.count("Error fetching Google Calendar events:"), 1);
         QVERIFY(!m_store->isLoadingGoogle());
         QVERIFY(m_store->hasLoadedGoogle());
@@ -809,7 +815,7 @@ private slots:
         // The held range is forgotten only with the link: then it is asked for
         // again; otherwise the fetch is skipped and the error stays.
         scriptEvents({googleEvent("google-1")});
-        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        syncWait(m_store->google().fetchEvents(start, start.addDays(7)));
         QCOMPARE(requests("/schedules/google"), accessLost ? 3 : 2);
         QCOMPARE(m_store->googleError().isEmpty(), accessLost);
     }
@@ -842,10 +848,10 @@ private slots:
             return FakeService::Answer{200, linked ? "{\"isConnected\":true}"
                                                    : "{\"isConnected\":false}"};
         });
-        syncWait(m_store->connectGoogle());
+        syncWait(m_store->google().connect());
         QCOMPARE(m_window->openedUrls(), QStringList({"https://accounts.example.com/o?x=1"}));
         QVERIFY(log.has("Got auth URL: https://accounts.example.com/o?x=1"));
-        QTRY_VERIFY(!m_store->isGooglePollRunning());
+        QTRY_VERIFY(!m_store->google().isPollRunning());
         // Ticks do not wait for answers, so one may go out before the link is seen.
         const int attempts = log.count("Polling attempt ");
         QVERIFY2(attempts >= polls && attempts <= 30, qPrintable(QString::number(attempts)));
@@ -865,9 +871,9 @@ private slots:
     void aFailedConnectStartsNoPoll()
     {
         m_fake->on("GET", "/schedules/google/connect", 500, "{}");
-        syncWait(m_store->connectGoogle());
+        syncWait(m_store->google().connect());
         QCOMPARE(m_store->googleError(), QStringLiteral("Failed to connect Google Calendar"));
-        QVERIFY(!m_store->isGooglePollRunning());
+        QVERIFY(!m_store->google().isPollRunning());
         QVERIFY(m_window->openedUrls().isEmpty());
         QCOMPARE(requests("/schedules/google/status"), 0);
     }
@@ -878,19 +884,19 @@ private slots:
         scriptEvents({googleEvent("google-1")});
         syncWait(m_store->ensureLoaded());
         const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
-        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        syncWait(m_store->google().fetchEvents(start, start.addDays(7)));
 
         m_fake->on("DELETE", "/schedules/google/disconnect", 500, "{}");
-        syncWait(m_store->disconnectGoogle());
+        syncWait(m_store->google().disconnect());
         QCOMPARE(m_store->googleError(), QStringLiteral("Failed to disconnect Google Calendar"));
         QVERIFY(m_store->googleConnected());
         QCOMPARE(m_store->googleEvents().size(), 1);
 
         m_fake->on("DELETE", "/schedules/google/disconnect", 200, "{}");
-        syncWait(m_store->disconnectGoogle());
+        syncWait(m_store->google().disconnect());
         QVERIFY(!m_store->googleConnected());
         QVERIFY(m_store->googleEvents().isEmpty());
-        syncWait(m_store->fetchGoogleEvents(start, start.addDays(7)));
+        syncWait(m_store->google().fetchEvents(start, start.addDays(7)));
         QCOMPARE(requests("/schedules/google"), 2); // the range was forgotten
     }
 
@@ -966,7 +972,7 @@ private slots:
         QCOMPARE(root->property("tasks").toInt(), 1);
         // The feed built in QML found the window's store and had it read the link.
         QTRY_COMPARE(requests("/schedules/google/status"), 1);
-        context.calendarData()->setGoogleConnected(true);
+        context.calendarData()->google().setConnected(true);
         QVERIFY(root->property("linked").toBool());
         QVERIFY(root->property("feedLinked").toBool());
         root.reset();

@@ -107,4 +107,29 @@ QString failureMessage(std::exception_ptr failure)
     return {};
 }
 
+std::optional<int> failureStatus(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        return error.status();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+QString apiErrorCode(std::exception_ptr failure, int status)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ApiError &error) {
+        if (error.status() == status)
+            return error.body().toObject().value(QStringLiteral("code")).toString();
+    } catch (...) {
+    }
+    return {};
+}
+
 } // namespace orvalo::ui

@@ -70,4 +70,9 @@ QString errorText(std::exception_ptr failure, const QString &fallback = kDefault
 // The message of any failure, as a log line or a provider's `error` shows it.
 QString failureMessage(std::exception_ptr failure);
 
+// The status of a failure that is an answer of the service, else none.
+std::optional<int> failureStatus(std::exception_ptr failure);
+// The `code` the service gave with an answer of `status`, else empty.
+QString apiErrorCode(std::exception_ptr failure, int status);
+
 } // namespace orvalo::ui

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "optimisticwrite.h"
-#include "storelistmodel.h"
-#include "ui/api/googlerecords.h"
 #include "ui/api/planningrecords.h"
 #include "ui/api/servicesupport.h"
+#include "ui/store/googlelink.h"
+#include "ui/store/optimisticwrite.h"
+#include "ui/store/patches.h"
+#include "ui/store/recordmodels.h"
+#include "ui/store/storelistmodel.h"
 
-#include <QDateTime>
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -27,55 +26,11 @@ class GoogleCalendarService;
 class ScheduleService;
 class TaskService;
 
-// A Google event as the calendar draws it: read-only, never moved.
-struct GoogleEventItem
-{
-    QString id;
-    QString title;
-    QDateTime start; // local
-    QDateTime end;
-    QString type = QStringLiteral("Google Calendar");
-    QString color = QStringLiteral("#4285f4");
-    QString status = QStringLiteral("ToDo");
-    bool isGoogleEvent = true;
-
-    static GoogleEventItem fromEvent(const GoogleEvent &event);
-};
-
-struct TaskRecordTraits
-{
-    static QString key(const Task &task) { return task.id; }
-    static QHash<int, QByteArray> roleNames();
-    static QVariant value(const Task &task, int role);
-};
-struct ScheduleRecordTraits
-{
-    static QString key(const Schedule &schedule) { return schedule.id; }
-    static QHash<int, QByteArray> roleNames();
-    static QVariant value(const Schedule &schedule, int role);
-};
-struct CategoryRecordTraits
-{
-    static QString key(const Category &category) { return category.id; }
-    static QHash<int, QByteArray> roleNames();
-    static QVariant value(const Category &category, int role);
-};
-struct GoogleEventRecordTraits
-{
-    static QString key(const GoogleEventItem &item) { return item.id; }
-    static QHash<int, QByteArray> roleNames();
-    static QVariant value(const GoogleEventItem &item, int role);
-};
-
-using TaskListModel = RecordListModel<Task, TaskRecordTraits>;
-using ScheduleListModel = RecordListModel<Schedule, ScheduleRecordTraits>;
-using CategoryListModel = RecordListModel<Category, CategoryRecordTraits>;
-using GoogleEventListModel = RecordListModel<GoogleEventItem, GoogleEventRecordTraits>;
-
 // The window's one copy of the user's planning data, read and edited by
 // every planning screen of the window. Each collection is loaded once, on
 // demand, and kept until sign-out; screens edit it locally and send the
-// request themselves, normally through optimisticWrite.
+// request themselves, normally through optimisticWrite. Views read it
+// through small models of their own.
 class CalendarDataProvider : public QObject
 {
     Q_OBJECT
@@ -96,9 +51,6 @@ class CalendarDataProvider : public QObject
     Q_PROPERTY(bool hasLoadedGoogle READ hasLoadedGoogle NOTIFY hasLoadedGoogleChanged)
     Q_PROPERTY(QString googleError READ googleError NOTIFY googleErrorChanged)
 public:
-    static constexpr int kGooglePollIntervalMs = 2000;
-    static constexpr int kGooglePollAttempts = 30;
-
     struct Dependencies
     {
         AuthProvider *auth;
@@ -117,24 +69,32 @@ public:
     const QList<Task> &tasks() const { return m_tasks.records(); }
     const QList<Schedule> &schedulesWithoutTasks() const { return m_schedules.records(); }
     const QList<Category> &categories() const { return m_categories.records(); }
-    const QList<GoogleEventItem> &googleEvents() const { return m_googleEvents.records(); }
+    const QList<GoogleEventItem> &googleEvents() const { return m_google.eventList(); }
     std::optional<Task> task(const QString &id) const;
+    std::optional<Schedule> standaloneSchedule(const QString &id) const;
     std::optional<Category> category(const QString &id) const;
+    std::optional<Category> categoryNamed(const QString &name) const;
+    std::optional<Category> defaultCategory() const;
+    // The signed-in user's identity, as new records carry it.
+    QString userId() const;
 
     StoreListModel *tasksModel() { return &m_tasks; }
     StoreListModel *schedulesModel() { return &m_schedules; }
     StoreListModel *categoriesModel() { return &m_categories; }
-    StoreListModel *googleEventsModel() { return &m_googleEvents; }
+    StoreListModel *googleEventsModel() { return &m_google.events(); }
 
     bool isLoadingTasks() const { return m_taskLoads > 0; }
     bool isLoadingSchedules() const { return m_scheduleLoads > 0; }
     bool hasLoadedTasks() const { return m_hasLoadedTasks; }
     QString tasksError() const { return m_tasksError; }
     QString schedulesError() const { return m_schedulesError; }
-    bool googleConnected() const { return m_googleConnected; }
-    bool isLoadingGoogle() const { return m_googleLoads > 0; }
-    bool hasLoadedGoogle() const { return m_hasLoadedGoogle; }
-    QString googleError() const { return m_googleError; }
+    bool googleConnected() const { return m_google.connected(); }
+    bool isLoadingGoogle() const { return m_google.isLoading(); }
+    bool hasLoadedGoogle() const { return m_google.hasLoaded(); }
+    QString googleError() const { return m_google.error(); }
+
+    // The Google Calendar link.
+    GoogleLink &google() { return m_google; }
 
     // Loading.
     QCoro::Task<void> ensureLoaded();
@@ -142,19 +102,19 @@ public:
     QCoro::Task<void> refetchSchedulesWithoutTasks();
     QCoro::Task<void> refetchCategories();
 
-    // Local edits: no request is sent. The patches merge JSON fields of the
-    // record's wire form and answer the previous values of those fields,
-    // which undo the patch when applied in turn.
+    // Local edits: no request is sent. A patch answers the patch that
+    // undoes it.
     void addTaskLocal(Task task);
     std::optional<Task> removeTaskLocal(const QString &id);
-    QJsonObject applyTaskPatch(const QString &id, const QJsonObject &fields);
+    TaskPatch applyTaskPatch(const QString &id, TaskPatch patch);
     void replaceTaskId(const QString &placeholder, const QString &realId);
     void applyScheduleOnTask(const QString &taskId, std::optional<Schedule> schedule);
+    SchedulePatch applyTaskSchedulePatch(const QString &taskId, SchedulePatch patch);
     void addStandaloneSchedule(Schedule schedule);
-    QJsonObject applyStandaloneSchedulePatch(const QString &id, const QJsonObject &fields);
+    SchedulePatch applyStandaloneSchedulePatch(const QString &id, SchedulePatch patch);
     std::optional<Schedule> removeStandaloneSchedule(const QString &id);
     void applyCategoryInsert(Category category);
-    QJsonObject applyCategoryPatch(const QString &id, const QJsonObject &fields);
+    CategoryPatch applyCategoryPatch(const QString &id, CategoryPatch patch);
     void applyDefaultCategory(const std::optional<QString> &id);
     void replaceCategoryId(const QString &placeholder, Category category);
     std::optional<Category> removeCategoryLocal(const QString &id);
@@ -173,17 +133,8 @@ public:
         return orvalo::ui::optimisticWrite(std::move(edit), QPointer<QObject>(this));
     }
 
-    // The Google Calendar link.
-    QCoro::Task<void> checkGoogleConnectionStatus();
-    QCoro::Task<void> fetchGoogleEvents(QDateTime start, QDateTime end);
-    QCoro::Task<void> connectGoogle();
-    QCoro::Task<void> disconnectGoogle();
-    void setGoogleConnected(bool connected);
-    void setGoogleEvents(const QList<GoogleEventItem> &events);
-    bool isGooglePollRunning() const { return m_pollTimer.isActive(); }
-
-    // Tests poll faster; the product waits kGooglePollIntervalMs.
-    void setGooglePollIntervalMs(int ms) { m_pollTimer.setInterval(ms); }
+    // Tests poll faster; the product waits GoogleLink::kPollIntervalMs.
+    void setGooglePollIntervalMs(int ms) { m_google.setPollIntervalMs(ms); }
 
 signals:
     void isLoadingTasksChanged();
@@ -205,46 +156,31 @@ private:
     void followSignedInUser();
     void reset();
     void sortCategories();
+    // The category reference a task or slot embeds for a category identity.
+    std::optional<CategoryRef> categoryRef(const std::optional<QString> &id) const;
     void setHasLoadedTasks(bool loaded);
     void setTasksError(const QString &error);
     void setSchedulesError(const QString &error);
-    void setHasLoadedGoogle(bool loaded);
-    void setGoogleError(const QString &error);
     void changeTaskLoads(int delta);
     void changeScheduleLoads(int delta);
-    void changeGoogleLoads(int delta);
-    void pollTick();
-    QCoro::Task<void> pollOnce(quint64 poll, int attempt);
-    void stopPoll();
 
     Dependencies m_deps;
     TaskListModel m_tasks;
     ScheduleListModel m_schedules;
     CategoryListModel m_categories;
-    GoogleEventListModel m_googleEvents;
+    GoogleLink m_google;
 
     // Loads answer into the generation they started in: a sign-out in
     // between makes their answer belong to nobody.
     quint64 m_generation = 0;
     int m_taskLoads = 0;
     int m_scheduleLoads = 0;
-    int m_googleLoads = 0;
     bool m_hasLoadedTasks = false;
     QString m_tasksError;
     QString m_schedulesError;
     bool m_tasksLoaded = false;
     bool m_schedulesLoaded = false;
     bool m_categoriesLoaded = false;
-    bool m_googleStatusKnown = false;
-
-    bool m_googleConnected = false;
-    bool m_hasLoadedGoogle = false;
-    QString m_googleError;
-    std::optional<std::pair<QDateTime, QDateTime>> m_googleRange;
-
-    QTimer m_pollTimer;
-    quint64 m_poll = 0; // which connect the running poll belongs to
-    int m_pollAttempts = 0;
 
     std::optional<QString> m_signedInUserId;
 };

@@ -90,7 +90,7 @@ void GoogleCalendarFeed::follow()
     if (m_requested && m_requested->first == m_start && m_requested->second == m_end)
         return;
     m_requested = std::pair(m_start, m_end);
-    m_store->fetchGoogleEvents(m_start, m_end);
+    m_store->google().fetchEvents(m_start, m_end);
 }
 
 void GoogleCalendarFeed::followLater()
@@ -110,19 +110,19 @@ void GoogleCalendarFeed::followLater()
 QCoro::Task<void> GoogleCalendarFeed::connectGoogle()
 {
     if (m_store)
-        co_await m_store->connectGoogle();
+        co_await m_store->google().connect();
 }
 
 QCoro::Task<void> GoogleCalendarFeed::disconnectGoogle()
 {
     if (m_store)
-        co_await m_store->disconnectGoogle();
+        co_await m_store->google().disconnect();
 }
 
 QCoro::Task<void> GoogleCalendarFeed::refreshEvents(QDateTime start, QDateTime end)
 {
     if (m_store)
-        co_await m_store->fetchGoogleEvents(start, end);
+        co_await m_store->google().fetchEvents(start, end);
 }
 
 QCoro::Task<void> GoogleCalendarFeed::refreshEventsForCurrentRange()
@@ -130,7 +130,7 @@ QCoro::Task<void> GoogleCalendarFeed::refreshEventsForCurrentRange()
     if (!m_store || !m_store->googleConnected() || !hasRange())
         co_return;
     m_requested.reset();
-    co_await m_store->fetchGoogleEvents(m_start, m_end);
+    co_await m_store->google().fetchEvents(m_start, m_end);
 }
 
 } // namespace orvalo::ui
