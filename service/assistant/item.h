@@ -7,10 +7,11 @@
 
 namespace orvalo::service::assistant {
 
-enum class DayPart { None, Morning, Afternoon, Evening };
+// A part of the day a task is wanted in: each a range for its start.
+enum class DayPart { None, Morning, Afternoon, Evening, Early, LateAfternoon, AfterLunch };
 
-// "morning", "afternoon" or "evening" as stored, or the folded Portuguese "manha",
-// "tarde" or "noite"; None for anything else.
+// "morning", "afternoon", "evening", "early", "late-afternoon" or "after-lunch" as
+// stored, or the folded Portuguese "manha", "tarde" or "noite"; None for anything else.
 DayPart dayPartNamed(const QString &name);
 
 // One thing the user has to do, as understood from what they wrote.
@@ -23,6 +24,9 @@ struct Item
     std::optional<QDate> day;
     // Minutes after local midnight; a time the user gave is never moved by planning.
     std::optional<int> minute;
+    // The hour was spoken ("às 5") and may be meant in the afternoon; planning settles it
+    // against the user's day.
+    bool spokenHour = false;
     DayPart part = DayPart::None;
     // The slot a previous proposal gave it (UTC ms), kept while it still fits.
     std::optional<qint64> plannedStart;
