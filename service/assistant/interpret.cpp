@@ -1,5 +1,6 @@
 #include "service/assistant/lexicon.h"
 #include "service/assistant/phrases.h"
+#include "service/assistant/speech.h"
 #include "service/assistant/understanding.h"
 
 namespace orvalo::service::assistant {
@@ -57,12 +58,22 @@ bool vague(const QString &target)
     return pattern.match(fold(target)).hasMatch();
 }
 
+// "Tudo", "todas as tarefas": every item of the proposal.
+bool everything(const QString &target)
+{
+    static const RE pattern(QStringLiteral(
+        "^(?:tudo|todas|todos|tudo isso|todas elas|todas as tarefas|as tarefas|todas as coisas|"
+        "tudo de hoje|o resto|tudo o resto)$"));
+    return pattern.match(fold(cleanTitle(target)).simplified()).hasMatch();
+}
+
 void applyWhen(Item &item, const When &when)
 {
     if (when.day)
         item.day = when.day;
     if (when.minute) {
         item.minute = when.minute;
+        item.spokenHour = when.spokenHour;
         item.part = DayPart::None;
     } else if (when.part != DayPart::None) {
         item.part = when.part;
@@ -142,6 +153,14 @@ std::optional<Turn> removeItems(const Message &message, const QList<Item> &propo
 // when it names no item or `when` says nothing.
 std::optional<Turn> editOneItem(const QString &target, const When &when, QList<Item> items)
 {
+    if (when.any() && everything(target)) {
+        QStringList titles;
+        for (Item &item : items) {
+            applyWhen(item, when);
+            titles.append(item.title);
+        }
+        return turnOf(Turn::Kind::Edited, items, titles);
+    }
     if (vague(target))
         return turnOf(Turn::Kind::NotFound, items);
     const int index = bestMatch(target, items);
@@ -232,7 +251,7 @@ Turn addItems(const Message &message, const QList<Item> &items, const QStringLis
 Turn interpret(const QString &text, const QList<Item> &proposal, const QDate &today,
                const QStringList &categories)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = normalise(text).trimmed();
     const Message message{trimmed, fold(trimmed), today};
     QList<Item> items = proposal;
     for (Item &item : items)
