@@ -129,10 +129,15 @@ static QString asInfinitive(const QString &title)
                                          "indo)\\s+(?=(?:no|na|nos|nas|ao|aos|a|pro|"
                                          "pra|para|em|la|ali|ate)\\b)"));
     static const RE firstPerson(QStringLiteral("^eu\\s+([a-z]+)\\b"));
+    // "(preciso de 2h) pra terminar o TCC": the purpose is the task.
+    static const RE purpose(QStringLiteral("^(?:pra|para)\\s+(?=[a-z]+(?:ar|er|ir)\\b)"));
     const QString folded = fold(title);
     QRegularExpressionMatch match = going.match(folded);
     if (match.hasMatch())
         return QStringLiteral("ir ") + title.mid(match.capturedEnd());
+    match = purpose.match(folded);
+    if (match.hasMatch())
+        return title.mid(match.capturedEnd());
     match = firstPerson.match(folded);
     if (match.hasMatch()) {
         const QString verb = infinitiveOf(match.captured(1));
@@ -145,8 +150,9 @@ static QString asInfinitive(const QString &title)
 QString cleanTitle(const QString &text)
 {
     static const RE emptyBrackets(QStringLiteral("\\(\\s*\\)|\\[\\s*\\]"));
-    // Why it has to be done is not part of what is done.
-    static const RE reason(QStringLiteral("\\s(?:porque|por causa d[eoa]s?|pois)\\s"));
+    // Why it has to be done, or on what condition, is not part of what is done.
+    static const RE reason(QStringLiteral(
+        "\\s(?:porque|por causa d[eoa]s?|pois|quando|assim que|se der|se sobrar)\\s"));
     QString title = withoutSymbols(text);
     const QRegularExpressionMatch why = reason.match(fold(title));
     if (why.hasMatch())

@@ -12,9 +12,13 @@ void readDayPart(Clause &clause, const QDate &, When &when)
         "mais)\\s+cedo|cedinho|cedo|(?:na\\s+)?primeira hora)\\b"));
     static const RE lateAfternoon(QStringLiteral(
         "\\b(?:(?:no|pro|para o|pelo|ao)\\s+)?(?:fim|final|finalzinho)\\s+(?:da|de)\\s+tarde\\b"));
-    static const RE afterLunch(QStringLiteral(
-        "\\b(?:(?:pra|para|pro)\\s+)?(?:(?:logo\\s+)?depois|apos|pos)\\s+(?:do|o|de)?\\s*"
-        "(?:almoco|almocar)\\b"));
+    // "Dps almoço com o cliente" is a lunch after something, not after lunch.
+    static const RE afterLunch(QStringLiteral("\\b(?:(?:pra|para|pro)\\s+)?(?:(?:logo\\s+)?"
+                                              "depois\\s+(?:do\\s+almoco|de\\s+almocar)|(?:apos|"
+                                              "pos)[\\s-]+(?:o\\s+)?almoco)\\b"));
+    static const RE afterWork(QStringLiteral(
+        "\\b(?:(?:pra|para|pro)\\s+)?(?:depois|apos|saindo)\\s+d[oa]\\s+(?:trabalho|servico|"
+        "expediente|escritorio|aula|faculdade)\\b"));
     static const RE beforeLunch(
         QStringLiteral("\\b(?:(?:pra|para)\\s+)?antes\\s+(?:do|de)\\s+(?:almoco|almocar)\\b"));
     static const RE part(QStringLiteral(
@@ -27,6 +31,8 @@ void readDayPart(Clause &clause, const QDate &, When &when)
         when.part = DayPart::LateAfternoon;
     } else if (clause.take(afterLunch, &match)) {
         when.part = DayPart::AfterLunch;
+    } else if (clause.take(afterWork, &match)) {
+        when.part = DayPart::Evening;
     } else if (clause.take(beforeLunch, &match)) {
         when.part = DayPart::Morning;
     } else if (clause.take(part, &match)) {

@@ -64,10 +64,10 @@ const QStringList &fillers()
 const QStringList &danglingWords()
 {
     static const QStringList list = {
-        "e",       "de",     "do", "da",   "pra",   "pro",       "para",     "na",
-        "no",      "em",     "as", "a",    "o",     "por",       "que",      "com",
-        "ate",     "ao",     "la", "so",   "tipo",  "leva",      "demora",   "dura",
-        "durante", "depois", "ai", "logo", "antes", "rapidinho", "sem falta"};
+        "e",    "de",    "do",        "da",    "pra",    "pro",  "para",    "na",     "no",
+        "em",   "as",    "a",         "o",     "por",    "que",  "com",     "ate",    "ao",
+        "la",   "so",    "tipo",      "leva",  "demora", "dura", "durante", "depois", "ai",
+        "logo", "antes", "rapidinho", "ainda", "umas",   "uns",  "quando"};
     return list;
 }
 
@@ -105,8 +105,9 @@ const QList<GroupRule> &groupRules()
         {QStringLiteral("Estudo"),
          {"estudar", "aula",          "aulas",   "curso",      "prova",  "faculdade", "tcc",
           "livro",   "ler",           "leitura", "artigo",     "ingles", "espanhol",  "exercicios",
-          "licao",   "dever de casa", "revisar", "vestibular", "enem",   "materia"},
-         {"estudo", "estudos", "faculdade", "escola", "cursos", "aprendizado", "universidade"}},
+          "licao",   "dever de casa", "revisar", "vestibular", "enem",   "materia",   "facul"},
+         {"estudo", "estudos", "faculdade", "facul", "escola", "cursos", "aprendizado",
+          "universidade"}},
         {QStringLiteral("Casa"),
          {"limpar",    "lavar",       "arrumar",      "faxina", "louca",       "roupa",
           "roupas",    "mercado",     "supermercado", "feira",  "cozinhar",    "plantas",
@@ -295,10 +296,14 @@ QString infinitiveOf(const QString &firstPerson)
 const QStringList &taskNouns()
 {
     static const QStringList list = {
-        "almoco",   "jantar", "reuniao",    "consulta", "aula",     "curso",   "prova", "festa",
-        "dentista", "medico", "medica",     "treino",   "academia", "mercado", "feira", "farmacia",
-        "banco",    "call",   "entrevista", "corte",    "missa",    "culto",   "show",  "cinema",
-        "piano",    "ingles", "leitura",    "terapia",  "yoga"};
+        "almoco",       "jantar",      "reuniao",    "consulta", "aula",      "curso",
+        "prova",        "festa",       "dentista",   "medico",   "medica",    "treino",
+        "academia",     "mercado",     "feira",      "farmacia", "banco",     "call",
+        "entrevista",   "corte",       "missa",      "culto",    "show",      "cinema",
+        "piano",        "ingles",      "leitura",    "terapia",  "yoga",      "correio",
+        "cartorio",     "padaria",     "lavanderia", "oficina",  "posto",     "cabeleireiro",
+        "barbeiro",     "veterinario", "manicure",   "shopping", "psicologa", "psicologo",
+        "fisioterapia", "pilates"};
     return list;
 }
 

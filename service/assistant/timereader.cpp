@@ -83,7 +83,9 @@ void readTime(Clause &clause, const QDate &, When &when)
     static const RE noon(QStringLiteral(
         "\\b(?:ao |as |a |para o |pro |pra o )?meio[- ]?dia(?:\\s+e\\s+(meia|quinze))?\\b"));
     static const RE midnight(QStringLiteral("\\b(?:a |as )?meia[- ]noite\\b"));
-    static const RE unprefixed(QStringLiteral("\\b") + clockPattern("1", false) +
+    // "umas 19h" is about seven in the evening; "umas 3h" is left to the durations.
+    static const RE unprefixed(QStringLiteral("\\b(?<about>(?:umas|tipo|la pelas|la pras)\\s+)?") +
+                               clockPattern("1", false) +
                                QStringLiteral("(?!\\s?(?:min|mins|minutos)\\b)"));
     QRegularExpressionMatch match;
     if (clause.take(range, &match)) {
@@ -126,9 +128,14 @@ void readTime(Clause &clause, const QDate &, When &when)
         const QString sep = m.captured(QStringLiteral("sep1"));
         if (sep == QLatin1String(":") || !clock.period.isEmpty())
             return true;
-        if (sep == QLatin1String("h") || !m.captured(QStringLiteral("unit1")).isEmpty())
+        const QString unit = m.captured(QStringLiteral("unit1")).trimmed();
+        if (!m.captured(QStringLiteral("about")).isEmpty() &&
+            unit.startsWith(QLatin1String("hora")))
+            return false;
+        if (sep == QLatin1String("h") || !unit.isEmpty())
             return clock.hour >= 5;
-        return clock.hasMinutes && clock.hour >= 1 && clock.hour <= 12;
+        return m.captured(QStringLiteral("about")).isEmpty() && clock.hasMinutes &&
+               clock.hour >= 1 && clock.hour <= 12;
     });
     if (found)
         setClock(when, clockOf(match, QStringLiteral("1")));

@@ -130,6 +130,10 @@ bool continues(const Piece &previous, const Piece &next, const QDate &today)
         return true;
     if (opensTask(first) || opensTask(core))
         return false;
+    // "Banco, correio e farmácia": after an errand named in one word, another one.
+    if (previousWords.size() == 1 && opensTask(previousWords.first()) && nextWords.size() <= 2 &&
+        !next.text.trimmed().at(0).isUpper())
+        return false;
     // Two durations or two clock times are two tasks: "piano 1h e leitura 20 min".
     const Reading before = readPiece(previous.text, today);
     if ((before.when.minutes && reading.when.minutes) ||
@@ -154,20 +158,22 @@ bool insideNumber(const QString &folded, qsizetype andStart, qsizetype andEnd)
 
 // Where a task that opens with a verb runs into the next verb without any "e", as
 // dictated text does: "limpar a geladeira levar o lixo".
-QList<Piece> splitAtVerbs(const Piece &piece)
+QList<Piece> splitAtVerbs(const Piece &piece, const QDate &today)
 {
     static const QStringList joining = {
-        "a",     "o",    "as",    "os",     "um",    "uma",   "uns",   "umas",    "de",    "do",
-        "da",    "dos",  "das",   "pra",    "pro",   "para",  "por",   "com",     "sem",   "no",
-        "na",    "nos",  "nas",   "em",     "ao",    "aos",   "e",     "ou",      "que",   "se",
-        "me",    "te",   "lhe",   "meu",    "minha", "seu",   "sua",   "nosso",   "nossa", "esse",
-        "essa",  "este", "esta",  "isso",   "mais",  "menos", "muito", "bem",     "so",    "ate",
-        "nao",   "ja",   "ainda", "tambem", "vou",   "vai",   "quero", "preciso", "tenho", "pode",
-        "posso", "deve", "devo",  "tentar", "ir",    "ver"};
+        "a",     "o",    "as",    "os",     "um",    "uma",   "uns",    "umas",    "de",    "do",
+        "da",    "dos",  "das",   "pra",    "pro",   "para",  "por",    "com",     "sem",   "no",
+        "na",    "nos",  "nas",   "em",     "ao",    "aos",   "e",      "ou",      "que",   "se",
+        "me",    "te",   "lhe",   "meu",    "minha", "seu",   "sua",    "nosso",   "nossa", "esse",
+        "essa",  "este", "esta",  "isso",   "mais",  "menos", "muito",  "bem",     "so",    "ate",
+        "nao",   "ja",   "ainda", "tambem", "vou",   "vai",   "quero",  "preciso", "tenho", "pode",
+        "posso", "deve", "devo",  "tentar", "ir",    "ver",   "quando", "assim"};
     static const RE word(QStringLiteral("[a-z0-9]+"));
-    const QString folded = fold(piece.text);
+    // Days and times said in it are no words of the task: "hoje eu tenho que fazer …".
+    Clause clause(piece.text);
+    readWhen(clause, today);
     QList<QRegularExpressionMatch> tokens;
-    auto it = word.globalMatch(folded);
+    auto it = word.globalMatch(clause.work);
     while (it.hasNext())
         tokens.append(it.next());
     qsizetype core = 0;
@@ -187,7 +193,7 @@ QList<Piece> splitAtVerbs(const Piece &piece)
             continue;
         const qsizetype at = tokens.at(i).capturedStart();
         QList<Piece> pieces{{piece.text.left(at), piece.join, piece.separator}};
-        pieces += splitAtVerbs({piece.text.mid(at), Join::Verb, QStringLiteral(" ")});
+        pieces += splitAtVerbs({piece.text.mid(at), Join::Verb, QStringLiteral(" ")}, today);
         return pieces;
     }
     return {piece};
@@ -253,7 +259,7 @@ QList<Piece> splitSentence(const QString &sentence, const QDate &today)
     }
     QList<Piece> split;
     for (const Piece &piece : pieces)
-        split += splitAtVerbs(piece);
+        split += splitAtVerbs(piece, today);
     return split;
 }
 

@@ -433,6 +433,125 @@ private slots:
             "pra hoje:\n- terminar o relatorio\n- ligar pro joao\namanha:\n- dentista 14h",
             {"Terminar o relatorio|2026-12-16||*", "Ligar pro joao|2026-12-16||*",
              "Dentista|2026-12-17|14:00|*"});
+
+        // Written after the reading above was changed and scored on its first run, as a
+        // check that the reading was not fitted to the rows above.
+        row("later: amanha preciso: list",
+            "amanha preciso: levar o carro pra lavar, comprar a racao e pagar o iptu",
+            {"Levar o carro pra lavar|2026-12-17||*", "Comprar a racao|2026-12-17||*",
+             "Pagar o iptu|2026-12-17||*"});
+        row("later: de manha and a tarde", "hj de manha ginastica e a tarde dentista as 15h30",
+            {"Ginastica|2026-12-16|08:00..12:00|*", "Dentista|2026-12-16|15:30|*"});
+        row("later: imperatives", "manda msg pra Carol perguntando do bolo e liga pro buffet",
+            {"Manda msg pra Carol perguntando do bolo|2026-12-16||*",
+             "Liga pro buffet|2026-12-16||*"});
+        row("later: sexta prova, amanha a noite estudar",
+            "sexta tenho prova de estatistica as 8h entao amanha a noite estudar umas 3 horas",
+            {"Prova de estatistica|2026-12-18|08:00|*", "Estudar|2026-12-17|18:00..22:00|180"});
+        row("later: quinta as 14h", "reuniao com o pessoal da obra quinta as 14h",
+            {"Reuniao com o pessoal da obra|2026-12-17|14:00|*"});
+        row("later: sabado cedinho", "fazer feira no sabado cedinho",
+            {"Fazer feira|2026-12-19|08:00|*"});
+        row("later: 7h30 before the window", "amanha 7h30 pilates", {"Pilates|2026-12-17|07:30|*"});
+        row("later: three tasks, the last late afternoon",
+            "dar banho no cachorro, cortar a unha dele e levar pra passear no fim da tarde",
+            {"Dar banho no cachorro|2026-12-16||*", "Cortar a unha dele|2026-12-16||*",
+             "Levar pra passear|2026-12-16|16:00..18:00|*"});
+        row("later: pra and a second verb", "ligar pra clinica pra remarcar a consulta",
+            {"Ligar pra clinica pra remarcar a consulta|2026-12-16||*"});
+        row("later: segunda clock list",
+            "segunda 9h call com o time de vendas, 11h feedback com o Lucas e 16h apresentar o "
+            "resultado pro diretor",
+            {"Call com o time de vendas|2026-12-21|09:00|*",
+             "Feedback com o Lucas|2026-12-21|11:00|*",
+             "Apresentar o resultado pro diretor|2026-12-21|16:00|*"});
+        row("later: e depois jantar", "academia 18h e depois jantar na casa da Paula",
+            {"Academia|2026-12-16|18:00|*", "Jantar na casa da Paula|2026-12-16||*"});
+        row("later: bare as 2 and as 4",
+            "amanha levar a Julia no ballet as 2 e buscar a Julia as 4",
+            {"Levar a Julia no ballet|2026-12-17|14:00|*", "Buscar a Julia|2026-12-17|16:00|*"});
+        row("later: hj ainda", "preciso ligar pro seguro do carro hj ainda",
+            {"Ligar pro seguro do carro|2026-12-16||*"});
+        row("later: quinta de tarde", "quinta de tarde levar o notebook na assistencia",
+            {"Levar o notebook na assistencia|2026-12-17|12:00..18:00|*"});
+        row("later: 22h at the window's end", "lembrar de tomar o remedio as 22h",
+            {"Tomar o remedio|2026-12-16|22:00|*"});
+        row("later: amanha comprar", "amanha comprar presente pro amigo secreto da firma",
+            {"Comprar presente pro amigo secreto da firma|2026-12-17||*"});
+        row("later: spoken, duas horas e meia",
+            "entao hoje eu tenho que fazer o almoco lavar a roupa e depois eu preciso estudar pra "
+            "prova umas duas horas e meia",
+            {"Fazer o almoco|2026-12-16||*", "Lavar a roupa|2026-12-16||*",
+             "Estudar pra prova|2026-12-16||150"});
+        row("later: hoje a noite at the end", "colocar o lixo pra fora hoje a noite",
+            {"Colocar o lixo pra fora|2026-12-16|18:00..22:00|*"});
+        row("later: one bill and another", "pagar a conta de luz e a de agua",
+            {"Pagar a conta de luz e a de agua|2026-12-16||*"});
+        row("later: places as tasks", "amanha de manha: banco, correio e farmacia",
+            {"Banco|2026-12-17|08:00..12:00|*", "Correio|2026-12-17|08:00..12:00|*",
+             "Farmacia|2026-12-17|08:00..12:00|*"});
+        row("later: vou no", "vou no cabeleireiro sabado as 10",
+            {"Ir no cabeleireiro|2026-12-19|10:00|*"});
+        row("later: ver com", "ver com o sindico sobre o vazamento",
+            {"Ver com o sindico sobre o vazamento|2026-12-16||*"});
+        row("later: umas 19h", "umas 19h jantar com os amigos da faculdade",
+            {"Jantar com os amigos da faculdade|2026-12-16|19:00|*"});
+        row("later: durations in brackets",
+            "escrever o relatorio trimestral (2h) e revisar o orcamento (30 min)",
+            {"Escrever o relatorio trimestral|2026-12-16||120",
+             "Revisar o orcamento|2026-12-16||30"});
+        row("later: dps do trabalho", "dps do trabalho passar no mercado",
+            {"Passar no mercado|2026-12-16||*"});
+        row("later: two verbs with e", "marcar dentista pras criancas e renovar o passaporte",
+            {"Marcar dentista pras criancas|2026-12-16||*", "Renovar o passaporte|2026-12-16||*"});
+        row("later: amn 8h30 reuniao 1h", "amn 8h30 reuniao 1h", {"Reuniao|2026-12-17|08:30|60"});
+        row("later: 1h amanha cedo", "treinar perna 1h amanha cedo",
+            {"Treinar perna|2026-12-17|08:00|60"});
+        row("later: hoje: two clocks", "hoje: 10h30 psicologa, 14h aula de direcao",
+            {"Psicologa|2026-12-16|10:30|*", "Aula de direcao|2026-12-16|14:00|*"});
+        row("later: responder and assinar",
+            "responder o email da escola do Theo e assinar a autorizacao do passeio",
+            {"Responder o email da escola do Theo|2026-12-16||*",
+             "Assinar a autorizacao do passeio|2026-12-16||*"});
+        row("later: no domingo", "no domingo almoco de familia",
+            {"Almoco de familia|2026-12-20||*"});
+        row("later: depois de amanha: list",
+            "depois de amanha: consulta as 11h e exame de sangue em jejum cedo",
+            {"Consulta|2026-12-18|11:00|*", "Exame de sangue em jejum|2026-12-18|08:00|*"});
+        row("later: maquina de lavar", "semana que vem ver o conserto da maquina de lavar",
+            {"Ver o conserto da maquina de lavar|2026-12-21||*"});
+        row("later: two durations, two parts", "meditar 15 min de manha e alongar 10 min a noite",
+            {"Meditar|2026-12-16|08:00..12:00|15", "Alongar|2026-12-16|18:00..22:00|10"});
+        row("later: call, dps almoco, fim da tarde",
+            "tenho call 10h, dps almoco com cliente 12h30 e fim da tarde mandar a proposta",
+            {"Call|2026-12-16|10:00|*", "Almoco com cliente|2026-12-16|12:30|*",
+             "Mandar a proposta|2026-12-16|16:00..18:00|*"});
+        row("later: viagem de sabado", "arrumar a mala pra viagem de sabado",
+            {"Arrumar a mala pra viagem de sabado|2026-12-16||*"});
+        row("later: sabado: one task", "sabado: churrasco na casa do Ze as 13h",
+            {"Churrasco na casa do Ze|2026-12-19|13:00|*"});
+        row("later: quarta on a Wednesday", "quarta 19h reuniao de condominio",
+            {"Reuniao de condominio|2026-12-23|19:00|*"});
+        row("later: trocar and calibrar", "trocar o oleo do carro e calibrar os pneus",
+            {"Trocar o oleo do carro|2026-12-16||*", "Calibrar os pneus|2026-12-16||*"});
+        row("later: 8 da noite", "ligar pra mae as 8 da noite",
+            {"Ligar pra mae|2026-12-16|20:00|*"});
+        row("later: hj a tarde: list", "hj a tarde: estudar ingles 40 min e fazer o dever de casa",
+            {"Estudar ingles|2026-12-16|12:00..18:00|40",
+             "Fazer o dever de casa|2026-12-16|12:00..18:00|*"});
+        row("later: qnd chegar", "pegar a encomenda na portaria qnd chegar",
+            {"Pegar a encomenda na portaria|2026-12-16||*"});
+        row("later: preciso de 2h pra", "preciso de 2h pra terminar o TCC amanha",
+            {"Terminar o TCC|2026-12-17||120"});
+        row("later: umas 10h", "lavar o carro amanha umas 10h",
+            {"Lavar o carro|2026-12-17|10:00|*"});
+        row("later: duration, task, lunch",
+            "revisar os contratos 2 horas, responder o juridico e almoco 12h",
+            {"Revisar os contratos|2026-12-16||120", "Responder o juridico|2026-12-16||*",
+             "Almoco|2026-12-16|12:00|*"});
+        row("later: facul heading", "facul:\n- ler o capitulo 3\n- fazer o resumo de historia",
+            {"Ler o capitulo 3|2026-12-16||*|Estudo",
+             "Fazer o resumo de historia|2026-12-16||*|Estudo"});
     }
     void informalDumps()
     {
