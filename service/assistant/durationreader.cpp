@@ -34,9 +34,9 @@ void readDuration(Clause &clause, const QDate &, When &when)
         QStringLiteral("(?:\\s+(?:mais ou menos|no maximo|pelo menos|por ai|no total|ou mais))?");
     static const QString hoursForm =
         numberPattern() +
-        QStringLiteral(
-            "\\s?(?:horas|hora|hrs|hr|hs|h)(?:(?<=h)(\\d{2})\\b|\\b(?:\\s?e\\s+(meia|\\d{1,2}|"
-            "quinze|vinte|trinta|quarenta)(?:\\s?(?:min|mins|minutos)\\b)?)?)");
+        QStringLiteral("\\s?(?:horas|hora|hrs|hr|hs|h)(?:(?<=h)(\\d{2})\\b|\\b(?:\\s?e\\s+(meia(?!["
+                       "- ]noite)|\\d{1,2}|"
+                       "quinze|vinte|trinta|quarenta)(?:\\s?(?:min|mins|minutos)\\b)?)?)");
     static const RE hedgedHours(cue + hedge + hoursForm + after);
     static const RE hourAndHalf(cue + hedge + QStringLiteral("\\b(?:uma\\s+)?hora e meia\\b") +
                                 after);

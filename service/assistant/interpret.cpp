@@ -237,10 +237,20 @@ std::optional<Turn> editItem(const Message &message, const QList<Item> &items)
 // What the message names, added to the proposal; nothing when it names nothing.
 Turn addItems(const Message &message, const QList<Item> &items, const QStringList &categories)
 {
-    const QList<Item> added = understand(message.text, message.today, categories);
-    if (added.isEmpty())
-        return turnOf(Turn::Kind::Nothing, items);
-    Turn turn = turnOf(Turn::Kind::New, items + added);
+    QList<Item> added = understand(message.text, message.today, categories);
+    if (added.isEmpty()) {
+        Turn turn = turnOf(Turn::Kind::Nothing, items);
+        Clause clause(message.text);
+        const When when = readWhen(clause, message.today);
+        if (clause.title().isEmpty())
+            turn.day = when.day;
+        return turn;
+    }
+    const qsizetype room = std::max<qsizetype>(kMaxItems - items.size(), 0);
+    const qsizetype leftOut = std::max<qsizetype>(added.size() - room, 0);
+    added.resize(added.size() - leftOut);
+    Turn turn = turnOf(added.isEmpty() ? Turn::Kind::Nothing : Turn::Kind::New, items + added);
+    turn.leftOut = leftOut;
     for (const Item &item : added)
         turn.touched.append(item.title);
     return turn;

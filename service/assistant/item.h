@@ -7,6 +7,9 @@
 
 namespace orvalo::service::assistant {
 
+// The most items one proposal holds: as many as one approval may send back.
+inline constexpr int kMaxItems = 100;
+
 // A part of the day a task is wanted in: each a range for its start.
 enum class DayPart { None, Morning, Afternoon, Evening, Early, LateAfternoon, AfterLunch };
 

@@ -73,9 +73,9 @@ const QStringList &danglingWords()
 
 const QStringList &loneWords()
 {
-    static const QStringList list = {"e",   "de",     "tenho", "preciso", "tambem", "que",
-                                     "ai",  "depois", "entao", "tipo",    "so",     "isso",
-                                     "vou", "agora",  "mas",   "nao",     "eu",     "quando"};
+    static const QStringList list = {
+        "e",  "de",   "tenho", "preciso", "tambem", "que", "ai", "depois", "entao", "tipo",
+        "so", "isso", "vou",   "agora",   "mas",    "nao", "eu", "quando", "ne"};
     return list;
 }
 

@@ -84,13 +84,15 @@ QString normalise(const QString &text)
     out = removeFolded(out, opener);
     // Said to Mavi after them.
     static const RE closer(QStringLiteral(
-        "(?:^|[\\s,.;!]+)(?:valeu|obrigad[oa]|brigad[oa]|so isso|e so isso|e isso|isso e tudo|"
+        "(?:^|[\\s,.;!]+)(?:valeu|obrigad[oa]|brigad[oa]|so isso|e so isso|e isso ai|e isso|isso "
+        "ai|"
+        "isso e tudo|"
         "por enquanto e isso|por enquanto|mavi|bjs|beijos|abracos|tmj|por favor)[\\s,."
         ";!:)]*$"));
     out = removeFolded(out, closer);
     // Fillers anywhere that are never part of a task.
-    static const RE filler(
-        QStringLiteral("[\\s,]+(?:ne|sem falta|rapidinho|por favor|tipo assim)(?=[\\s,.;!?]|$)"));
+    static const RE filler(QStringLiteral(
+        "(?:^|[\\s,]+)(?:ne|sem falta|rapidinho|por favor|tipo assim)(?=[\\s,.;!?]|$)"));
     out = removeAllFolded(out, filler);
     // "entre 14h e 16h" reads like "das 14h às 16h", and its "e" joins no tasks.
     static const RE between(QStringLiteral(

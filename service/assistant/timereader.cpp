@@ -17,7 +17,7 @@ QString clockPattern(const QString &n, bool hourWords)
                                    : QStringLiteral("\\d{1,2}");
     return QStringLiteral(
                "(?<h%1>%2)(?!\\d)(?:(?<sep%1>[:h])(?<m%1>\\d{2})(?!\\d)|(?<unit%1>\\s?(?:horas|"
-               "hora|hrs|hr|hs|h)\\b)?(?:\\s+e\\s+(?<half%1>meia|quinze)\\b)?)"
+               "hora|hrs|hr|hs|h)\\b)?(?:\\s+e\\s+(?<half%1>meia(?![- ]noite)|quinze)\\b)?)"
                "(?:\\s+(?:da|de|a|na)\\s+(?<p%1>manha|tarde|noite|madrugada)\\b)?")
         .arg(n, hour);
 }

@@ -150,7 +150,8 @@ bool insideNumber(const QString &folded, qsizetype andStart, qsizetype andEnd)
         "\\buma|\\bduas|\\bdois|\\btres|\\bquatro|\\bcinco|\\bseis|\\bsete|\\boito|\\bnove|\\bdez|"
         "\\bonze|\\bdoze)$"));
     static const RE after(QStringLiteral(
-        "^(?:meia|quinze|um|uma|dois|duas|tres|quatro|cinco|seis|sete|oito|nove|\\d{1,2}(?!\\d)"
+        "^(?:meia(?![- "
+        "]noite)|quinze|um|uma|dois|duas|tres|quatro|cinco|seis|sete|oito|nove|\\d{1,2}(?!\\d)"
         "(?!\\s?(?:h|hs|hrs|horas?|:)\\b)(?!:))\\b"));
     return before.match(QStringView(folded).left(andStart)).hasMatch() &&
            after.match(QStringView(folded).mid(andEnd)).hasMatch();

@@ -637,6 +637,97 @@ private slots:
         QVERIFY2(right, qPrintable(result.mismatch));
     }
 
+    // Whatever arrives, the answer is sensible: no crash, no empty or letterless title, no
+    // more drafts than an approval takes, estimates an approval accepts, no slot outside
+    // the day window that the reply keeps quiet about, and the same answer every time.
+    void badInput_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("reply");
+        QString longDump;
+        while (longDump.size() < 9900)
+            longDump += QStringLiteral("amanhã preciso ligar pro João às 10h, comprar pão e "
+                                       "depois estudar umas 2h pra prova. ");
+        longDump.truncate(10000);
+        QStringList many;
+        for (int i = 1; i <= 300; ++i)
+            many << QStringLiteral("ligar pro cliente %1").arg(i);
+        QTest::newRow("10,000 characters") << longDump << -1 << QString();
+        QTest::newRow("300 items on one line") << many.join(QStringLiteral(", ")) << kMaxItems
+                                               << QStringLiteral("deixei de fora as últimas 200");
+        QTest::newRow("300 lines") << QStringLiteral("- ") + many.join(QStringLiteral("\n- "))
+                                   << kMaxItems << QStringLiteral("deixei de fora as últimas 200");
+        QTest::newRow("one word of 10,000 letters") << QString(10000, u'a') << 1 << QString();
+        QTest::newRow("only emoji")
+            << QStringLiteral("🎉🎉🔥👍🏽") << 0 << QStringLiteral("Eu sou a Mavi");
+        QTest::newRow("emoji around tasks")
+            << QStringLiteral("comprar bolo 🎂 e ligar pra vó ❤️ 👨‍👩‍👧") << 2
+            << QStringLiteral("**Comprar bolo**");
+        QTest::newRow("only filler") << QStringLiteral("tipo assim né, então, é isso aí") << 0
+                                     << QStringLiteral("Eu sou a Mavi");
+        QTest::newRow("only a day")
+            << QStringLiteral("amanhã") << 0
+            << QStringLiteral("Amanhã, combinado! E o que você precisa fazer?");
+        QTest::newRow("only a day, abbreviated")
+            << QStringLiteral("amn de manhã") << 0 << QStringLiteral("Amanhã, combinado!");
+        QTest::newRow("only numbers")
+            << QStringLiteral("123 456 7890 10 2026") << 0 << QStringLiteral("Eu sou a Mavi");
+        QTest::newRow("only punctuation")
+            << QStringLiteral(",,, ;;; ... !!! - * •") << 0 << QStringLiteral("Eu sou a Mavi");
+        QTest::newRow("numbers out of range")
+            << QStringLiteral("às 99h correr, dia 45 pagar a luz, 99999 minutos de leitura, "
+                              "por 30 horas estudar")
+            << 4 << QString();
+        QTest::newRow("a time before the window is said")
+            << QStringLiteral("6h30 correr no parque amanhã") << 1
+            << QStringLiteral("Deixei **Correr no parque** amanhã às 6h30, como você pediu, mesmo "
+                              "fora da sua janela do dia (8h às 22h).");
+        QTest::newRow("a task that runs past the window is said")
+            << QStringLiteral("às 21h30 estudar 2 horas e meia-noite tomar o remédio") << 2
+            << QStringLiteral("Deixei **Estudar** e **Tomar o remédio** nos horários que você "
+                              "pediu, mesmo fora da sua janela do dia (8h às 22h).");
+    }
+    void badInput()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, items);
+        QFETCH(QString, reply);
+        const PlanningContext days = context(QString(), {QStringLiteral("12:00-13:00")}, {});
+        Turn turn = interpret(input, {}, days.today(), {});
+        const auto placements = planItems(turn.items, days);
+        const ReplyText answer = composeReply(turn, turn.items, placements, days, false);
+        if (qEnvironmentVariableIsSet("MAVI_DEBUG"))
+            qDebug().noquote() << describe(turn.items, placements).join(QLatin1Char('\n'));
+        if (items >= 0)
+            QCOMPARE(turn.items.size(), items);
+        QVERIFY(turn.items.size() <= kMaxItems);
+        QVERIFY(!answer.content.isEmpty());
+        if (!reply.isEmpty())
+            QVERIFY2(answer.content.contains(reply), qPrintable(answer.content));
+        static const QRegularExpression letter(QStringLiteral("\\p{L}"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+        for (qsizetype i = 0; i < turn.items.size(); ++i) {
+            const Item &item = turn.items.at(i);
+            QVERIFY2(item.title.contains(letter) && item.title.size() <= 121,
+                     qPrintable(item.title));
+            QVERIFY(item.estimate >= 1 && item.estimate <= 24 * 60);
+            if (!placements.at(i))
+                continue;
+            const QDateTime start = QDateTime::fromMSecsSinceEpoch(placements.at(i)->start, kZone);
+            const QDateTime end = QDateTime::fromMSecsSinceEpoch(placements.at(i)->end, kZone);
+            const bool inside = start.time() >= QTime(8, 0) && end.date() == start.date() &&
+                                end.time() <= QTime(22, 0);
+            const bool said =
+                answer.content.contains(QStringLiteral("**") + item.title + QStringLiteral("**")) &&
+                answer.content.contains(QStringLiteral("fora da sua janela"));
+            QVERIFY2(inside || said, qPrintable(item.title));
+        }
+        Turn again = interpret(input, {}, days.today(), {});
+        const auto placedAgain = planItems(again.items, days);
+        QCOMPARE(describe(again.items, placedAgain), describe(turn.items, placements));
+    }
+
     void cleanupTestCase()
     {
         auto line = [](const char *what, const Score &s) {
