@@ -94,6 +94,22 @@ static void settleSpokenHour(Item &item, const PlanningContext &context)
         item.minute = afternoon;
 }
 
+// The end of the item before, when this one was said to come after it on the same day.
+static std::optional<qint64> afterPrevious(const QList<Item> &items,
+                                           const QList<std::optional<Interval>> &placements,
+                                           qsizetype i, const QDate &day,
+                                           const PlanningContext &context)
+{
+    if (!items.at(i).afterPrevious || i == 0 || !placements.at(i - 1))
+        return std::nullopt;
+    const qint64 end = placements.at(i - 1)->end;
+    if (QDateTime::fromMSecsSinceEpoch(placements.at(i - 1)->start, context.zone).date() != day)
+        return std::nullopt;
+    const qint64 dayStart = at(day, 0, context.zone);
+    const qint64 now = (context.now + kQuarterMs - 1) / kQuarterMs * kQuarterMs;
+    return std::max({end, dayStart, day == context.today() ? now : dayStart});
+}
+
 QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningContext &context)
 {
     const QDate today = context.today();
@@ -163,7 +179,11 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
             }
         }
         const qint64 notBefore = day == today ? earliestToday : at(day, 0, context.zone);
-        placements[i] = planner.place(task, notBefore);
+        placements[i] = planner.place(
+            task, afterPrevious(items, placements, i, day, context).value_or(notBefore));
+        // "Depois" orders the day when it can; it never leaves a task out.
+        if (!placements.at(i) && item.afterPrevious)
+            placements[i] = planner.place(task, notBefore);
         // A category's usual hours are a wish; the morning the user asked for is not.
         if (!placements.at(i) && groupHabit) {
             task.preferred.reset();

@@ -69,6 +69,9 @@ bool everything(const QString &target)
 
 void applyWhen(Item &item, const When &when)
 {
+    // Moved on its own, it no longer waits for the item before it.
+    if (when.day || when.minute || when.part != DayPart::None)
+        item.afterPrevious = false;
     if (when.day)
         item.day = when.day;
     if (when.minute) {

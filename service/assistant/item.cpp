@@ -52,6 +52,8 @@ QJsonObject Item::toJson() const
         object.insert(QStringLiteral("minute"), *minute);
     if (spokenHour)
         object.insert(QStringLiteral("spokenHour"), true);
+    if (afterPrevious)
+        object.insert(QStringLiteral("afterPrevious"), true);
     if (part != DayPart::None)
         object.insert(QStringLiteral("part"), partName(part));
     if (plannedStart)
@@ -73,6 +75,7 @@ Item Item::fromJson(const QJsonObject &object)
     if (object.contains(QStringLiteral("minute")))
         item.minute = object.value(QStringLiteral("minute")).toInt();
     item.spokenHour = object.value(QStringLiteral("spokenHour")).toBool();
+    item.afterPrevious = object.value(QStringLiteral("afterPrevious")).toBool();
     item.part = dayPartNamed(object.value(QStringLiteral("part")).toString());
     if (object.contains(QStringLiteral("plannedStart")))
         item.plannedStart = qint64(object.value(QStringLiteral("plannedStart")).toDouble());

@@ -31,6 +31,8 @@ struct Item
     // against the user's day.
     bool spokenHour = false;
     DayPart part = DayPart::None;
+    // Said to come after the item before it ("depois"): planned once that one is over.
+    bool afterPrevious = false;
     // The slot a previous proposal gave it (UTC ms), kept while it still fits.
     std::optional<qint64> plannedStart;
     // Changed by the current turn, so its old slot no longer counts.

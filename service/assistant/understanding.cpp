@@ -78,7 +78,18 @@ struct Piece
     Join join = Join::First;
     // What stood between it and the piece before: put back when the two are one task.
     QString separator;
+    // Said to come after the task before it ("depois", "em seguida").
+    bool after = false;
 };
+
+// Words that put a task after the one said before it.
+bool saysAfter(const QString &folded)
+{
+    static const QStringList words = {"depois",    "em seguida", "logo depois", "ai",
+                                      "ai depois", "por fim",    "e depois"};
+    static const RE notAfter(QStringLiteral("^depois\\s+(?:de amanha|d[oa]\\s)"));
+    return startsWithAny(folded, words) && !notAfter.match(folded).hasMatch();
+}
 
 // A piece read on its own, for deciding where tasks begin.
 struct Reading
@@ -242,18 +253,20 @@ QList<Piece> splitSentence(const QString &sentence, const QDate &today)
     segments.append({sentence.mid(from), join, separator});
 
     QList<Piece> pieces;
-    for (const Piece &segment : segments) {
+    bool after = false;
+    for (Piece segment : segments) {
         if (segment.text.trimmed().isEmpty())
             continue;
-        if (pieces.isEmpty()) {
-            pieces.append(segment);
+        const Reading reading = readPiece(segment.text, today);
+        const bool follows = saysAfter(fold(segment.text).trimmed());
+        // "aí", "né", "depois," alone: what it says goes to the next piece.
+        if (reading.title.isEmpty() && !reading.when.any()) {
+            after = after || follows;
             continue;
         }
-        const Reading reading = readPiece(segment.text, today);
-        // "aí", "né", "então" alone.
-        if (reading.title.isEmpty() && !reading.when.any())
-            continue;
-        if (continues(pieces.last(), segment, today))
+        segment.after = after || follows;
+        after = false;
+        if (!pieces.isEmpty() && continues(pieces.last(), segment, today))
             pieces.last().text += segment.separator + segment.text;
         else
             pieces.append(segment);
@@ -403,15 +416,25 @@ QList<Item> understand(const QString &text, const QDate &today, const QStringLis
         return items;
     static const RE lines(QStringLiteral("[\\n\\r;•]+"));
     static const RE bullet(QStringLiteral("^\\s*(?:[-*·]|\\d{1,2}[.)])\\s+"));
-    static const RE sentences(QStringLiteral("(?<=[.!?])\\s+"));
+    // "Dr. Oscar" is one sentence.
+    static const RE sentences(
+        QStringLiteral("(?<=[.!?])(?<!\\bdr\\.|\\bdra\\.|\\bsr\\.|\\bsra\\.|\\bsrta\\.|\\bprof\\.|"
+                       "\\bprofa\\.|\\bav\\.|\\bsto\\.|\\bsta\\.|\\bjr\\.|\\beng\\.)\\s+"),
+        RE::CaseInsensitiveOption);
     Context heading;
     for (QString line : normalise(text).split(lines, Qt::SkipEmptyParts)) {
         line.remove(bullet);
         const QString body = readHeading(line, today, categories, heading);
+        Context story;
         for (const QString &sentence : body.split(sentences, Qt::SkipEmptyParts)) {
             // A day or part of the day that opens a sentence covers the tasks after it,
-            // until a comma starts a statement of its own ("…, preciso terminar …").
+            // until a comma starts a statement of its own ("…, preciso terminar …"). A
+            // sentence that goes on with the story ("Depois, …", "À tarde, …") keeps its day.
             Context said;
+            const Reading opening = readPiece(sentence, today);
+            if (startsWithAny(fold(sentence).trimmed(), sequenceWords()) ||
+                (opening.opensWithWhen && !opening.when.day && opening.when.part != DayPart::None))
+                said.day = story.day;
             for (const Piece &piece : splitSentence(sentence, today)) {
                 Clause clause(piece.text);
                 const When when = readWhen(clause, today);
@@ -436,8 +459,10 @@ QList<Item> understand(const QString &text, const QDate &today, const QStringLis
                     item.part = said.part != DayPart::None ? said.part : heading.part;
                 if (!heading.group.isEmpty())
                     item.group = heading.group;
+                item.afterPrevious = piece.after && !item.minute && !items.isEmpty();
                 items.append(item);
             }
+            story = said;
         }
     }
     return items;

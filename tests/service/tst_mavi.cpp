@@ -826,6 +826,20 @@ private slots:
                            "Dentista|Saúde|standard|60|2026-12-17|16:00",
                            "Pagar a fatura do cartão|Finanças|quick|5|2026-12-17|08:00",
                            "Entregar o relatório|Trabalho|standard|180|2026-12-18|08:00"};
+        QTest::newRow("depois waits for the task before; a new sentence goes on with the day")
+            << "Amanhã tenho dentista às 9h e depois preciso ir ao banco. À tarde, reunião com o "
+               "João."
+            << QStringList() << QString() << lunch << QStringList()
+            << QStringList{"Dentista|Saúde|standard|60|2026-12-17|09:00",
+                           "Ir ao banco|Finanças|standard|30|2026-12-17|10:00",
+                           "Reunião com o João|Trabalho|standard|60|2026-12-17|13:00"};
+        QTest::newRow("an abbreviation's period ends no sentence; a shopping list stays one")
+            << "Marcar consulta com o Dr. Oscar para sexta às 9h. Comprar ração para o cachorro, "
+               "remédio para a gata e areia."
+            << QStringList() << QString() << lunch << QStringList()
+            << QStringList{"Marcar consulta com o Dr. Oscar|Saúde|quick|5|2026-12-18|09:00",
+                           "Comprar ração para o cachorro, remédio para a gata e areia|Saúde|"
+                           "standard|30|2026-12-16|09:15"};
         QTest::newRow("small talk plans nothing")
             << "oi Mavi, tudo bem?" << QStringList() << QString() << lunch << QStringList()
             << QStringList();
