@@ -149,12 +149,13 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
         planner.addBusy(interval);
     // Tasks asked for a part of the day get it before the others fill in around them.
     QList<qsizetype> order;
+    auto constrained = [](const Item &item) { return item.part != DayPart::None || item.until; };
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).part != DayPart::None)
+        if (constrained(items.at(i)))
             order.append(i);
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).part == DayPart::None)
+        if (!constrained(items.at(i)))
             order.append(i);
     }
     for (const qsizetype i : order) {
@@ -170,6 +171,13 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
         planning::PlannedTask task;
         task.minutes = int(length(item) / kMinuteMs);
         task.preferred = partWindow(item.part, day, context);
+        // Due by a time: it has to end by then, in the part of the day asked for if any.
+        if (item.until) {
+            planning::RoutineWindow due =
+                task.preferred.value_or(planning::RoutineWindow{0, 24 * 60, {}});
+            due.endMinute = std::min(due.endMinute, *item.until);
+            task.preferred = due;
+        }
         bool groupHabit = false;
         if (!task.preferred) {
             const auto preferred = context.preferred.find(planning::nameKey(item.group));

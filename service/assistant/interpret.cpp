@@ -82,6 +82,8 @@ void applyWhen(Item &item, const When &when)
         item.part = when.part;
         item.minute.reset();
     }
+    if (when.until)
+        item.until = when.until;
     if (when.minutes && *when.minutes > 0) {
         item.estimate = *when.minutes;
         item.type = item.estimate > 15 ? QStringLiteral("standard") : item.type;

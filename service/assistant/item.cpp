@@ -54,6 +54,8 @@ QJsonObject Item::toJson() const
         object.insert(QStringLiteral("spokenHour"), true);
     if (afterPrevious)
         object.insert(QStringLiteral("afterPrevious"), true);
+    if (until)
+        object.insert(QStringLiteral("until"), *until);
     if (part != DayPart::None)
         object.insert(QStringLiteral("part"), partName(part));
     if (plannedStart)
@@ -76,6 +78,8 @@ Item Item::fromJson(const QJsonObject &object)
         item.minute = object.value(QStringLiteral("minute")).toInt();
     item.spokenHour = object.value(QStringLiteral("spokenHour")).toBool();
     item.afterPrevious = object.value(QStringLiteral("afterPrevious")).toBool();
+    if (object.contains(QStringLiteral("until")))
+        item.until = object.value(QStringLiteral("until")).toInt();
     item.part = dayPartNamed(object.value(QStringLiteral("part")).toString());
     if (object.contains(QStringLiteral("plannedStart")))
         item.plannedStart = qint64(object.value(QStringLiteral("plannedStart")).toDouble());

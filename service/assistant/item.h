@@ -31,6 +31,8 @@ struct Item
     // against the user's day.
     bool spokenHour = false;
     DayPart part = DayPart::None;
+    // Due by this minute of its day ("até as 18h"): it has to end by then.
+    std::optional<int> until;
     // Said to come after the item before it ("depois"): planned once that one is over.
     bool afterPrevious = false;
     // The slot a previous proposal gave it (UTC ms), kept while it still fits.

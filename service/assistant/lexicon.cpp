@@ -52,6 +52,7 @@ const QStringList &fillers()
         QStringLiteral("quando puder "),
         QStringLiteral("se der "),
         QStringLiteral("sem falta "),
+        QStringLiteral("tem "),
         QStringLiteral("tambem tenho que "),
         QStringLiteral("precisa "),
         QStringLiteral("temos que "),
@@ -64,10 +65,11 @@ const QStringList &fillers()
 const QStringList &danglingWords()
 {
     static const QStringList list = {
-        "e",    "de",    "do",        "da",    "pra",    "pro",  "para",    "na",     "no",
-        "em",   "as",    "a",         "o",     "por",    "que",  "com",     "ate",    "ao",
-        "la",   "so",    "tipo",      "leva",  "demora", "dura", "durante", "depois", "ai",
-        "logo", "antes", "rapidinho", "ainda", "umas",   "uns",  "quando"};
+        "e",       "de",     "do",   "da",   "pra",   "pro",       "para",   "na",
+        "no",      "em",     "as",   "a",    "o",     "por",       "que",    "com",
+        "ate",     "ao",     "la",   "so",   "tipo",  "leva",      "demora", "dura",
+        "durante", "depois", "ai",   "logo", "antes", "rapidinho", "ainda",  "umas",
+        "uns",     "quando", "toda", "todo", "todas", "todos"};
     return list;
 }
 

@@ -18,11 +18,13 @@ struct When
     // "às 5": a spoken hour, which may be the afternoon's.
     bool spokenHour = false;
     std::optional<int> minutes;
+    // "até as 18h": the minute of the day it has to be done by.
+    std::optional<int> until;
     DayPart part = DayPart::None;
     // Where in the clause the day and the part of the day were said; -1 when not.
     qsizetype dayAt = -1;
     qsizetype partAt = -1;
-    bool any() const { return day || minute || minutes || part != DayPart::None; }
+    bool any() const { return day || minute || minutes || until || part != DayPart::None; }
 };
 
 // Each reader looks for its kind of phrase in what the clause has not understood
@@ -31,7 +33,7 @@ struct When
 using PhraseReader = void (*)(Clause &clause, const QDate &today, When &when);
 
 // "às 10h", "10:30", "10hrs", "6h30", "das 14h às 16h", "ao meio-dia e meia", "às 3 e
-// meia da tarde", "às 5".
+// meia da tarde", "às 5"; and "até as 18h", "antes do meio-dia", by when it is due.
 void readTime(Clause &clause, const QDate &today, When &when);
 // "amanhã", "na sexta", "dia 20", "22/12", "semana que vem"; not "a roupa de amanhã",
 // where the day names the thing.

@@ -80,7 +80,8 @@ QString normalise(const QString &text)
         "(?:anota|anote|coloca|coloque|bota|poe|adiciona|inclui)\\s+(?:ai|ae|aqui)(?:\\s+"
         "(?:pra mim|para mim|na agenda|o seguinte))*[\\s,:.]*|(?:me ajuda a organizar|organiza|"
         "organize)\\s+(?:o |meu |minha )?(?:dia|semana|agenda)\\b[\\s,:.]*|(?:entao|bom|enfim|"
-        "olha|seguinte|tipo assim|e o seguinte)\\b[\\s,:.]*)"));
+        "olha|seguinte|tipo assim|e o seguinte|lembrete|(?:so\\s+)?lembrando(?:\\s+que)?|"
+        "(?:so\\s+)?(?:lembra|lembre)\\s+que)\\b[\\s,:.]*)"));
     out = removeFolded(out, opener);
     // Said to Mavi after them.
     static const RE closer(QStringLiteral(

@@ -77,7 +77,7 @@ void readTime(Clause &clause, const QDate &, When &when)
                           QStringLiteral("\\s*(?:as|a|ate(?:\\s+as)?|e(?:\\s+as)?|-)\\s*") +
                           clockPattern("2", false));
     static const RE prefixed(QStringLiteral("\\b(?:as|a partir das|pelas|la pelas|por volta das|"
-                                            "ate as|la pras|pras)\\s+") +
+                                            "la pras|pras)\\s+") +
                              clockPattern("1", true) +
                              QStringLiteral("(?!\\s?(?:min|mins|minutos)\\b)"));
     static const RE noon(QStringLiteral(
@@ -87,7 +87,30 @@ void readTime(Clause &clause, const QDate &, When &when)
     static const RE unprefixed(QStringLiteral("\\b(?<about>(?:umas|tipo|la pelas|la pras)\\s+)?") +
                                clockPattern("1", false) +
                                QStringLiteral("(?!\\s?(?:min|mins|minutos)\\b)"));
+    // "Até as 18h", "antes das 10h", "até meio-dia": when it is due, not when it starts.
+    static const RE deadline(
+        QStringLiteral("\\b(?:ate|antes)\\s+(?<article>(?:d?as|d?a|d?o)\\s+)?") +
+        clockPattern("1", true) + QStringLiteral("(?!\\s?(?:min|mins|minutos)\\b)"));
+    static const RE deadlineNoon(
+        QStringLiteral("\\b(?:ate|antes)\\s+(?:d?o\\s+|a\\s+)?meio[- ]?dia\\b"));
     QRegularExpressionMatch match;
+    if (clause.take(deadlineNoon, &match)) {
+        when.until = 12 * 60;
+    } else if (clause.take(deadline, &match, [](const QRegularExpressionMatch &m) {
+                   // "Até 2 horas" is how long, not until when.
+                   const Clock clock = clockOf(m, QStringLiteral("1"));
+                   if (!m.captured(QStringLiteral("article")).isEmpty())
+                       return true;
+                   const QString unit = m.captured(QStringLiteral("unit1")).trimmed();
+                   return !unit.startsWith(QLatin1String("hora")) && clock.written &&
+                          clock.hour >= 5;
+               })) {
+        Clock clock = clockOf(match, QStringLiteral("1"));
+        // A spoken "até as 5" is the afternoon's: nothing is due before dawn.
+        if (!clock.written && clock.hour >= 1 && clock.hour <= 6)
+            clock.hour += 12;
+        when.until = minuteOfDay(clock.hour, clock.minute);
+    }
     if (clause.take(range, &match)) {
         const Clock start = clockOf(match, QStringLiteral("1"));
         Clock end = clockOf(match, QStringLiteral("2"));

@@ -139,6 +139,10 @@ bool continues(const Piece &previous, const Piece &next, const QDate &today)
     }
     if (listVerbs().contains(lastVerb) && !looksLikeVerb(core) && !reading.when.any())
         return true;
+    // "Roupa branca e roupa colorida": the same thing again is more of what the task
+    // is done to.
+    if (!looksLikeVerb(first) && previousWords.contains(first))
+        return true;
     if (opensTask(first) || opensTask(core))
         return false;
     // "Banco, correio e farmácia": after an errand named in one word, another one.
@@ -377,6 +381,7 @@ Item makeItem(const Clause &clause, const When &when, const QStringList &categor
     item.minute = when.minute;
     item.spokenHour = when.spokenHour;
     item.part = when.part;
+    item.until = when.until;
     return item;
 }
 

@@ -552,6 +552,51 @@ private slots:
         row("later: facul heading", "facul:\n- ler o capitulo 3\n- fazer o resumo de historia",
             {"Ler o capitulo 3|2026-12-16||*|Estudo",
              "Fazer o resumo de historia|2026-12-16||*|Estudo"});
+
+        // A third batch, written last to find what is still read wrong; scored on its
+        // first run like the one above.
+        row("third: umas coisas, depois almocar",
+            "amanha tenho q resolver umas coisas no banco e depois almocar com a Lu",
+            {"Resolver umas coisas no banco|2026-12-17||*", "Almocar com a Lu|2026-12-17||*"});
+        row("third: pra semana q vem", "marcar a revisao do carro pra semana q vem",
+            {"Marcar a revisao do carro|2026-12-21||*"});
+        row("third: 19h30 in the middle", "reuniao de pais 19h30 na escola da Bia",
+            {"Reuniao de pais na escola da Bia|2026-12-16|19:30|*"});
+        row("third: de noite first", "de noite ver serie", {"Ver serie|2026-12-16|18:00..22:00|*"});
+        row("third: numbered list under a heading",
+            "hj eu preciso:\n1) pagar boleto\n2) ligar pro Marcos\n3) ir na academia as 18h",
+            {"Pagar boleto|2026-12-16||*", "Ligar pro Marcos|2026-12-16||*",
+             "Ir na academia|2026-12-16|18:00|*"});
+        row("third: 7 da noite", "passear com o dog as 7 da noite",
+            {"Passear com o dog|2026-12-16|19:00|*"});
+        row("third: sexta meio dia e meia", "almocar com o Pedro sexta meio dia e meia",
+            {"Almocar com o Pedro|2026-12-18|12:30|*"});
+        row("third: so lembrando q", "so lembrando q amanha tem entrega do projeto as 17h",
+            {"Entrega do projeto|2026-12-17|17:00|*"});
+        row("third: dia 22 as 15h", "consulta na dermato dia 22 as 15h",
+            {"Consulta na dermato|2026-12-22|15:00|*"});
+        row("third: cedinho, 5km", "amanha cedinho correr 5km", {"Correr 5km|2026-12-17|08:00|*"});
+        row("third: one wash of two loads", "lavar roupa branca e roupa colorida",
+            {"Lavar roupa branca e roupa colorida|2026-12-16||*"});
+        row("third: two people, one call", "ligar pro pai e pra mae",
+            {"Ligar pro pai e pra mae|2026-12-16||*"});
+        row("third: sabado de manha at the end", "fazer compras do mes no atacadao sabado de manha",
+            {"Fazer compras do mes no atacadao|2026-12-19|08:00..12:00|*"});
+        row("third: a deadline is not a start",
+            "responder a Ana sobre o freela e mandar orcamento pro cliente novo ate as 18h",
+            {"Responder a Ana sobre o freela|2026-12-16||*",
+             "Mandar orcamento pro cliente novo|2026-12-16|08:00..18:00|*"});
+        row("third: toda segunda", "reuniao semanal toda segunda as 9h",
+            {"Reuniao semanal|2026-12-21|09:00|*"});
+        row("third: de tarde: dentista e depois",
+            "amanha de tarde: dentista 14h e depois passar na farmacia",
+            {"Dentista|2026-12-17|14:00|*", "Passar na farmacia|2026-12-17|15:00..18:00|*"});
+        row("third: na volta passo", "vou ao medico amanha as 10 e na volta passo no mercado",
+            {"Ir ao medico|2026-12-17|10:00|*", "Passar no mercado|2026-12-17||*"}, QString(),
+            "\"na volta\" is not read as coming after the task before, nor \"passo\" without "
+            "\"eu\" as \"passar\"; the day does not reach past \"e na volta\"");
+        row("third: 17h30 at the end", "buscar as criancas na escola 17h30",
+            {"Buscar as criancas na escola|2026-12-16|17:30|*"});
     }
     void informalDumps()
     {
@@ -840,6 +885,11 @@ private slots:
             << QStringList{"Marcar consulta com o Dr. Oscar|Saúde|quick|5|2026-12-18|09:00",
                            "Comprar ração para o cachorro, remédio para a gata e areia|Saúde|"
                            "standard|30|2026-12-16|09:15"};
+        QTest::newRow("a deadline bounds the end and goes first")
+            << "Revisar o código e escrever a proposta até as 11h." << QStringList() << QString()
+            << lunch << QStringList()
+            << QStringList{"Revisar o código|Trabalho|standard|90|2026-12-16|13:00",
+                           "Escrever a proposta|Trabalho|standard|90|2026-12-16|09:15"};
         QTest::newRow("small talk plans nothing")
             << "oi Mavi, tudo bem?" << QStringList() << QString() << lunch << QStringList()
             << QStringList();
