@@ -140,8 +140,8 @@ bool continues(const Piece &previous, const Piece &next, const QDate &today)
     if (listVerbs().contains(lastVerb) && !looksLikeVerb(core) && !reading.when.any())
         return true;
     // "Roupa branca e roupa colorida": the same thing again is more of what the task
-    // is done to.
-    if (!looksLikeVerb(first) && previousWords.contains(first))
+    // is done to; "reunião com o time e reunião com o cliente" are two.
+    if (!looksLikeVerb(first) && !taskNouns().contains(first) && previousWords.contains(first))
         return true;
     if (opensTask(first) || opensTask(core))
         return false;
