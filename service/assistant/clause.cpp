@@ -63,6 +63,33 @@ bool Clause::take(const QRegularExpression &pattern, QRegularExpressionMatch *ma
     return true;
 }
 
+bool Clause::take(const QRegularExpression &pattern, QRegularExpressionMatch *match,
+                  const std::function<bool(const QRegularExpressionMatch &)> &accept)
+{
+    auto it = pattern.globalMatch(work);
+    while (it.hasNext()) {
+        *match = it.next();
+        if (accept(*match)) {
+            consume(match->capturedStart(), match->capturedLength());
+            return true;
+        }
+    }
+    *match = QRegularExpressionMatch();
+    return false;
+}
+
+qsizetype Clause::firstWordAt(const QStringList &skip) const
+{
+    static const RE word(QStringLiteral("[a-z0-9]+"));
+    auto it = word.globalMatch(work);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (!skip.contains(match.captured()))
+            return match.capturedStart();
+    }
+    return work.size();
+}
+
 QString Clause::rest() const
 {
     QString out;
@@ -79,10 +106,57 @@ QString Clause::title() const
     return cleanTitle(rest());
 }
 
+QString withoutSymbols(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t code : text.toUcs4()) {
+        const QChar::Category category = QChar::category(code);
+        if (category == QChar::Symbol_Other || category == QChar::Symbol_Modifier ||
+            code == 0xFE0F || code == 0x200D || code == 0xFFFD)
+            out += QLatin1Char(' ');
+        else
+            out += QString::fromUcs4(&code, 1);
+    }
+    return out;
+}
+
+// "eu vou na academia" is "ir na academia" on a list; "eu levo as crianças" is "levar
+// as crianças". Returns the title unchanged when it opens otherwise.
+static QString asInfinitive(const QString &title)
+{
+    static const RE going(QStringLiteral("^(?:eu\\s+|a gente\\s+)?(?:vou|vai|vamos|to indo|tou "
+                                         "indo)\\s+(?=(?:no|na|nos|nas|ao|aos|a|pro|"
+                                         "pra|para|em|la|ali|ate)\\b)"));
+    static const RE firstPerson(QStringLiteral("^eu\\s+([a-z]+)\\b"));
+    // "(preciso de 2h) pra terminar o TCC": the purpose is the task.
+    static const RE purpose(QStringLiteral("^(?:pra|para)\\s+(?=[a-z]+(?:ar|er|ir)\\b)"));
+    const QString folded = fold(title);
+    QRegularExpressionMatch match = going.match(folded);
+    if (match.hasMatch())
+        return QStringLiteral("ir ") + title.mid(match.capturedEnd());
+    match = purpose.match(folded);
+    if (match.hasMatch())
+        return title.mid(match.capturedEnd());
+    match = firstPerson.match(folded);
+    if (match.hasMatch()) {
+        const QString verb = infinitiveOf(match.captured(1));
+        if (!verb.isEmpty())
+            return verb + title.mid(match.capturedEnd());
+    }
+    return title;
+}
+
 QString cleanTitle(const QString &text)
 {
     static const RE emptyBrackets(QStringLiteral("\\(\\s*\\)|\\[\\s*\\]"));
-    QString title = text;
+    // Why it has to be done, or on what condition, is not part of what is done.
+    static const RE reason(QStringLiteral(
+        "\\s(?:porque|por causa d[eoa]s?|pois|quando|assim que|se der|se sobrar)\\s"));
+    QString title = withoutSymbols(text);
+    const QRegularExpressionMatch why = reason.match(fold(title));
+    if (why.hasMatch())
+        title.truncate(why.capturedStart());
     title.remove(emptyBrackets);
     title = title.simplified();
     static const RE edges(QStringLiteral("^[\\s,.;:!?\\-–—)]+|[\\s,.;:!?\\-–—(]+$"));
@@ -92,6 +166,12 @@ QString cleanTitle(const QString &text)
     while (changed && !title.isEmpty()) {
         changed = false;
         title.remove(edges);
+        const QString infinitive = asInfinitive(title);
+        if (infinitive != title) {
+            title = infinitive;
+            changed = true;
+            continue;
+        }
         const QString folded = fold(title);
         for (const QString &filler : fillers()) {
             if (folded.startsWith(filler) && title.size() > filler.size()) {
@@ -107,10 +187,16 @@ QString cleanTitle(const QString &text)
         }
     }
     title = title.simplified();
-    if (loneWords().contains(fold(title)))
+    static const RE letter(QStringLiteral("\\p{L}"), RE::UseUnicodePropertiesOption);
+    if (loneWords().contains(fold(title)) || !title.contains(letter))
         return {};
-    if (!title.isEmpty())
-        title[0] = title.at(0).toUpper();
+    // A list item, not a paragraph: what is past a few words is cut at a word.
+    constexpr qsizetype kLongest = 120;
+    if (title.size() > kLongest) {
+        const qsizetype space = title.lastIndexOf(QLatin1Char(' '), kLongest - 1);
+        title = title.left(space > kLongest / 2 ? space : kLongest - 1) + QStringLiteral("…");
+    }
+    title[0] = title.at(0).toUpper();
     return title;
 }
 

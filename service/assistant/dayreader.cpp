@@ -29,11 +29,28 @@ static QDate dayOfMonth(const QDate &today, int day, int month, int year)
     return date;
 }
 
+// "Separar a roupa de amanhã": the day names the clothes, and the task that opens with
+// a verb can be done before it. "Reunião de segunda" is still on Monday.
+static bool namesAThing(const Clause &clause, const QRegularExpressionMatch &match)
+{
+    static const RE before(QStringLiteral("\\b([a-z]+)\\s+(?:de|do|da)\\s+$"));
+    static const QStringList notThings = {"depois", "antes",  "partir", "fim",  "final",
+                                          "inicio", "comeco", "dia",    "para", "pra"};
+    const QRegularExpressionMatch previous =
+        before.match(QStringView(clause.work).left(match.capturedStart()));
+    if (!previous.hasMatch() || notThings.contains(previous.captured(1)))
+        return false;
+    static const RE word(QStringLiteral("[a-z]+"));
+    const qsizetype at = clause.firstWordAt(leadingWords());
+    const QRegularExpressionMatch first = word.match(clause.work, at);
+    return first.hasMatch() && first.capturedStart() == at && looksLikeVerb(first.captured());
+}
+
 void readDay(Clause &clause, const QDate &today, When &when)
 {
     static const RE afterTomorrow(QStringLiteral("\\b(?:para |pra )?depois de amanha\\b"));
     static const RE tomorrow(QStringLiteral("\\b(?:para |pra |ate )?amanha\\b"));
-    static const RE todayPattern(QStringLiteral("\\b(?:para |pra |ainda |ate )?(?:hoje|hj)\\b"));
+    static const RE todayPattern(QStringLiteral("\\b(?:para |pra |ainda |ate |agora )?hoje\\b"));
     static const RE weekday(
         QStringLiteral("\\b(?:(?:para|pra|ate)\\s+)?(?:(?:na|no|nesta|neste|nessa|nesse|esta|este|"
                        "essa|esse|a|o|proxima|proximo)\\s+)?(") +
@@ -48,14 +65,17 @@ void readDay(Clause &clause, const QDate &today, When &when)
                                              "\\d{1,2})(?:/(\\d{1,2})(?:/(\\d{2,4}))?)?\\b"));
     static const RE date(QStringLiteral(
         "\\b(?:(?:para|pra|ate|em|no)\\s+)?(\\d{1,2})/(\\d{1,2})(?:/(\\d{2,4}))?\\b"));
+    const auto aDay = [&clause](const QRegularExpressionMatch &m) {
+        return !namesAThing(clause, m);
+    };
     QRegularExpressionMatch match;
     if (clause.take(afterTomorrow, &match)) {
         when.day = today.addDays(2);
-    } else if (clause.take(tomorrow, &match)) {
+    } else if (clause.take(tomorrow, &match, aDay)) {
         when.day = today.addDays(1);
-    } else if (clause.take(todayPattern, &match)) {
+    } else if (clause.take(todayPattern, &match, aDay)) {
         when.day = today;
-    } else if (clause.take(weekday, &match)) {
+    } else if (clause.take(weekday, &match, aDay)) {
         when.day = nextWeekday(today, int(weekdayNames().indexOf(match.captured(1))) + 1);
     } else if (clause.take(weekend, &match)) {
         when.day = today.dayOfWeek() >= 6 ? today : nextWeekday(today, 6);
@@ -67,6 +87,8 @@ void readDay(Clause &clause, const QDate &today, When &when)
         if (found.isValid())
             when.day = found;
     }
+    if (when.day)
+        when.dayAt = match.capturedStart();
 }
 
 } // namespace orvalo::service::assistant

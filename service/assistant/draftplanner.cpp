@@ -43,19 +43,71 @@ static bool overlaps(const Interval &slot, const QList<Interval> &taken)
     return false;
 }
 
-static std::optional<planning::RoutineWindow> partWindow(DayPart part)
+// The lunch pause of that day: the pause that covers the middle of the day.
+static std::optional<planning::RoutineWindow> lunchPause(const QDate &day,
+                                                         const PlanningContext &context)
+{
+    const int weekday = day.dayOfWeek() % 7;
+    for (const planning::RoutineWindow &pause : context.blocked) {
+        if (pause.appliesOn(weekday) && pause.startMinute < 15 * 60 && pause.endMinute > 11 * 60 &&
+            pause.endMinute > pause.startMinute)
+            return pause;
+    }
+    return std::nullopt;
+}
+
+// Where in the day a task said to be "de manhã", "cedo" or "depois do almoço" may start.
+static std::optional<planning::RoutineWindow> partWindow(DayPart part, const QDate &day,
+                                                         const PlanningContext &context)
 {
     switch (part) {
     case DayPart::Morning:
         return planning::RoutineWindow{6 * 60, 12 * 60, {}};
+    case DayPart::Early:
+        return planning::RoutineWindow{
+            context.dayStartMinute, std::max(context.dayStartMinute + 3 * 60, 12 * 60), {}};
     case DayPart::Afternoon:
         return planning::RoutineWindow{12 * 60, 18 * 60, {}};
+    case DayPart::LateAfternoon:
+        return planning::RoutineWindow{16 * 60, 19 * 60, {}};
+    case DayPart::AfterLunch: {
+        const auto lunch = lunchPause(day, context);
+        const int from = lunch ? lunch->endMinute : 13 * 60;
+        return planning::RoutineWindow{from, std::max(from + 4 * 60, 18 * 60), {}};
+    }
     case DayPart::Evening:
         return planning::RoutineWindow{18 * 60, 24 * 60, {}};
     case DayPart::None:
         break;
     }
     return std::nullopt;
+}
+
+// "Às 5" when the day starts at 8 is five in the afternoon; "às 9" is nine.
+static void settleSpokenHour(Item &item, const PlanningContext &context)
+{
+    if (!item.spokenHour || !item.minute)
+        return;
+    item.spokenHour = false;
+    const int afternoon = *item.minute + 12 * 60;
+    if (*item.minute < context.dayStartMinute && afternoon < context.dayEndMinute)
+        item.minute = afternoon;
+}
+
+// The end of the item before, when this one was said to come after it on the same day.
+static std::optional<qint64> afterPrevious(const QList<Item> &items,
+                                           const QList<std::optional<Interval>> &placements,
+                                           qsizetype i, const QDate &day,
+                                           const PlanningContext &context)
+{
+    if (!items.at(i).afterPrevious || i == 0 || !placements.at(i - 1))
+        return std::nullopt;
+    const qint64 end = placements.at(i - 1)->end;
+    if (QDateTime::fromMSecsSinceEpoch(placements.at(i - 1)->start, context.zone).date() != day)
+        return std::nullopt;
+    const qint64 dayStart = at(day, 0, context.zone);
+    const qint64 now = (context.now + kQuarterMs - 1) / kQuarterMs * kQuarterMs;
+    return std::max({end, dayStart, day == context.today() ? now : dayStart});
 }
 
 QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningContext &context)
@@ -66,6 +118,8 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
     QList<Interval> taken = context.busy;
     auto length = [](const Item &item) { return qint64(std::max(item.estimate, 5)) * kMinuteMs; };
 
+    for (Item &item : items)
+        settleSpokenHour(item, context);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
         if (!item.minute)
@@ -93,7 +147,18 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
         planner.addBlocked(window);
     for (const Interval &interval : taken)
         planner.addBusy(interval);
+    // Tasks asked for a part of the day get it before the others fill in around them.
+    QList<qsizetype> order;
+    auto constrained = [](const Item &item) { return item.part != DayPart::None || item.until; };
     for (qsizetype i = 0; i < items.size(); ++i) {
+        if (constrained(items.at(i)))
+            order.append(i);
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!constrained(items.at(i)))
+            order.append(i);
+    }
+    for (const qsizetype i : order) {
         Item &item = items[i];
         if (placements.at(i)) {
             item.plannedStart = placements.at(i)->start;
@@ -105,7 +170,14 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
             continue;
         planning::PlannedTask task;
         task.minutes = int(length(item) / kMinuteMs);
-        task.preferred = partWindow(item.part);
+        task.preferred = partWindow(item.part, day, context);
+        // Due by a time: it has to end by then, in the part of the day asked for if any.
+        if (item.until) {
+            planning::RoutineWindow due =
+                task.preferred.value_or(planning::RoutineWindow{0, 24 * 60, {}});
+            due.endMinute = std::min(due.endMinute, *item.until);
+            task.preferred = due;
+        }
         bool groupHabit = false;
         if (!task.preferred) {
             const auto preferred = context.preferred.find(planning::nameKey(item.group));
@@ -115,7 +187,11 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
             }
         }
         const qint64 notBefore = day == today ? earliestToday : at(day, 0, context.zone);
-        placements[i] = planner.place(task, notBefore);
+        placements[i] = planner.place(
+            task, afterPrevious(items, placements, i, day, context).value_or(notBefore));
+        // "Depois" orders the day when it can; it never leaves a task out.
+        if (!placements.at(i) && item.afterPrevious)
+            placements[i] = planner.place(task, notBefore);
         // A category's usual hours are a wish; the morning the user asked for is not.
         if (!placements.at(i) && groupHabit) {
             task.preferred.reset();

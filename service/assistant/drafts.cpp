@@ -6,8 +6,6 @@
 
 namespace orvalo::service::assistant {
 
-static constexpr int kMaxDrafts = 100;
-
 static const QStringList &palette()
 {
     static const QStringList names = {QStringLiteral("blue"),   QStringLiteral("green"),
@@ -29,7 +27,7 @@ QString paletteNameFor(const QString &name)
 QList<Draft> readDrafts(Fields &fields, const QTimeZone &zone)
 {
     return fields.objects(
-        QStringLiteral("drafts"), Fields::Required | Fields::NonEmpty, kMaxDrafts,
+        QStringLiteral("drafts"), Fields::Required | Fields::NonEmpty, kMaxItems,
         [&](Fields &item, qsizetype i) {
             Draft draft;
             draft.task.title =

@@ -11,42 +11,68 @@ static int hoursAndMinutes(const QString &hours, const QString &extra)
     if (extra == QLatin1String("meia"))
         total += 30;
     else if (!extra.isEmpty())
-        total += extra.toInt();
+        total += numberValue(extra);
     return total;
+}
+
+// Longer than a day is no estimate of a task; a day's worth is the most it can be.
+static int bounded(int minutes)
+{
+    return std::min(minutes, 24 * 60);
 }
 
 void readDuration(Clause &clause, const QDate &, When &when)
 {
+    // Words around an estimate that say how sure it is: they go with it.
+    static const QString hedge = QStringLiteral(
+        "(?:(?:pelo menos|no minimo|no maximo|mais ou menos|cerca de|uns|umas|tipo|quase|"
+        "aproximadamente|em torno de|por volta de|ate)\\s+)*");
+    static const QString cue = QStringLiteral(
+        "\\b(?:(?:por|leva|levar|levo|levaria|demora|demorar|dura|durar|durante|deve levar|"
+        "vai levar|deve demorar|vai demorar|de)\\s+)?");
+    static const QString after =
+        QStringLiteral("(?:\\s+(?:mais ou menos|no maximo|pelo menos|por ai|no total|ou mais))?");
     static const QString hoursForm =
         numberPattern() +
-        QStringLiteral("\\s?(?:h|hr|hrs|hora|horas)\\b(?:\\s?(?:e\\s)?(meia|\\d{1,2})"
-                       "(?:\\s?(?:min|mins|minutos)\\b)?)?");
-    static const RE cueHours(
-        QStringLiteral("\\b(?:por|leva|levar|levo|demora|demorar|dura|durar|durante|uns|umas|"
-                       "cerca de|tipo)\\s+(?:umas?\\s+|uns\\s+)?") +
-        hoursForm);
-    static const RE hourAndHalf(QStringLiteral("\\b(?:uma\\s+)?hora e meia\\b"));
-    static const RE halfHour(QStringLiteral("\\bmeia hora\\b"));
-    static const RE minutesForm(QStringLiteral("\\b") + numberPattern() +
-                                QStringLiteral("\\s?(?:min|mins|minuto|minutos)\\b"));
-    static const RE plainHours(QStringLiteral("\\b") + hoursForm);
+        QStringLiteral("\\s?(?:horas|hora|hrs|hr|hs|h)(?:(?<=h)(\\d{2})\\b|\\b(?:\\s?e\\s+(meia(?!["
+                       "- ]noite)|\\d{1,2}|"
+                       "quinze|vinte|trinta|quarenta)(?:\\s?(?:min|mins|minutos)\\b)?)?)");
+    static const RE hedgedHours(cue + hedge + hoursForm + after);
+    static const RE hourAndHalf(cue + hedge + QStringLiteral("\\b(?:uma\\s+)?hora e meia\\b") +
+                                after);
+    static const RE halfHour(cue + hedge + QStringLiteral("\\bmeia hora\\b") + after);
+    static const RE minutesForm(cue + hedge + QStringLiteral("\\b") + numberPattern() +
+                                QStringLiteral("\\s?(?:min|mins|minuto|minutos|minutinhos)\\b") +
+                                after);
+    static const RE plainHours(cue + QStringLiteral("\\b") + hoursForm + after);
     QRegularExpressionMatch match;
-    if (clause.take(cueHours, &match)) {
-        when.minutes = hoursAndMinutes(match.captured(1), match.captured(2));
-    } else if (clause.take(hourAndHalf, &match)) {
+    const auto hedged = [](const QRegularExpressionMatch &m) {
+        return !m.captured(0).trimmed().isEmpty();
+    };
+    if (clause.take(hedgedHours, &match, [](const QRegularExpressionMatch &m) {
+            // Only a hedge or a cue makes "10h" a duration and not a time of day.
+            static const RE said(QStringLiteral(
+                "^(?:por|leva|levar|levo|levaria|demora|demorar|dura|durar|durante|deve|vai|"
+                "pelo|no|mais|cerca|uns|umas|tipo|quase|aproximadamente|em|ate)\\b"));
+            return said.match(m.captured(0)).hasMatch();
+        })) {
+        when.minutes = hoursAndMinutes(
+            match.captured(1), match.captured(2).isEmpty() ? match.captured(3) : match.captured(2));
+    } else if (clause.take(hourAndHalf, &match, hedged)) {
         when.minutes = 90;
-    } else if (clause.take(halfHour, &match)) {
+    } else if (clause.take(halfHour, &match, hedged)) {
         when.minutes = 30;
-    } else if (clause.take(minutesForm, &match)) {
+    } else if (clause.take(minutesForm, &match, hedged)) {
         when.minutes = numberValue(match.captured(1));
-    } else {
-        match = plainHours.match(clause.work);
-        // "10h" alone is a time of day; a duration that long is not a task.
-        if (match.hasMatch() && numberValue(match.captured(1)) <= 4) {
-            clause.consume(match.capturedStart(), match.capturedLength());
-            when.minutes = hoursAndMinutes(match.captured(1), match.captured(2));
-        }
+    } else if (clause.take(plainHours, &match, [](const QRegularExpressionMatch &m) {
+                   // "10h" alone is a time of day; a task is rarely that long.
+                   return numberValue(m.captured(1)) <= 4;
+               })) {
+        when.minutes = hoursAndMinutes(
+            match.captured(1), match.captured(2).isEmpty() ? match.captured(3) : match.captured(2));
     }
+    if (when.minutes)
+        when.minutes = bounded(*when.minutes);
 }
 
 } // namespace orvalo::service::assistant

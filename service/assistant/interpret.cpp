@@ -1,5 +1,6 @@
 #include "service/assistant/lexicon.h"
 #include "service/assistant/phrases.h"
+#include "service/assistant/speech.h"
 #include "service/assistant/understanding.h"
 
 namespace orvalo::service::assistant {
@@ -57,17 +58,32 @@ bool vague(const QString &target)
     return pattern.match(fold(target)).hasMatch();
 }
 
+// "Tudo", "todas as tarefas": every item of the proposal.
+bool everything(const QString &target)
+{
+    static const RE pattern(QStringLiteral(
+        "^(?:tudo|todas|todos|tudo isso|todas elas|todas as tarefas|as tarefas|todas as coisas|"
+        "tudo de hoje|o resto|tudo o resto)$"));
+    return pattern.match(fold(cleanTitle(target)).simplified()).hasMatch();
+}
+
 void applyWhen(Item &item, const When &when)
 {
+    // Moved on its own, it no longer waits for the item before it.
+    if (when.day || when.minute || when.part != DayPart::None)
+        item.afterPrevious = false;
     if (when.day)
         item.day = when.day;
     if (when.minute) {
         item.minute = when.minute;
+        item.spokenHour = when.spokenHour;
         item.part = DayPart::None;
     } else if (when.part != DayPart::None) {
         item.part = when.part;
         item.minute.reset();
     }
+    if (when.until)
+        item.until = when.until;
     if (when.minutes && *when.minutes > 0) {
         item.estimate = *when.minutes;
         item.type = item.estimate > 15 ? QStringLiteral("standard") : item.type;
@@ -142,6 +158,14 @@ std::optional<Turn> removeItems(const Message &message, const QList<Item> &propo
 // when it names no item or `when` says nothing.
 std::optional<Turn> editOneItem(const QString &target, const When &when, QList<Item> items)
 {
+    if (when.any() && everything(target)) {
+        QStringList titles;
+        for (Item &item : items) {
+            applyWhen(item, when);
+            titles.append(item.title);
+        }
+        return turnOf(Turn::Kind::Edited, items, titles);
+    }
     if (vague(target))
         return turnOf(Turn::Kind::NotFound, items);
     const int index = bestMatch(target, items);
@@ -218,10 +242,20 @@ std::optional<Turn> editItem(const Message &message, const QList<Item> &items)
 // What the message names, added to the proposal; nothing when it names nothing.
 Turn addItems(const Message &message, const QList<Item> &items, const QStringList &categories)
 {
-    const QList<Item> added = understand(message.text, message.today, categories);
-    if (added.isEmpty())
-        return turnOf(Turn::Kind::Nothing, items);
-    Turn turn = turnOf(Turn::Kind::New, items + added);
+    QList<Item> added = understand(message.text, message.today, categories);
+    if (added.isEmpty()) {
+        Turn turn = turnOf(Turn::Kind::Nothing, items);
+        Clause clause(message.text);
+        const When when = readWhen(clause, message.today);
+        if (clause.title().isEmpty())
+            turn.day = when.day;
+        return turn;
+    }
+    const qsizetype room = std::max<qsizetype>(kMaxItems - items.size(), 0);
+    const qsizetype leftOut = std::max<qsizetype>(added.size() - room, 0);
+    added.resize(added.size() - leftOut);
+    Turn turn = turnOf(added.isEmpty() ? Turn::Kind::Nothing : Turn::Kind::New, items + added);
+    turn.leftOut = leftOut;
     for (const Item &item : added)
         turn.touched.append(item.title);
     return turn;
@@ -232,7 +266,7 @@ Turn addItems(const Message &message, const QList<Item> &items, const QStringLis
 Turn interpret(const QString &text, const QList<Item> &proposal, const QDate &today,
                const QStringList &categories)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = normalise(text).trimmed();
     const Message message{trimmed, fold(trimmed), today};
     QList<Item> items = proposal;
     for (Item &item : items)

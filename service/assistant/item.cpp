@@ -11,6 +11,12 @@ static QString partName(DayPart part)
         return QStringLiteral("afternoon");
     case DayPart::Evening:
         return QStringLiteral("evening");
+    case DayPart::Early:
+        return QStringLiteral("early");
+    case DayPart::LateAfternoon:
+        return QStringLiteral("late-afternoon");
+    case DayPart::AfterLunch:
+        return QStringLiteral("after-lunch");
     case DayPart::None:
         break;
     }
@@ -25,6 +31,12 @@ DayPart dayPartNamed(const QString &name)
         return DayPart::Afternoon;
     if (name == QLatin1String("evening") || name == QLatin1String("noite"))
         return DayPart::Evening;
+    if (name == QLatin1String("early"))
+        return DayPart::Early;
+    if (name == QLatin1String("late-afternoon"))
+        return DayPart::LateAfternoon;
+    if (name == QLatin1String("after-lunch"))
+        return DayPart::AfterLunch;
     return DayPart::None;
 }
 
@@ -38,6 +50,12 @@ QJsonObject Item::toJson() const
         object.insert(QStringLiteral("day"), day->toString(Qt::ISODate));
     if (minute)
         object.insert(QStringLiteral("minute"), *minute);
+    if (spokenHour)
+        object.insert(QStringLiteral("spokenHour"), true);
+    if (afterPrevious)
+        object.insert(QStringLiteral("afterPrevious"), true);
+    if (until)
+        object.insert(QStringLiteral("until"), *until);
     if (part != DayPart::None)
         object.insert(QStringLiteral("part"), partName(part));
     if (plannedStart)
@@ -58,6 +76,10 @@ Item Item::fromJson(const QJsonObject &object)
         item.day = day;
     if (object.contains(QStringLiteral("minute")))
         item.minute = object.value(QStringLiteral("minute")).toInt();
+    item.spokenHour = object.value(QStringLiteral("spokenHour")).toBool();
+    item.afterPrevious = object.value(QStringLiteral("afterPrevious")).toBool();
+    if (object.contains(QStringLiteral("until")))
+        item.until = object.value(QStringLiteral("until")).toInt();
     item.part = dayPartNamed(object.value(QStringLiteral("part")).toString());
     if (object.contains(QStringLiteral("plannedStart")))
         item.plannedStart = qint64(object.value(QStringLiteral("plannedStart")).toDouble());

@@ -41,22 +41,43 @@ const QStringList &fillers()
         QStringLiteral("tipo "),
         QStringLiteral("bom, "),
         QStringLiteral("enfim "),
+        QStringLiteral("agora "),
+        QStringLiteral("so "),
+        QStringLiteral("antes disso "),
+        QStringLiteral("em seguida "),
+        QStringLiteral("logo depois "),
+        QStringLiteral("por fim "),
+        QStringLiteral("mas "),
+        QStringLiteral("quando der "),
+        QStringLiteral("quando puder "),
+        QStringLiteral("se der "),
+        QStringLiteral("sem falta "),
+        QStringLiteral("tem "),
+        QStringLiteral("tambem tenho que "),
+        QStringLiteral("precisa "),
+        QStringLiteral("temos que "),
+        QStringLiteral("a gente tem que "),
+        QStringLiteral("a gente precisa "),
     };
     return list;
 }
 
 const QStringList &danglingWords()
 {
-    static const QStringList list = {"e",    "de",     "do",   "da",     "pra", "pro", "para",
-                                     "na",   "no",     "em",   "as",     "a",   "o",   "por",
-                                     "que",  "com",    "ate",  "ao",     "la",  "so",  "tipo",
-                                     "leva", "demora", "dura", "durante"};
+    static const QStringList list = {
+        "e",       "de",     "do",   "da",   "pra",   "pro",       "para",   "na",
+        "no",      "em",     "as",   "a",    "o",     "por",       "que",    "com",
+        "ate",     "ao",     "la",   "so",   "tipo",  "leva",      "demora", "dura",
+        "durante", "depois", "ai",   "logo", "antes", "rapidinho", "ainda",  "umas",
+        "uns",     "quando", "toda", "todo", "todas", "todos"};
     return list;
 }
 
 const QStringList &loneWords()
 {
-    static const QStringList list = {"e", "de", "tenho", "preciso", "tambem", "que"};
+    static const QStringList list = {
+        "e",  "de",   "tenho", "preciso", "tambem", "que", "ai", "depois", "entao", "tipo",
+        "so", "isso", "vou",   "agora",   "mas",    "nao", "eu", "quando", "ne"};
     return list;
 }
 
@@ -84,10 +105,12 @@ const QList<GroupRule> &groupRules()
           "briefing", "fornecedor", "pitch"},
          {"trabalho", "work", "emprego", "escritorio", "profissional", "job", "empresa"}},
         {QStringLiteral("Estudo"),
-         {"estudar", "aula",          "aulas",   "curso",      "prova",  "faculdade", "tcc",
-          "livro",   "ler",           "leitura", "artigo",     "ingles", "espanhol",  "exercicios",
-          "licao",   "dever de casa", "revisar", "vestibular", "enem",   "materia"},
-         {"estudo", "estudos", "faculdade", "escola", "cursos", "aprendizado", "universidade"}},
+         {"estudar",  "aula",       "aulas", "curso",         "prova",       "faculdade",
+          "tcc",      "livro",      "ler",   "leitura",       "artigo",      "ingles",
+          "espanhol", "exercicios", "licao", "dever de casa", "revisar",     "vestibular",
+          "enem",     "materia",    "facul", "tese",          "dissertacao", "monografia"},
+         {"estudo", "estudos", "faculdade", "facul", "escola", "cursos", "aprendizado",
+          "universidade"}},
         {QStringLiteral("Casa"),
          {"limpar",    "lavar",       "arrumar",      "faxina", "louca",       "roupa",
           "roupas",    "mercado",     "supermercado", "feira",  "cozinhar",    "plantas",
@@ -156,6 +179,137 @@ const QStringList &matchStopWords()
     return stop;
 }
 
+const QList<std::pair<QString, QString>> &abbreviations()
+{
+    static const QList<std::pair<QString, QString>> list = {
+        {"hj", "hoje"},     {"hje", "hoje"},     {"amn", "amanhã"},    {"amnh", "amanhã"},
+        {"dps", "depois"},  {"dpois", "depois"}, {"qnd", "quando"},    {"qdo", "quando"},
+        {"qndo", "quando"}, {"q", "que"},        {"n", "não"},         {"ñ", "não"},
+        {"vc", "você"},     {"vcs", "vocês"},    {"tb", "também"},     {"tbm", "também"},
+        {"td", "tudo"},     {"pq", "porque"},    {"pfv", "por favor"}, {"pfvr", "por favor"},
+        {"vlw", "valeu"},   {"blz", "beleza"},   {"obg", "obrigado"},  {"cmg", "comigo"},
+        {"sab", "sábado"},  {"dom", "domingo"},  {"seg", "segunda"},   {"qui", "quinta"},
+        {"sex", "sexta"},   {"prox", "próxima"}, {"msm", "mesmo"},     {"mto", "muito"},
+        {"mt", "muito"},
+    };
+    return list;
+}
+
+const QStringList &sequenceWords()
+{
+    static const QStringList list = {"depois",      "ai",          "entao",
+                                     "antes disso", "mas",         "quando der",
+                                     "em seguida",  "logo depois", "por fim"};
+    return list;
+}
+
+const QStringList &needOpeners()
+{
+    static const QStringList list = {"preciso", "precisava",  "tenho que",    "tenho de",
+                                     "quero",   "queria",     "devo",         "vou ter que",
+                                     "tem que", "eu preciso", "eu tenho que", "eu quero"};
+    return list;
+}
+
+const QStringList &leadingWords()
+{
+    static const QStringList list = {
+        "eu", "e",   "tambem",  "ainda", "preciso",  "precisava", "tenho", "tem",   "que",
+        "de", "vou", "ter",     "quero", "queria",   "devo",      "agora", "entao", "tipo",
+        "ai", "so",  "lembrar", "nao",   "esquecer", "posso",     "gente", "a",     "enfim",
+        "ah", "mas", "bom",     "logo",  "pra",      "para"};
+    return list;
+}
+
+const QStringList &listVerbs()
+{
+    static const QStringList list = {"comprar", "compra",  "pegar",  "trazer",
+                                     "levar",   "separar", "buscar", "encomendar"};
+    return list;
+}
+
+const QStringList &leadVerbs()
+{
+    static const QStringList list = {
+        "ir",       "vou",     "vai",      "passar", "sair",     "voltar",    "dar",    "mandar",
+        "deixar",   "tentar",  "comecar",  "parar",  "aprender", "conseguir", "poder",  "querer",
+        "precisar", "lembrar", "esquecer", "ajudar", "ver",      "chegar",    "acabar", "terminar"};
+    return list;
+}
+
+const QStringList &verbLookalikes()
+{
+    static const QStringList list = {
+        "jantar",   "lugar",   "celular",  "mulher",       "colher",  "lazer",      "prazer",
+        "qualquer", "militar", "familiar", "escolar",      "popular", "particular", "regular",
+        "similar",  "titular", "dolar",    "colar",        "altar",   "polegar",    "radar",
+        "acucar",   "luar",    "olhar",    "almoxarifado", "bar",     "mar",        "par",
+        "hangar",   "nectar",  "salar",    "talher",       "poder",   "dever",      "ser",
+        "lar",      "ar",      "bazar",    "devagar",      "sonhar",  "cadaver"};
+    return list;
+}
+
+bool looksLikeVerb(const QString &word)
+{
+    if (quickVerbs().contains(word) || word == QLatin1String("ir") || word == QLatin1String("ver"))
+        return true;
+    return word.size() >= 4 && !verbLookalikes().contains(word) &&
+           (word.endsWith(QLatin1String("ar")) || word.endsWith(QLatin1String("er")) ||
+            word.endsWith(QLatin1String("ir")));
+}
+
+QString infinitiveOf(const QString &firstPerson)
+{
+    static const QHash<QString, QString> verbs = {{"levo", "levar"},
+                                                  {"busco", "buscar"},
+                                                  {"pego", "pegar"},
+                                                  {"passo", "passar"},
+                                                  {"faco", "fazer"},
+                                                  {"ligo", "ligar"},
+                                                  {"pago", "pagar"},
+                                                  {"compro", "comprar"},
+                                                  {"mando", "mandar"},
+                                                  {"trago", "trazer"},
+                                                  {"deixo", "deixar"},
+                                                  {"vejo", "ver"},
+                                                  {"corro", "correr"},
+                                                  {"estudo", "estudar"},
+                                                  {"trabalho", "trabalhar"},
+                                                  {"arrumo", "arrumar"},
+                                                  {"limpo", "limpar"},
+                                                  {"lavo", "lavar"},
+                                                  {"cozinho", "cozinhar"},
+                                                  {"termino", "terminar"},
+                                                  {"entrego", "entregar"},
+                                                  {"respondo", "responder"},
+                                                  {"escrevo", "escrever"},
+                                                  {"treino", "treinar"},
+                                                  {"vou", "ir"},
+                                                  {"resolvo", "resolver"},
+                                                  {"marco", "marcar"},
+                                                  {"preparo", "preparar"},
+                                                  {"organizo", "organizar"},
+                                                  {"reviso", "revisar"},
+                                                  {"envio", "enviar"},
+                                                  {"confirmo", "confirmar"},
+                                                  {"aviso", "avisar"}};
+    return verbs.value(firstPerson);
+}
+
+const QStringList &taskNouns()
+{
+    static const QStringList list = {
+        "almoco",       "jantar",      "reuniao",    "consulta", "aula",      "curso",
+        "prova",        "festa",       "dentista",   "medico",   "medica",    "treino",
+        "academia",     "mercado",     "feira",      "farmacia", "banco",     "call",
+        "entrevista",   "corte",       "missa",      "culto",    "show",      "cinema",
+        "piano",        "ingles",      "leitura",    "terapia",  "yoga",      "correio",
+        "cartorio",     "padaria",     "lavanderia", "oficina",  "posto",     "cabeleireiro",
+        "barbeiro",     "veterinario", "manicure",   "shopping", "psicologa", "psicologo",
+        "fisioterapia", "pilates"};
+    return list;
+}
+
 const QStringList &weekdayNames()
 {
     static const QStringList names = {"segunda", "terca",  "quarta", "quinta",
@@ -166,25 +320,29 @@ const QStringList &weekdayNames()
 const QString &numberPattern()
 {
     static const QString pattern = QStringLiteral(
-        "(\\d+|uma?|dois|duas|tres|quatro|cinco|seis|dez|quinze|vinte|trinta|quarenta e "
-        "cinco|quarenta|noventa)");
+        "(\\d+|uma?|dois|duas|tres|quatro|cinco|seis|sete|oito|nove|dez|onze|doze|quinze|vinte e "
+        "cinco|vinte|trinta|quarenta e cinco|quarenta|cinquenta|noventa)");
     return pattern;
 }
 
 int numberValue(const QString &word)
 {
     static const QHash<QString, int> words = {
-        {QStringLiteral("um"), 1},        {QStringLiteral("uma"), 1},
-        {QStringLiteral("dois"), 2},      {QStringLiteral("duas"), 2},
-        {QStringLiteral("tres"), 3},      {QStringLiteral("quatro"), 4},
-        {QStringLiteral("cinco"), 5},     {QStringLiteral("seis"), 6},
-        {QStringLiteral("dez"), 10},      {QStringLiteral("quinze"), 15},
-        {QStringLiteral("vinte"), 20},    {QStringLiteral("trinta"), 30},
-        {QStringLiteral("quarenta"), 40}, {QStringLiteral("quarenta e cinco"), 45},
-        {QStringLiteral("noventa"), 90}};
+        {QStringLiteral("um"), 1},         {QStringLiteral("uma"), 1},
+        {QStringLiteral("dois"), 2},       {QStringLiteral("duas"), 2},
+        {QStringLiteral("tres"), 3},       {QStringLiteral("quatro"), 4},
+        {QStringLiteral("cinco"), 5},      {QStringLiteral("seis"), 6},
+        {QStringLiteral("dez"), 10},       {QStringLiteral("quinze"), 15},
+        {QStringLiteral("vinte"), 20},     {QStringLiteral("trinta"), 30},
+        {QStringLiteral("quarenta"), 40},  {QStringLiteral("quarenta e cinco"), 45},
+        {QStringLiteral("noventa"), 90},   {QStringLiteral("sete"), 7},
+        {QStringLiteral("oito"), 8},       {QStringLiteral("nove"), 9},
+        {QStringLiteral("onze"), 11},      {QStringLiteral("doze"), 12},
+        {QStringLiteral("cinquenta"), 50}, {QStringLiteral("vinte e cinco"), 25}};
     bool ok = false;
     const int value = word.toInt(&ok);
-    return ok ? value : words.value(word, 0);
+    // Huge digit runs are no duration anyone means.
+    return ok ? (value <= 100000 ? value : 0) : words.value(word, 0);
 }
 
 } // namespace orvalo::service::assistant

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // The words Mavi knows, kept apart from the code that reads with them. Every entry
 // is folded: lower case, without accents.
@@ -47,6 +48,36 @@ const QStringList &itemStarters();
 
 // Words that say nothing about which task is meant ("para", "essa", "tarefa").
 const QStringList &matchStopWords();
+
+// Chat abbreviations and what they stand for, as a person would write it out
+// ("hj" "hoje", "q" "que", "n" "não"). Keys folded.
+const QList<std::pair<QString, QString>> &abbreviations();
+
+// Words between tasks in speech that start the next one ("depois", "aí", "antes disso").
+const QStringList &sequenceWords();
+// What opens a fresh statement ("preciso", "tenho que"): after a comma it leaves the day
+// of the statement before behind.
+const QStringList &needOpeners();
+// Words that may stand before a task's own words without being part of it ("eu",
+// "preciso", "agora"): a day said before them still leads the sentence.
+const QStringList &leadingWords();
+
+// Verbs a list item may open with that take a list of things, not of tasks
+// ("comprar pão, leite e ovos").
+const QStringList &listVerbs();
+// Verbs after which another verb is the purpose, not a new task ("ir no mercado
+// comprar arroz"), or part of the same action ("mandar consertar").
+const QStringList &leadVerbs();
+// Words shaped like an infinitive that are not verbs ("jantar", "celular").
+const QStringList &verbLookalikes();
+// Whether a word reads as a verb a task opens with: an infinitive ("limpar") or one of
+// the quick verbs ("liga").
+bool looksLikeVerb(const QString &word);
+// "eu levo" is "levar" on a list.
+QString infinitiveOf(const QString &firstPerson);
+
+// Nouns that are a task on their own ("almoço", "dentista").
+const QStringList &taskNouns();
 
 // "segunda" to "domingo", Monday first.
 const QStringList &weekdayNames();

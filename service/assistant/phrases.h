@@ -15,9 +15,16 @@ struct When
     std::optional<QDate> day;
     std::optional<int> minute;
     std::optional<int> endMinute;
+    // "às 5": a spoken hour, which may be the afternoon's.
+    bool spokenHour = false;
     std::optional<int> minutes;
+    // "até as 18h": the minute of the day it has to be done by.
+    std::optional<int> until;
     DayPart part = DayPart::None;
-    bool any() const { return day || minute || minutes || part != DayPart::None; }
+    // Where in the clause the day and the part of the day were said; -1 when not.
+    qsizetype dayAt = -1;
+    qsizetype partAt = -1;
+    bool any() const { return day || minute || minutes || until || part != DayPart::None; }
 };
 
 // Each reader looks for its kind of phrase in what the clause has not understood
@@ -25,13 +32,15 @@ struct When
 // is left for the title. A new kind of phrase is a new reader of this shape.
 using PhraseReader = void (*)(Clause &clause, const QDate &today, When &when);
 
-// "às 10h", "10:30", "das 14h às 16h", "ao meio-dia", "às 3 da tarde".
+// "às 10h", "10:30", "10hrs", "6h30", "das 14h às 16h", "ao meio-dia e meia", "às 3 e
+// meia da tarde", "às 5"; and "até as 18h", "antes do meio-dia", by when it is due.
 void readTime(Clause &clause, const QDate &today, When &when);
-// "amanhã", "na sexta", "dia 20", "22/12", "semana que vem".
+// "amanhã", "na sexta", "dia 20", "22/12", "semana que vem"; not "a roupa de amanhã",
+// where the day names the thing.
 void readDay(Clause &clause, const QDate &today, When &when);
-// "por meia hora", "1h30", "uma hora e meia", "20 minutos".
+// "por meia hora", "1h30", "uma hora e meia", "uns 20 min", "pelo menos duas horas".
 void readDuration(Clause &clause, const QDate &today, When &when);
-// "de manhã", "à tarde", "à noite", "cedo".
+// "de manhã", "à tarde", "à noite", "cedo", "fim da tarde", "depois do almoço".
 void readDayPart(Clause &clause, const QDate &today, When &when);
 
 // All the readers, in the order that keeps their phrases apart ("às 10h" is a time

@@ -86,6 +86,59 @@ static QString planLines(const QList<Item> &items,
     return lines.join(QLatin1Char('\n'));
 }
 
+// The first few, and how many more: a reply is read, not scanned.
+static QString emphasisedFew(const QStringList &titles)
+{
+    constexpr qsizetype kShown = 5;
+    if (titles.size() <= kShown + 1)
+        return emphasised(titles);
+    QStringList parts;
+    for (const QString &title : titles.mid(0, kShown))
+        parts << QStringLiteral("**") + title + QStringLiteral("**");
+    return parts.join(QStringLiteral(", ")) +
+           QStringLiteral(" e mais %1 tarefas").arg(titles.size() - kShown);
+}
+
+// Times the user gave that fall outside their day: placed as asked, and said so.
+static QString outsideWindowText(const QList<Item> &items,
+                                 const QList<std::optional<planning::Interval>> &placements,
+                                 const PlanningContext &context)
+{
+    QStringList titles;
+    QString single;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!placements.at(i))
+            continue;
+        const QDateTime start =
+            QDateTime::fromMSecsSinceEpoch(placements.at(i)->start, context.zone);
+        const QDate day = start.date();
+        const qint64 dayStart = QDateTime(day, QTime(0, 0), context.zone)
+                                    .addSecs(qint64(context.dayStartMinute) * 60)
+                                    .toMSecsSinceEpoch();
+        const qint64 dayEnd = QDateTime(day, QTime(0, 0), context.zone)
+                                  .addSecs(qint64(context.dayEndMinute) * 60)
+                                  .toMSecsSinceEpoch();
+        if (placements.at(i)->start >= dayStart && placements.at(i)->end <= dayEnd)
+            continue;
+        titles << items.at(i).title;
+        single = QStringLiteral("%1 às %2")
+                     .arg(dayPhrase(day, context.today()),
+                          clockPhrase(start.time().hour() * 60 + start.time().minute()));
+    }
+    if (titles.isEmpty())
+        return {};
+    const QString window = QStringLiteral("%1 às %2")
+                               .arg(clockPhrase(context.dayStartMinute),
+                                    clockPhrase(context.dayEndMinute % (24 * 60)));
+    if (titles.size() == 1)
+        return QStringLiteral("Deixei **%1** %2, como você pediu, mesmo fora da sua janela do dia "
+                              "(%3).")
+            .arg(titles.first(), single, window);
+    return QStringLiteral("Deixei %1 nos horários que você pediu, mesmo fora da sua janela do dia "
+                          "(%2).")
+        .arg(emphasisedFew(titles), window);
+}
+
 static QString unplacedText(const QStringList &unplaced, const QList<Item> &items,
                             const PlanningContext &context)
 {
@@ -101,7 +154,7 @@ static QString unplacedText(const QStringList &unplaced, const QList<Item> &item
     }
     return QStringLiteral("Não encontrei espaço livre para %1 %2, então %3 sem horário — dá pra "
                           "encaixar depois.")
-        .arg(emphasised(unplaced), listJoin(days),
+        .arg(emphasisedFew(unplaced), listJoin(days.mid(0, 3)),
              unplaced.size() == 1 ? QStringLiteral("deixei") : QStringLiteral("deixei essas"));
 }
 
@@ -110,6 +163,15 @@ ReplyText composeReply(const Turn &turn, const QList<Item> &items,
                        const PlanningContext &context, bool created)
 {
     ReplyText reply;
+    if (turn.kind == Turn::Kind::Nothing && items.isEmpty() && turn.day) {
+        QString day = dayPhrase(*turn.day, context.today());
+        day[0] = day.at(0).toUpper();
+        reply.content = QStringLiteral("%1, combinado! E o que você precisa fazer? Me conta as "
+                                       "tarefas — tipo \"mercado, academia às 18h e ligar pra "
+                                       "Ana\" — que eu encaixo cada uma num horário livre.")
+                            .arg(day);
+        return reply;
+    }
     if (turn.kind == Turn::Kind::Nothing && items.isEmpty()) {
         reply.content = QStringLiteral(
             "Oi! Eu sou a Mavi. Me conta tudo o que você tem pra fazer — por exemplo: "
@@ -163,16 +225,31 @@ ReplyText composeReply(const Turn &turn, const QList<Item> &items,
                                      "eu coloco tudo na sua agenda.");
         break;
     case Turn::Kind::Nothing:
-        paragraphs << QStringLiteral("Combinado! A proposta continua de pé: é só aprovar no "
-                                     "cartão ou me dizer o que mudar, tipo \"tira o mercado\" "
-                                     "ou \"coloca a reunião às 15h\".");
+        if (turn.leftOut > 0)
+            paragraphs << QStringLiteral("A proposta já tem %1 tarefas, o máximo de uma vez. "
+                                         "Aprova essas no cartão e depois me manda o resto.")
+                              .arg(items.size());
+        else
+            paragraphs << QStringLiteral("Combinado! A proposta continua de pé: é só aprovar no "
+                                         "cartão ou me dizer o que mudar, tipo \"tira o mercado\" "
+                                         "ou \"coloca a reunião às 15h\".");
         break;
     }
-    if (!lines.isEmpty() && (turn.kind == Turn::Kind::New || turn.kind == Turn::Kind::Edited))
+    const bool planned = turn.kind == Turn::Kind::New || turn.kind == Turn::Kind::Edited;
+    if (!lines.isEmpty() && planned)
         paragraphs << lines;
+    const QString outside = outsideWindowText(items, placements, context);
+    if (!outside.isEmpty() && planned)
+        paragraphs << outside;
     const QString missing = unplacedText(unplaced, items, context);
-    if (!missing.isEmpty() && (turn.kind == Turn::Kind::New || turn.kind == Turn::Kind::Edited))
+    if (!missing.isEmpty() && planned)
         paragraphs << missing;
+    if (turn.leftOut > 0 && turn.kind == Turn::Kind::New)
+        paragraphs << QStringLiteral("Sua lista passou de %1 tarefas, o máximo de uma proposta: "
+                                     "deixei de fora as últimas %2. Aprova estas e depois me "
+                                     "manda o resto.")
+                          .arg(kMaxItems)
+                          .arg(turn.leftOut);
     if (!created && !items.isEmpty() &&
         (turn.kind == Turn::Kind::New || turn.kind == Turn::Kind::Edited))
         paragraphs << QStringLiteral("Dá uma olhada e me diz se quer mudar alguma coisa.");

@@ -29,6 +29,10 @@ struct Turn
     // Titles of the items the edit touched, or the words it could not match.
     QStringList touched;
     QStringList removed;
+    // A day said with nothing to do in it ("amanhã").
+    std::optional<QDate> day;
+    // Items named beyond what one proposal holds, left out.
+    qsizetype leftOut = 0;
 };
 
 Turn interpret(const QString &text, const QList<Item> &proposal, const QDate &today,

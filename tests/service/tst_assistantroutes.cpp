@@ -296,6 +296,41 @@ private slots:
         QCOMPARE(chat.object().value("tasks").toArray().size(), 0);
     }
 
+    // Whatever a dump holds, what Mavi proposes is what an approval can send back.
+    void largeDumpsGiveDraftsThatCanBeApproved_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("drafts");
+        QString longDump;
+        while (longDump.size() < 9900)
+            longDump += QStringLiteral("amanhã preciso ligar pro João às 10h, comprar pão e "
+                                       "depois estudar umas 2h pra prova 📚. ");
+        longDump.truncate(10000);
+        QStringList many;
+        for (int i = 1; i <= 300; ++i)
+            many << QStringLiteral("ligar pro cliente %1").arg(i);
+        QTest::newRow("10,000 characters") << longDump << -1;
+        QTest::newRow("300 items") << many.join(QStringLiteral(", ")) << 100;
+        QTest::newRow("one word of 10,000 letters") << QString(10000, u'x') << 1;
+    }
+    void largeDumpsGiveDraftsThatCanBeApproved()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, drafts);
+        start();
+        const QString id = newConversation();
+        const QJsonObject proposal = send(id, text);
+        const QJsonArray proposed = proposal.value("metadata")["drafts"].toArray();
+        QVERIFY(!proposed.isEmpty());
+        if (drafts >= 0)
+            QCOMPARE(proposed.size(), drafts);
+        const Reply committed =
+            call("POST", "/agent/conversations/" + id + "/commit-drafts",
+                 QJsonObject{{"sourceMessageId", proposal.value("id")}, {"drafts", proposed}});
+        QVERIFY2(committed.status == 201, committed.raw.left(400).constData());
+        QCOMPARE(committed.object().value("createdTaskIds").toArray().size(), proposed.size());
+    }
+
     void commitIsAllOrNothing()
     {
         if (TestService::usesPostgres())

@@ -88,13 +88,702 @@ QStringList describe(const QList<Item> &items,
     return lines;
 }
 
+// One expected item of the informal corpus, "Title|YYYY-MM-DD|time|minutes" with an optional
+// "|group". time: empty when the dump gives none (anywhere that day), "HH:MM" exactly, or
+// "HH:MM..HH:MM" for a start within that range; minutes: "*" when the dump does not say.
+bool itemIsRight(const QString &expected, const Item &item,
+                 const std::optional<planning::Interval> &slot, const PlanningContext &days)
+{
+    const QStringList fields = expected.split(QLatin1Char('|'));
+    if (fields.size() < 4 || item.title != fields.at(0))
+        return false;
+    const QDateTime start = slot ? QDateTime::fromMSecsSinceEpoch(slot->start, kZone) : QDateTime();
+    const QDate day = slot ? start.date() : itemDay(item, days);
+    if (day != QDate::fromString(fields.at(1), Qt::ISODate))
+        return false;
+    const QString time = fields.at(2);
+    if (!time.isEmpty()) {
+        if (!slot)
+            return false;
+        const QTime at = start.time();
+        const QStringList range = time.split(QStringLiteral(".."));
+        const QTime from = QTime::fromString(range.first(), QStringLiteral("HH:mm"));
+        if (range.size() == 1
+                ? at != from
+                : at < from || at >= QTime::fromString(range.last(), QStringLiteral("HH:mm")))
+            return false;
+    }
+    if (fields.at(3) != QLatin1String("*") && item.estimate != fields.at(3).toInt())
+        return false;
+    return fields.size() < 5 || item.group == fields.at(4);
+}
+
+// How many of the expected items came out fully right, out of the expected ones or of
+// what came out, whichever is more (a task split in two costs as much as one missed).
+struct Score
+{
+    int right = 0;
+    int total = 0;
+    QString mismatch;
+
+    Score &operator+=(const Score &other)
+    {
+        right += other.right;
+        total += other.total;
+        return *this;
+    }
+};
+
+Score score(const QStringList &expected, const QList<Item> &items,
+            const QList<std::optional<planning::Interval>> &placements, const PlanningContext &days)
+{
+    Score result;
+    result.total = int(std::max(expected.size(), items.size()));
+    QList<bool> used(items.size(), false);
+    QStringList missed;
+    for (const QString &wanted : expected) {
+        bool found = false;
+        for (qsizetype i = 0; i < items.size() && !found; ++i) {
+            if (!used.at(i) && itemIsRight(wanted, items.at(i), placements.at(i), days)) {
+                used[i] = true;
+                found = true;
+            }
+        }
+        if (found)
+            ++result.right;
+        else
+            missed << wanted;
+    }
+    if (result.right < result.total) {
+        QStringList got;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const Item &item = items.at(i);
+            const QDateTime start =
+                placements.at(i) ? QDateTime::fromMSecsSinceEpoch(placements.at(i)->start, kZone)
+                                 : QDateTime();
+            got << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(item.title,
+                            (placements.at(i) ? start.date() : itemDay(item, days))
+                                .toString(Qt::ISODate),
+                            placements.at(i) ? start.toString(QStringLiteral("HH:mm")) : QString())
+                       .arg(item.estimate)
+                       .arg(item.group);
+        }
+        result.mismatch =
+            QStringLiteral("missed:\n  %1\ngot:\n  %2")
+                .arg(missed.join(QStringLiteral("\n  ")), got.join(QStringLiteral("\n  ")));
+    }
+    return result;
+}
+
 } // namespace
 
 class TestMavi : public QObject
 {
     Q_OBJECT
 
+    Score m_informal;
+    Score m_followUps;
+
 private slots:
+    // The informal corpus: dumps typed fast (no accents, abbreviations) or dictated (no
+    // punctuation), as people send them. Today is Wednesday 2026-12-16 at 09:07; amanhã is
+    // 17, sexta 18, sábado 19, domingo 20, segunda 21, quarta que vem 23. The day runs
+    // 08:00-22:00 unless the row says otherwise, with lunch 12:00-13:00. `known` says why a row
+    // is still not read right; such a row is expected to fail until it is.
+    void informalDumps_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("known");
+        auto row = [](const char *name, const QString &input, const QStringList &expected,
+                      const QString &window = QString(), const QString &known = QString()) {
+            QTest::newRow(name) << input << window << expected << known;
+        };
+
+        // A day said once before a list.
+        row("amanha: list", "amanha: mercado, farmacia e lavar o carro",
+            {"Mercado|2026-12-17||*", "Farmacia|2026-12-17||*", "Lavar o carro|2026-12-17||*"});
+        row("amn cedo, dps, umas 3h",
+            "amn cedo academia dps trabalhar no relatorio umas 3h e ligar pro contador",
+            {"Academia|2026-12-17|08:00|*", "Trabalhar no relatorio|2026-12-17||180",
+             "Ligar pro contador|2026-12-17||*"});
+        row("spoken: amanha then depois and a tarde",
+            "entao amanha eu tenho que levar o cachorro no veterinario as 10 e meia depois passar "
+            "no mercado e a tarde terminar a apresentacao do cliente",
+            {"Levar o cachorro no veterinario|2026-12-17|10:30|*",
+             "Passar no mercado|2026-12-17||*",
+             "Terminar a apresentacao do cliente|2026-12-17|12:00..18:00|*"});
+        row("hj: list with por 1h30 and meio-dia e meia",
+            "hj: responder os emails, revisar o contrato do fornecedor por 1h30 e almoco com a Bia "
+            "meio-dia e meia",
+            {"Responder os emails|2026-12-16||*", "Revisar o contrato do fornecedor|2026-12-16||90",
+             "Almoco com a Bia|2026-12-16|12:30|*"});
+        row("sabado de manha: list",
+            "sabado de manha: feira, lavar roupa e arrumar o quarto das criancas",
+            {"Feira|2026-12-19|08:00..12:00|*", "Lavar roupa|2026-12-19|08:00..12:00|*",
+             "Arrumar o quarto das criancas|2026-12-19|08:00..12:00|*"});
+        row("segunda: list with a bare hour",
+            "segunda: mandar nf pro cliente, pagar o das e reuniao de planejamento as 10",
+            {"Mandar nf pro cliente|2026-12-21||*", "Pagar o das|2026-12-21||*",
+             "Reuniao de planejamento|2026-12-21|10:00|*"});
+        row("sexta feira: list",
+            "sexta feira: pagar a escola, cancelar a assinatura da academia e marcar o pediatra",
+            {"Pagar a escola|2026-12-18||*", "Cancelar a assinatura da academia|2026-12-18||*",
+             "Marcar o pediatra|2026-12-18||*"});
+        row("hj a noite: list",
+            "hj a noite: lavar a louca, passar a roupa do trabalho e separar o lixo reciclavel",
+            {"Lavar a louca|2026-12-16|18:00..22:00|*",
+             "Passar a roupa do trabalho|2026-12-16|18:00..22:00|*",
+             "Separar o lixo reciclavel|2026-12-16|18:00..22:00|*"});
+        row("semana que vem: list", "semana que vem: renovar a cnh e marcar o oftalmo",
+            {"Renovar a cnh|2026-12-21||*", "Marcar o oftalmo|2026-12-21||*"});
+        row("amanha: clock list",
+            "amanha: 8h academia, 10hs reuniao com a Carla, 13h almoco com o Rafa e 16h buscar o "
+            "carro na oficina",
+            {"Academia|2026-12-17|08:00|*", "Reuniao com a Carla|2026-12-17|10:00|*",
+             "Almoco com o Rafa|2026-12-17|13:00|*",
+             "Buscar o carro na oficina|2026-12-17|16:00|*"});
+        row("amanha: times after the tasks",
+            "amanha: ligar pro banco 9h, medico 11h e buscar o exame",
+            {"Ligar pro banco|2026-12-17|09:00|*", "Medico|2026-12-17|11:00|*",
+             "Buscar o exame|2026-12-17||*"});
+        row("amanha: 9h, a task, 15h",
+            "amanha: 9h reuniao com a gestora, revisar os tickets e 15h entrevista com candidato",
+            {"Reuniao com a gestora|2026-12-17|09:00|*", "Revisar os tickets|2026-12-17||*",
+             "Entrevista com candidato|2026-12-17|15:00|*"});
+        row("de tarde before two tasks",
+            "agora de tarde tenho q revisar o pull request do joao e responder o cliente pq ele "
+            "cobrou ontem",
+            {"Revisar o pull request do joao|2026-12-16|12:00..18:00|*",
+             "Responder o cliente|2026-12-16|12:00..18:00|*"});
+
+        // Run-on speech.
+        row("spoken: hoje, ai depois, a noite",
+            "bom dia mavi hoje eu preciso terminar o tcc umas 3 horas ai depois eu vou na academia "
+            "e a noite jantar com a minha mae",
+            {"Terminar o tcc|2026-12-16||180", "Ir na academia|2026-12-16||*",
+             "Jantar com a minha mae|2026-12-16|18:00..22:00|*"});
+        row("spoken: morning, depois, depois do almoco, a noite",
+            "amanha de manha eu levo as criancas na escola depois vou no mercado e depois do "
+            "almoco preciso ir no cartorio e a noite aula de ingles as 19h",
+            {"Levar as criancas na escola|2026-12-17|08:00..12:00|*", "Ir no mercado|2026-12-17||*",
+             "Ir no cartorio|2026-12-17|13:00..18:00|*", "Aula de ingles|2026-12-17|19:00|*"});
+        row("spoken: oi mavi ... so isso",
+            "oi mavi entao amanha eu preciso ir no medico as 9 depois tenho que passar na farmacia "
+            "pra comprar o remedio e tambem ligar pra minha irma e a tarde eu quero estudar umas "
+            "duas horas so isso",
+            {"Ir no medico|2026-12-17|09:00|*",
+             "Passar na farmacia pra comprar o remedio|2026-12-17||*",
+             "Ligar pra minha irma|2026-12-17||*", "Estudar|2026-12-17|12:00..18:00|120"});
+        row("spoken: tipo, ne, e tb",
+            "tipo hj eu tenho que fazer o orcamento da reforma ne e tb ver a parada do seguro do "
+            "carro",
+            {"Fazer o orcamento da reforma|2026-12-16||*",
+             "Ver a parada do seguro do carro|2026-12-16||*"});
+        row("spoken: a list of groceries stays one errand",
+            "tenho que ir no mercado comprar arroz feijao e cafe e depois buscar a roupa na "
+            "lavanderia",
+            {"Ir no mercado comprar arroz feijao e cafe|2026-12-16||*",
+             "Buscar a roupa na lavanderia|2026-12-16||*"});
+        row("spoken: verbs without e",
+            "limpar a geladeira levar o lixo pra fora e regar as plantas",
+            {"Limpar a geladeira|2026-12-16||*", "Levar o lixo pra fora|2026-12-16||*",
+             "Regar as plantas|2026-12-16||*"});
+        row("spoken: antes disso", "a noite ver o filme com a Lu e antes disso lavar a louca",
+            {"Ver o filme com a Lu|2026-12-16|18:00..22:00|*", "Lavar a louca|2026-12-16||*"});
+        row("spoken: reuniao, depois do almoco, fim da tarde",
+            "amanha eu tenho reuniao as 10 e depois do almoco preciso terminar os slides por umas "
+            "2 "
+            "horas e no fim da tarde pegar minha filha no ingles",
+            {"Reuniao|2026-12-17|10:00|*", "Terminar os slides|2026-12-17|13:00..18:00|120",
+             "Pegar minha filha no ingles|2026-12-17|16:00..18:00|*"});
+        row("spoken: dentista, depois, e a tarde",
+            "amanha 9h dentista depois ir no banco e a tarde mercado",
+            {"Dentista|2026-12-17|09:00|*", "Ir no banco|2026-12-17||*",
+             "Mercado|2026-12-17|12:00..18:00|*"});
+        row("spoken: rapidinho and dps",
+            "responder os emails rapidinho e dps focar no projeto novo umas 4h",
+            {"Responder os emails|2026-12-16||*", "Focar no projeto novo|2026-12-16||240"});
+        row("e depois", "lavar o banheiro uns 40min e depois estender a roupa",
+            {"Lavar o banheiro|2026-12-16||40", "Estender a roupa|2026-12-16||*"});
+        row("e depois do almoco",
+            "pegar as encomendas no correio e depois do almoco cortar o cabelo",
+            {"Pegar as encomendas no correio|2026-12-16||*",
+             "Cortar o cabelo|2026-12-16|13:00..18:00|*"});
+        row("antes disso with two clock times",
+            "amanha tenho consulta com a nutricionista as 8h30 e antes disso fazer o exame de "
+            "sangue "
+            "as 7h",
+            {"Consulta com a nutricionista|2026-12-17|08:30|*",
+             "Fazer o exame de sangue|2026-12-17|07:00|*"});
+
+        // Clock forms.
+        row("10hrs", "10hrs reuniao com o time de marketing",
+            {"Reuniao com o time de marketing|2026-12-16|10:00|*"});
+        row("6h30 outside the window", "6h30 correr no parque amanha",
+            {"Correr no parque|2026-12-17|06:30|*"});
+        row("3 e meia da tarde", "dentista na sexta as 3 e meia da tarde",
+            {"Dentista|2026-12-18|15:30|*"});
+        row("10 e meia and 14h30", "10 e meia call com fornecedor e 14h30 dentista",
+            {"Call com fornecedor|2026-12-16|10:30|*", "Dentista|2026-12-16|14:30|*"});
+        row("7 da manha outside the window", "amanha 7 da manha academia 1h e meia",
+            {"Academia|2026-12-17|07:00|90"});
+        row("meio dia", "almoco com o pessoal do trabalho meio dia",
+            {"Almoco com o pessoal do trabalho|2026-12-16|12:00|*"});
+        row("quinta 10h", "corte de cabelo quinta 10h", {"Corte de cabelo|2026-12-17|10:00|*"});
+        row("treino 6h", "treino amanha 6h", {"Treino|2026-12-17|06:00|*"});
+        row("bare as 5 is the afternoon", "anota ai buscar o pedro na escola as 5",
+            {"Buscar o pedro na escola|2026-12-16|17:00|*"});
+        row("bare as 6 before the window is the evening", "amanha as 6 academia",
+            {"Academia|2026-12-17|18:00|*"});
+        row("bare as 4", "amanha as 4 reuniao de pais na escola",
+            {"Reuniao de pais na escola|2026-12-17|16:00|*"});
+        row("bare as 7 inside an early window", "amanha as 7 academia",
+            {"Academia|2026-12-17|07:00|*"}, QStringLiteral("06:00-22:00"));
+        row("bare as 7 before the window", "ir na academia as 7 amanha",
+            {"Ir na academia|2026-12-17|19:00|*"});
+        row("20h at night", "hj de noite tenho aula de violao as 20h",
+            {"Aula de violao|2026-12-16|20:00|*"});
+        row("domingo meio dia", "domingo almoco na casa da minha sogra meio dia",
+            {"Almoco na casa da minha sogra|2026-12-20|12:00|*"});
+
+        // Parts of the day.
+        row("fim da tarde, uns 40 min", "fim da tarde caminhada no parque uns 40 min",
+            {"Caminhada no parque|2026-12-16|16:00..18:00|40"});
+        row("de manha cedo, meia hora", "amanha de manha cedo meia hora de meditacao",
+            {"Meditacao|2026-12-17|08:00|30"});
+        row("amanha de manha", "n posso esquecer de tomar a vacina da gripe amanha de manha",
+            {"Tomar a vacina da gripe|2026-12-17|08:00..12:00|*"});
+        row("amanha cedo at the end",
+            "me lembra de mandar o curriculo pra vaga da empresa amanha cedo",
+            {"Mandar o curriculo pra vaga da empresa|2026-12-17|08:00|*"});
+        row("a noite at the end", "tb quero ler um pouco a noite",
+            {"Ler um pouco|2026-12-16|18:00..22:00|*"});
+        row("dps do almoco", "dps do almoco ir na academia",
+            {"Ir na academia|2026-12-16|13:00..18:00|*"});
+        row("de manha on one line of a list",
+            "mercado\nacademia as 18h\nligar pra Ana\nlavar roupa de manha",
+            {"Mercado|2026-12-16||*", "Academia|2026-12-16|18:00|*", "Ligar pra Ana|2026-12-16||*",
+             "Lavar roupa|2026-12-16|08:00..12:00|*"});
+
+        // Durations.
+        row("pelo menos duas horas, depois do almoco",
+            "preciso estudar pra prova de calculo pelo menos duas horas e fazer a lista de "
+            "exercicios e depois do almoco ir no banco",
+            {"Estudar pra prova de calculo|2026-12-16||120",
+             "Fazer a lista de exercicios|2026-12-16||*", "Ir no banco|2026-12-16|13:00..18:00|*"});
+        row("three durations, three items", "piano 1h, ingles meia hora e leitura 20 min",
+            {"Piano|2026-12-16||60", "Ingles|2026-12-16||30", "Leitura|2026-12-16||20"});
+        row("deve levar umas 2h", "relatorio mensal deve levar umas 2h",
+            {"Relatorio mensal|2026-12-16||120"});
+        row("mais ou menos 45 min", "reuniao de alinhamento as 11 mais ou menos 45 min",
+            {"Reuniao de alinhamento|2026-12-16|11:00|45"});
+        row("duas horas de", "sabado duas horas de ingles", {"Ingles|2026-12-19||120"});
+        row("por pelo menos 1h30",
+            "fazer a declaracao do imposto de renda por pelo menos 1h30 no domingo",
+            {"Fazer a declaracao do imposto de renda|2026-12-20||90"});
+        row("two tasks, two durations", "arrumar o armario umas 2 horas e correr 40 min",
+            {"Arrumar o armario|2026-12-16||120", "Correr|2026-12-16||40"});
+
+        // Abbreviations and filler.
+        row("hj, sem falta, msg",
+            "pagar o aluguel hj sem falta e mandar msg pro seu jorge sobre o chuveiro",
+            {"Pagar o aluguel|2026-12-16||*",
+             "Mandar msg pro seu jorge sobre o chuveiro|2026-12-16||*"});
+        row("hj, tenho q, pq",
+            "hj tenho q pagar a fatura do cartao, ligar pra operadora pq a "
+            "internet ta caindo e comprar pao",
+            {"Pagar a fatura do cartao|2026-12-16||*", "Ligar pra operadora|2026-12-16||*",
+             "Comprar pao|2026-12-16||*"});
+        row("vc pode colocar ai pra mim ... valeu",
+            "vc pode colocar ai pra mim: amanha as 9 reuniao com a diretoria e as 14h dentista, "
+            "valeu",
+            {"Reuniao com a diretoria|2026-12-17|09:00|*", "Dentista|2026-12-17|14:00|*"});
+        row("qnd der", "qnd der organizar as fotos da viagem",
+            {"Organizar as fotos da viagem|2026-12-16||*"});
+        row("whatsapp and msg", "responder whatsapp da escola e mandar msg pra Ju",
+            {"Responder whatsapp da escola|2026-12-16||*", "Mandar msg pra Ju|2026-12-16||*"});
+        row("quarta que vem", "quarta que vem entregar o trabalho de historia",
+            {"Entregar o trabalho de historia|2026-12-23||*"});
+
+        // Day words that describe something, and headings.
+        row("roupa de amanha", "separar a roupa de amanha e arrumar a mochila das criancas",
+            {"Separar a roupa de amanha|2026-12-16||*",
+             "Arrumar a mochila das criancas|2026-12-16||*"});
+        row("apresentacao de segunda", "preparar a apresentacao de segunda",
+            {"Preparar a apresentacao de segunda|2026-12-16||*"});
+        row("coisas pra fazer: heading",
+            "coisas pra fazer:\n- ligar pra vo\n- comprar racao do gato\n- agendar revisao do "
+            "carro",
+            {"Ligar pra vo|2026-12-16||*", "Comprar racao do gato|2026-12-16||*",
+             "Agendar revisao do carro|2026-12-16||*"});
+        row("trabalho: heading names the category",
+            "trabalho:\n- fechar a planilha de custos\n- call com o cliente 15h\n- mandar o "
+            "relatorio "
+            "pro chefe",
+            {"Fechar a planilha de custos|2026-12-16||*|Trabalho",
+             "Call com o cliente|2026-12-16|15:00|*|Trabalho",
+             "Mandar o relatorio pro chefe|2026-12-16||*|Trabalho"});
+        row("casa: heading on one line", "casa: trocar a lampada da cozinha e chamar o encanador",
+            {"Trocar a lampada da cozinha|2026-12-16||*|Casa",
+             "Chamar o encanador|2026-12-16||*|Casa"});
+        row("hoje heading then a dated line",
+            "pra hoje:\n- terminar o relatorio\n- ligar pro joao\namanha:\n- dentista 14h",
+            {"Terminar o relatorio|2026-12-16||*", "Ligar pro joao|2026-12-16||*",
+             "Dentista|2026-12-17|14:00|*"});
+
+        // Written after the reading above was changed and scored on its first run, as a
+        // check that the reading was not fitted to the rows above.
+        row("later: amanha preciso: list",
+            "amanha preciso: levar o carro pra lavar, comprar a racao e pagar o iptu",
+            {"Levar o carro pra lavar|2026-12-17||*", "Comprar a racao|2026-12-17||*",
+             "Pagar o iptu|2026-12-17||*"});
+        row("later: de manha and a tarde", "hj de manha ginastica e a tarde dentista as 15h30",
+            {"Ginastica|2026-12-16|08:00..12:00|*", "Dentista|2026-12-16|15:30|*"});
+        row("later: imperatives", "manda msg pra Carol perguntando do bolo e liga pro buffet",
+            {"Manda msg pra Carol perguntando do bolo|2026-12-16||*",
+             "Liga pro buffet|2026-12-16||*"});
+        row("later: sexta prova, amanha a noite estudar",
+            "sexta tenho prova de estatistica as 8h entao amanha a noite estudar umas 3 horas",
+            {"Prova de estatistica|2026-12-18|08:00|*", "Estudar|2026-12-17|18:00..22:00|180"});
+        row("later: quinta as 14h", "reuniao com o pessoal da obra quinta as 14h",
+            {"Reuniao com o pessoal da obra|2026-12-17|14:00|*"});
+        row("later: sabado cedinho", "fazer feira no sabado cedinho",
+            {"Fazer feira|2026-12-19|08:00|*"});
+        row("later: 7h30 before the window", "amanha 7h30 pilates", {"Pilates|2026-12-17|07:30|*"});
+        row("later: three tasks, the last late afternoon",
+            "dar banho no cachorro, cortar a unha dele e levar pra passear no fim da tarde",
+            {"Dar banho no cachorro|2026-12-16||*", "Cortar a unha dele|2026-12-16||*",
+             "Levar pra passear|2026-12-16|16:00..18:00|*"});
+        row("later: pra and a second verb", "ligar pra clinica pra remarcar a consulta",
+            {"Ligar pra clinica pra remarcar a consulta|2026-12-16||*"});
+        row("later: segunda clock list",
+            "segunda 9h call com o time de vendas, 11h feedback com o Lucas e 16h apresentar o "
+            "resultado pro diretor",
+            {"Call com o time de vendas|2026-12-21|09:00|*",
+             "Feedback com o Lucas|2026-12-21|11:00|*",
+             "Apresentar o resultado pro diretor|2026-12-21|16:00|*"});
+        row("later: e depois jantar", "academia 18h e depois jantar na casa da Paula",
+            {"Academia|2026-12-16|18:00|*", "Jantar na casa da Paula|2026-12-16||*"});
+        row("later: bare as 2 and as 4",
+            "amanha levar a Julia no ballet as 2 e buscar a Julia as 4",
+            {"Levar a Julia no ballet|2026-12-17|14:00|*", "Buscar a Julia|2026-12-17|16:00|*"});
+        row("later: hj ainda", "preciso ligar pro seguro do carro hj ainda",
+            {"Ligar pro seguro do carro|2026-12-16||*"});
+        row("later: quinta de tarde", "quinta de tarde levar o notebook na assistencia",
+            {"Levar o notebook na assistencia|2026-12-17|12:00..18:00|*"});
+        row("later: 22h at the window's end", "lembrar de tomar o remedio as 22h",
+            {"Tomar o remedio|2026-12-16|22:00|*"});
+        row("later: amanha comprar", "amanha comprar presente pro amigo secreto da firma",
+            {"Comprar presente pro amigo secreto da firma|2026-12-17||*"});
+        row("later: spoken, duas horas e meia",
+            "entao hoje eu tenho que fazer o almoco lavar a roupa e depois eu preciso estudar pra "
+            "prova umas duas horas e meia",
+            {"Fazer o almoco|2026-12-16||*", "Lavar a roupa|2026-12-16||*",
+             "Estudar pra prova|2026-12-16||150"});
+        row("later: hoje a noite at the end", "colocar o lixo pra fora hoje a noite",
+            {"Colocar o lixo pra fora|2026-12-16|18:00..22:00|*"});
+        row("later: one bill and another", "pagar a conta de luz e a de agua",
+            {"Pagar a conta de luz e a de agua|2026-12-16||*"});
+        row("later: places as tasks", "amanha de manha: banco, correio e farmacia",
+            {"Banco|2026-12-17|08:00..12:00|*", "Correio|2026-12-17|08:00..12:00|*",
+             "Farmacia|2026-12-17|08:00..12:00|*"});
+        row("later: vou no", "vou no cabeleireiro sabado as 10",
+            {"Ir no cabeleireiro|2026-12-19|10:00|*"});
+        row("later: ver com", "ver com o sindico sobre o vazamento",
+            {"Ver com o sindico sobre o vazamento|2026-12-16||*"});
+        row("later: umas 19h", "umas 19h jantar com os amigos da faculdade",
+            {"Jantar com os amigos da faculdade|2026-12-16|19:00|*"});
+        row("later: durations in brackets",
+            "escrever o relatorio trimestral (2h) e revisar o orcamento (30 min)",
+            {"Escrever o relatorio trimestral|2026-12-16||120",
+             "Revisar o orcamento|2026-12-16||30"});
+        row("later: dps do trabalho", "dps do trabalho passar no mercado",
+            {"Passar no mercado|2026-12-16||*"});
+        row("later: two verbs with e", "marcar dentista pras criancas e renovar o passaporte",
+            {"Marcar dentista pras criancas|2026-12-16||*", "Renovar o passaporte|2026-12-16||*"});
+        row("later: amn 8h30 reuniao 1h", "amn 8h30 reuniao 1h", {"Reuniao|2026-12-17|08:30|60"});
+        row("later: 1h amanha cedo", "treinar perna 1h amanha cedo",
+            {"Treinar perna|2026-12-17|08:00|60"});
+        row("later: hoje: two clocks", "hoje: 10h30 psicologa, 14h aula de direcao",
+            {"Psicologa|2026-12-16|10:30|*", "Aula de direcao|2026-12-16|14:00|*"});
+        row("later: responder and assinar",
+            "responder o email da escola do Theo e assinar a autorizacao do passeio",
+            {"Responder o email da escola do Theo|2026-12-16||*",
+             "Assinar a autorizacao do passeio|2026-12-16||*"});
+        row("later: no domingo", "no domingo almoco de familia",
+            {"Almoco de familia|2026-12-20||*"});
+        row("later: depois de amanha: list",
+            "depois de amanha: consulta as 11h e exame de sangue em jejum cedo",
+            {"Consulta|2026-12-18|11:00|*", "Exame de sangue em jejum|2026-12-18|08:00|*"});
+        row("later: maquina de lavar", "semana que vem ver o conserto da maquina de lavar",
+            {"Ver o conserto da maquina de lavar|2026-12-21||*"});
+        row("later: two durations, two parts", "meditar 15 min de manha e alongar 10 min a noite",
+            {"Meditar|2026-12-16|08:00..12:00|15", "Alongar|2026-12-16|18:00..22:00|10"});
+        row("later: call, dps almoco, fim da tarde",
+            "tenho call 10h, dps almoco com cliente 12h30 e fim da tarde mandar a proposta",
+            {"Call|2026-12-16|10:00|*", "Almoco com cliente|2026-12-16|12:30|*",
+             "Mandar a proposta|2026-12-16|16:00..18:00|*"});
+        row("later: viagem de sabado", "arrumar a mala pra viagem de sabado",
+            {"Arrumar a mala pra viagem de sabado|2026-12-16||*"});
+        row("later: sabado: one task", "sabado: churrasco na casa do Ze as 13h",
+            {"Churrasco na casa do Ze|2026-12-19|13:00|*"});
+        row("later: quarta on a Wednesday", "quarta 19h reuniao de condominio",
+            {"Reuniao de condominio|2026-12-23|19:00|*"});
+        row("later: trocar and calibrar", "trocar o oleo do carro e calibrar os pneus",
+            {"Trocar o oleo do carro|2026-12-16||*", "Calibrar os pneus|2026-12-16||*"});
+        row("later: 8 da noite", "ligar pra mae as 8 da noite",
+            {"Ligar pra mae|2026-12-16|20:00|*"});
+        row("later: hj a tarde: list", "hj a tarde: estudar ingles 40 min e fazer o dever de casa",
+            {"Estudar ingles|2026-12-16|12:00..18:00|40",
+             "Fazer o dever de casa|2026-12-16|12:00..18:00|*"});
+        row("later: qnd chegar", "pegar a encomenda na portaria qnd chegar",
+            {"Pegar a encomenda na portaria|2026-12-16||*"});
+        row("later: preciso de 2h pra", "preciso de 2h pra terminar o TCC amanha",
+            {"Terminar o TCC|2026-12-17||120"});
+        row("later: umas 10h", "lavar o carro amanha umas 10h",
+            {"Lavar o carro|2026-12-17|10:00|*"});
+        row("later: duration, task, lunch",
+            "revisar os contratos 2 horas, responder o juridico e almoco 12h",
+            {"Revisar os contratos|2026-12-16||120", "Responder o juridico|2026-12-16||*",
+             "Almoco|2026-12-16|12:00|*"});
+        row("later: facul heading", "facul:\n- ler o capitulo 3\n- fazer o resumo de historia",
+            {"Ler o capitulo 3|2026-12-16||*|Estudo",
+             "Fazer o resumo de historia|2026-12-16||*|Estudo"});
+
+        // A third batch, written last to find what is still read wrong; scored on its
+        // first run like the one above.
+        row("third: umas coisas, depois almocar",
+            "amanha tenho q resolver umas coisas no banco e depois almocar com a Lu",
+            {"Resolver umas coisas no banco|2026-12-17||*", "Almocar com a Lu|2026-12-17||*"});
+        row("third: pra semana q vem", "marcar a revisao do carro pra semana q vem",
+            {"Marcar a revisao do carro|2026-12-21||*"});
+        row("third: 19h30 in the middle", "reuniao de pais 19h30 na escola da Bia",
+            {"Reuniao de pais na escola da Bia|2026-12-16|19:30|*"});
+        row("third: de noite first", "de noite ver serie", {"Ver serie|2026-12-16|18:00..22:00|*"});
+        row("third: numbered list under a heading",
+            "hj eu preciso:\n1) pagar boleto\n2) ligar pro Marcos\n3) ir na academia as 18h",
+            {"Pagar boleto|2026-12-16||*", "Ligar pro Marcos|2026-12-16||*",
+             "Ir na academia|2026-12-16|18:00|*"});
+        row("third: 7 da noite", "passear com o dog as 7 da noite",
+            {"Passear com o dog|2026-12-16|19:00|*"});
+        row("third: sexta meio dia e meia", "almocar com o Pedro sexta meio dia e meia",
+            {"Almocar com o Pedro|2026-12-18|12:30|*"});
+        row("third: so lembrando q", "so lembrando q amanha tem entrega do projeto as 17h",
+            {"Entrega do projeto|2026-12-17|17:00|*"});
+        row("third: dia 22 as 15h", "consulta na dermato dia 22 as 15h",
+            {"Consulta na dermato|2026-12-22|15:00|*"});
+        row("third: cedinho, 5km", "amanha cedinho correr 5km", {"Correr 5km|2026-12-17|08:00|*"});
+        row("third: one wash of two loads", "lavar roupa branca e roupa colorida",
+            {"Lavar roupa branca e roupa colorida|2026-12-16||*"});
+        row("third: two people, one call", "ligar pro pai e pra mae",
+            {"Ligar pro pai e pra mae|2026-12-16||*"});
+        row("third: sabado de manha at the end", "fazer compras do mes no atacadao sabado de manha",
+            {"Fazer compras do mes no atacadao|2026-12-19|08:00..12:00|*"});
+        row("third: a deadline is not a start",
+            "responder a Ana sobre o freela e mandar orcamento pro cliente novo ate as 18h",
+            {"Responder a Ana sobre o freela|2026-12-16||*",
+             "Mandar orcamento pro cliente novo|2026-12-16|08:00..18:00|*"});
+        row("third: toda segunda", "reuniao semanal toda segunda as 9h",
+            {"Reuniao semanal|2026-12-21|09:00|*"});
+        row("third: de tarde: dentista e depois",
+            "amanha de tarde: dentista 14h e depois passar na farmacia",
+            {"Dentista|2026-12-17|14:00|*", "Passar na farmacia|2026-12-17|15:00..18:00|*"});
+        row("third: na volta passo", "vou ao medico amanha as 10 e na volta passo no mercado",
+            {"Ir ao medico|2026-12-17|10:00|*", "Passar no mercado|2026-12-17||*"}, QString(),
+            "\"na volta\" is not read as coming after the task before, nor \"passo\" without "
+            "\"eu\" as \"passar\"; the day does not reach past \"e na volta\"");
+        row("third: 17h30 at the end", "buscar as criancas na escola 17h30",
+            {"Buscar as criancas na escola|2026-12-16|17:30|*"});
+    }
+    void informalDumps()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, window);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, known);
+        const PlanningContext days = context(window, {QStringLiteral("12:00-13:00")}, {});
+        QList<Item> items = understand(input, days.today(), {});
+        const auto placements = planItems(items, days);
+        const Score result = score(expected, items, placements, days);
+        m_informal += result;
+        if (!known.isEmpty())
+            QEXPECT_FAIL("", qPrintable(known), Continue);
+        QVERIFY2(result.right == result.total, qPrintable(result.mismatch));
+    }
+
+    // Follow-ups to "academia, terminar o relatorio e responder o pedro", planned from 09:15
+    // today; items the follow-up does not touch are expected where they were.
+    void informalFollowUps_data()
+    {
+        QTest::addColumn<QString>("followUp");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("known");
+        const QString relatorio = QStringLiteral("Terminar o relatorio|2026-12-16||*");
+        const QString pedro = QStringLiteral("Responder o pedro|2026-12-16||*");
+        const QString academia = QStringLiteral("Academia|2026-12-16||*");
+        auto row = [](const char *name, const QString &followUp, Turn::Kind kind,
+                      const QStringList &expected, const QString &known = QString()) {
+            QTest::newRow(name) << followUp << int(kind) << expected << known;
+        };
+        row("deixa X pra amanha as 7h", "deixa a academia pra amanha as 7h", Turn::Kind::Edited,
+            {"Academia|2026-12-17|07:00|*", relatorio, pedro});
+        row("joga X pra sexta", "joga o relatorio pra sexta", Turn::Kind::Edited,
+            {academia, "Terminar o relatorio|2026-12-18||*", pedro});
+        row("deixa X pra amn", "deixa o pedro pra amn", Turn::Kind::Edited,
+            {academia, relatorio, "Responder o pedro|2026-12-17||*"});
+        row("passa X pra depois do almoco", "passa a academia pra depois do almoco",
+            Turn::Kind::Edited, {"Academia|2026-12-16|13:00..18:00|*", relatorio, pedro});
+        row("muda X pra 10 e meia", "muda o relatorio pra 10 e meia", Turn::Kind::Edited,
+            {academia, "Terminar o relatorio|2026-12-16|10:30|*", pedro});
+        row("joga td pra amanha", "joga td pra amanha", Turn::Kind::Edited,
+            {"Academia|2026-12-17||*", "Terminar o relatorio|2026-12-17||*",
+             "Responder o pedro|2026-12-17||*"});
+        row("deixa X pra sexta as 4", "deixa o pedro pra sexta as 4", Turn::Kind::Edited,
+            {academia, relatorio, "Responder o pedro|2026-12-18|16:00|*"});
+        row("coloca X a noite", "coloca a academia a noite", Turn::Kind::Edited,
+            {"Academia|2026-12-16|18:00..22:00|*", relatorio, pedro});
+        row("deixa X pro fim da tarde", "deixa a academia pro fim da tarde", Turn::Kind::Edited,
+            {"Academia|2026-12-16|16:00..18:00|*", relatorio, pedro});
+        row("X vai levar umas 3h", "o relatorio vai levar umas 3h", Turn::Kind::Edited,
+            {academia, "Terminar o relatorio|2026-12-16||180", pedro});
+        row("tira X", "tira a academia", Turn::Kind::Edited, {relatorio, pedro});
+        row("a new dated item is added, not moved", "amanha ainda tenho que ligar pra vo",
+            Turn::Kind::New, {academia, relatorio, pedro, "Ligar pra vo|2026-12-17||*"});
+    }
+    void informalFollowUps()
+    {
+        QFETCH(QString, followUp);
+        QFETCH(int, kind);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, known);
+        const PlanningContext days = context(QString(), {QStringLiteral("12:00-13:00")}, {});
+        QList<Item> proposal = understand(QStringLiteral("academia, terminar o relatorio e "
+                                                         "responder o pedro"),
+                                          days.today(), {});
+        planItems(proposal, days);
+        QList<Item> stored;
+        for (const Item &item : proposal)
+            stored.append(Item::fromJson(item.toJson()));
+        Turn turn = interpret(followUp, stored, days.today(), {});
+        const auto placements = planItems(turn.items, days);
+        Score result = score(expected, turn.items, placements, days);
+        if (int(turn.kind) != kind)
+            result.mismatch =
+                QStringLiteral("turn kind %1\n").arg(int(turn.kind)) + result.mismatch;
+        // A follow-up is right or not as a whole.
+        const bool right = int(turn.kind) == kind && result.right == result.total;
+        m_followUps += Score{right ? 1 : 0, 1, QString()};
+        if (!known.isEmpty())
+            QEXPECT_FAIL("", qPrintable(known), Continue);
+        QVERIFY2(right, qPrintable(result.mismatch));
+    }
+
+    // Whatever arrives, the answer is sensible: no crash, no empty or letterless title, no
+    // more drafts than an approval takes, estimates an approval accepts, no slot outside
+    // the day window that the reply keeps quiet about, and the same answer every time.
+    void badInput_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("reply");
+        QString longDump;
+        while (longDump.size() < 9900)
+            longDump += QStringLiteral("amanhã preciso ligar pro João às 10h, comprar pão e "
+                                       "depois estudar umas 2h pra prova. ");
+        longDump.truncate(10000);
+        QStringList many;
+        for (int i = 1; i <= 300; ++i)
+            many << QStringLiteral("ligar pro cliente %1").arg(i);
+        QTest::newRow("10,000 characters") << longDump << -1 << QString();
+        QTest::newRow("300 items on one line") << many.join(QStringLiteral(", ")) << kMaxItems
+                                               << QStringLiteral("deixei de fora as últimas 200");
+        QTest::newRow("300 lines") << QStringLiteral("- ") + many.join(QStringLiteral("\n- "))
+                                   << kMaxItems << QStringLiteral("deixei de fora as últimas 200");
+        QTest::newRow("one word of 10,000 letters") << QString(10000, u'a') << 1 << QString();
+        QTest::newRow("only emoji")
+            << QStringLiteral("🎉🎉🔥👍🏽") << 0 << QStringLiteral("Eu sou a Mavi");
+        QTest::newRow("emoji around tasks")
+            << QStringLiteral("comprar bolo 🎂 e ligar pra vó ❤️ 👨‍👩‍👧") << 2
+            << QStringLiteral("**Comprar bolo**");
+        QTest::newRow("only filler") << QStringLiteral("tipo assim né, então, é isso aí") << 0
+                                     << QStringLiteral("Eu sou a Mavi");
+        QTest::newRow("only a day")
+            << QStringLiteral("amanhã") << 0
+            << QStringLiteral("Amanhã, combinado! E o que você precisa fazer?");
+        QTest::newRow("only a day, abbreviated")
+            << QStringLiteral("amn de manhã") << 0 << QStringLiteral("Amanhã, combinado!");
+        QTest::newRow("only numbers")
+            << QStringLiteral("123 456 7890 10 2026") << 0 << QStringLiteral("Eu sou a Mavi");
+        QTest::newRow("only punctuation")
+            << QStringLiteral(",,, ;;; ... !!! - * •") << 0 << QStringLiteral("Eu sou a Mavi");
+        QTest::newRow("numbers out of range")
+            << QStringLiteral("às 99h correr, dia 45 pagar a luz, 99999 minutos de leitura, "
+                              "por 30 horas estudar")
+            << 4 << QString();
+        QTest::newRow("a time before the window is said")
+            << QStringLiteral("6h30 correr no parque amanhã") << 1
+            << QStringLiteral("Deixei **Correr no parque** amanhã às 6h30, como você pediu, mesmo "
+                              "fora da sua janela do dia (8h às 22h).");
+        QTest::newRow("a task that runs past the window is said")
+            << QStringLiteral("às 21h30 estudar 2 horas e meia-noite tomar o remédio") << 2
+            << QStringLiteral("Deixei **Estudar** e **Tomar o remédio** nos horários que você "
+                              "pediu, mesmo fora da sua janela do dia (8h às 22h).");
+    }
+    void badInput()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, items);
+        QFETCH(QString, reply);
+        const PlanningContext days = context(QString(), {QStringLiteral("12:00-13:00")}, {});
+        Turn turn = interpret(input, {}, days.today(), {});
+        const auto placements = planItems(turn.items, days);
+        const ReplyText answer = composeReply(turn, turn.items, placements, days, false);
+        if (qEnvironmentVariableIsSet("MAVI_DEBUG"))
+            qDebug().noquote() << describe(turn.items, placements).join(QLatin1Char('\n'));
+        if (items >= 0)
+            QCOMPARE(turn.items.size(), items);
+        QVERIFY(turn.items.size() <= kMaxItems);
+        QVERIFY(!answer.content.isEmpty());
+        if (!reply.isEmpty())
+            QVERIFY2(answer.content.contains(reply), qPrintable(answer.content));
+        static const QRegularExpression letter(QStringLiteral("\\p{L}"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+        for (qsizetype i = 0; i < turn.items.size(); ++i) {
+            const Item &item = turn.items.at(i);
+            QVERIFY2(item.title.contains(letter) && item.title.size() <= 121,
+                     qPrintable(item.title));
+            QVERIFY(item.estimate >= 1 && item.estimate <= 24 * 60);
+            if (!placements.at(i))
+                continue;
+            const QDateTime start = QDateTime::fromMSecsSinceEpoch(placements.at(i)->start, kZone);
+            const QDateTime end = QDateTime::fromMSecsSinceEpoch(placements.at(i)->end, kZone);
+            const bool inside = start.time() >= QTime(8, 0) && end.date() == start.date() &&
+                                end.time() <= QTime(22, 0);
+            const bool said =
+                answer.content.contains(QStringLiteral("**") + item.title + QStringLiteral("**")) &&
+                answer.content.contains(QStringLiteral("fora da sua janela"));
+            QVERIFY2(inside || said, qPrintable(item.title));
+        }
+        Turn again = interpret(input, {}, days.today(), {});
+        const auto placedAgain = planItems(again.items, days);
+        QCOMPARE(describe(again.items, placedAgain), describe(turn.items, placements));
+    }
+
+    void cleanupTestCase()
+    {
+        auto line = [](const char *what, const Score &s) {
+            if (s.total > 0)
+                qInfo("informal corpus: %d of %d %s fully right (%.1f %%)", s.right, s.total, what,
+                      100.0 * s.right / s.total);
+        };
+        line("items", m_informal);
+        line("follow-ups", m_followUps);
+    }
+
     void brainDumps_data()
     {
         QTest::addColumn<QString>("input");
@@ -182,6 +871,25 @@ private slots:
                            "Dentista|Saúde|standard|60|2026-12-17|16:00",
                            "Pagar a fatura do cartão|Finanças|quick|5|2026-12-17|08:00",
                            "Entregar o relatório|Trabalho|standard|180|2026-12-18|08:00"};
+        QTest::newRow("depois waits for the task before; a new sentence goes on with the day")
+            << "Amanhã tenho dentista às 9h e depois preciso ir ao banco. À tarde, reunião com o "
+               "João."
+            << QStringList() << QString() << lunch << QStringList()
+            << QStringList{"Dentista|Saúde|standard|60|2026-12-17|09:00",
+                           "Ir ao banco|Finanças|standard|30|2026-12-17|10:00",
+                           "Reunião com o João|Trabalho|standard|60|2026-12-17|13:00"};
+        QTest::newRow("an abbreviation's period ends no sentence; a shopping list stays one")
+            << "Marcar consulta com o Dr. Oscar para sexta às 9h. Comprar ração para o cachorro, "
+               "remédio para a gata e areia."
+            << QStringList() << QString() << lunch << QStringList()
+            << QStringList{"Marcar consulta com o Dr. Oscar|Saúde|quick|5|2026-12-18|09:00",
+                           "Comprar ração para o cachorro, remédio para a gata e areia|Saúde|"
+                           "standard|30|2026-12-16|09:15"};
+        QTest::newRow("a deadline bounds the end and goes first")
+            << "Revisar o código e escrever a proposta até as 11h." << QStringList() << QString()
+            << lunch << QStringList()
+            << QStringList{"Revisar o código|Trabalho|standard|90|2026-12-16|13:00",
+                           "Escrever a proposta|Trabalho|standard|90|2026-12-16|09:15"};
         QTest::newRow("small talk plans nothing")
             << "oi Mavi, tudo bem?" << QStringList() << QString() << lunch << QStringList()
             << QStringList();
