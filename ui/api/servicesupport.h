@@ -32,8 +32,10 @@ template <> struct Attempt<void>
 // Runs `call` (a callable giving a QCoro::Task) and keeps its answer or its
 // failure.
 //
-// Build these tasks in a statement of their own, never inside a co_await
-// expression: this compiler destroys a closure argument made there twice.
+// Inside a co_await expression, never hand a coroutine a closure or a
+// braced aggregate made right there: this compiler (GCC 12) destroys such
+// an argument twice. Start the task in a statement of its own, then
+// co_await it.
 template <typename Call, typename T = typename std::invoke_result_t<Call &>::value_type>
 QCoro::Task<Attempt<T>> attempt(Call call)
 {

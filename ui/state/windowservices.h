@@ -6,12 +6,18 @@
 class QQmlEngine;
 class QJSEngine;
 
+namespace orvalo::platform {
+class LocalSettings;
+}
+
 namespace orvalo::ui {
 
 struct ServiceTables;
+class EventService;
+class TaskWindowService;
 
-// The window's service tables, for the objects that QML creates and that
-// send requests of their own.
+// The window's service tables and its bridges to the shell and the other
+// window, for the objects that QML creates and that act on their own.
 class WindowServices : public QObject
 {
     Q_OBJECT
@@ -19,15 +25,26 @@ class WindowServices : public QObject
     QML_SINGLETON
     QML_UNCREATABLE("one per window")
 public:
-    explicit WindowServices(ServiceTables &tables, QObject *parent = nullptr)
-        : QObject(parent), m_tables(tables)
+    struct Parts
+    {
+        ServiceTables &tables;
+        platform::LocalSettings &settings;
+        EventService &events;
+        TaskWindowService &taskWindow;
+    };
+
+    explicit WindowServices(Parts parts, QObject *parent = nullptr)
+        : QObject(parent), m_parts(parts)
     {}
     static WindowServices *create(QQmlEngine *qml, QJSEngine *js);
 
-    ServiceTables &tables() const { return m_tables; }
+    ServiceTables &tables() const { return m_parts.tables; }
+    platform::LocalSettings &settings() const { return m_parts.settings; }
+    EventService &events() const { return m_parts.events; }
+    TaskWindowService &taskWindow() const { return m_parts.taskWindow; }
 
 private:
-    ServiceTables &m_tables;
+    Parts m_parts;
 };
 
 } // namespace orvalo::ui

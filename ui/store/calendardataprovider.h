@@ -133,6 +133,13 @@ public:
         return orvalo::ui::optimisticWrite(std::move(edit), QPointer<QObject>(this));
     }
 
+    // Shows `message` as the window's error notice.
+    void reportError(const QString &message) const
+    {
+        if (m_deps.showError)
+            m_deps.showError(message);
+    }
+
     // Tests poll faster; the product waits GoogleLink::kPollIntervalMs.
     void setGooglePollIntervalMs(int ms) { m_google.setPollIntervalMs(ms); }
 

@@ -1,0 +1,75 @@
+#include "freeslot.h"
+
+#include <algorithm>
+
+namespace orvalo::ui {
+namespace {
+
+QTime readTime(const QString &text, QTime fallback)
+{
+    const QTime time = QTime::fromString(text, QStringLiteral("HH:mm"));
+    return time.isValid() ? time : fallback;
+}
+
+// Minutes raised to the next quarter of an hour (a full hour carries
+// over), seconds cleared.
+QDateTime toNextQuarter(const QDateTime &moment)
+{
+    const QTime time = moment.time();
+    const QDateTime at(moment.date(), QTime(time.hour(), time.minute()));
+    const int past = time.minute() % 15;
+    return past == 0 ? at : at.addSecs(qint64(15 - past) * 60);
+}
+
+} // namespace
+
+DayWindow DayWindow::fromTexts(const QString &start, const QString &end)
+{
+    DayWindow window;
+    window.start = readTime(start, window.start);
+    window.end = readTime(end, window.end);
+    return window;
+}
+
+std::pair<QDateTime, QDateTime> findFreeSlot(const QDate &day, int minutes,
+                                             const QList<BusyItem> &busy, const DayWindow &window,
+                                             const QDateTime &now, const QString &ignoreId)
+{
+    const qint64 length = qint64(minutes) * 60;
+    const QDateTime windowEnd(day, window.end);
+    QDateTime cursor(day, window.start);
+    if (day == now.date() && now > cursor)
+        cursor = now;
+    cursor = toNextQuarter(cursor);
+
+    QList<BusyItem> taken;
+    for (const BusyItem &item : busy) {
+        if (item.id == ignoreId && !ignoreId.isEmpty())
+            continue;
+        if (item.start.date() != day || item.start == item.end)
+            continue;
+        taken.append(item);
+    }
+    std::sort(taken.begin(), taken.end(),
+              [](const BusyItem &a, const BusyItem &b) { return a.start < b.start; });
+
+    while (cursor < windowEnd) {
+        const QDateTime candidateEnd = cursor.addSecs(length);
+        bool fits = candidateEnd <= windowEnd;
+        for (const BusyItem &item : std::as_const(taken)) {
+            if (!fits)
+                break;
+            const bool startsInside = cursor >= item.start && cursor < item.end;
+            const bool endsInside = candidateEnd > item.start && candidateEnd <= item.end;
+            const bool covers = cursor <= item.start && candidateEnd >= item.end;
+            fits = !(startsInside || endsInside || covers);
+        }
+        if (fits)
+            return {cursor, candidateEnd};
+        cursor = cursor.addSecs(15 * 60);
+    }
+    const QDateTime nextDay(day.addDays(1), window.start);
+    return {nextDay, nextDay.addSecs(length)};
+}
+
+} // namespace orvalo::ui

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "ui/bridge/eventservice.h"
+#include "ui/planner/calendaritem.h"
+#include "ui/planner/taskpanelrows.h"
+#include "ui/state/userprovider.h"
+#include "ui/state/windowservices.h"
+#include "ui/store/calendardataprovider.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <qcorotask.h>
+
+namespace orvalo::ui {
+
+class PlannerEdits;
+
+using PanelRowModel = RecordListModel<PanelRow, PanelRowTraits>;
+
+// The task list panel: its rows, its own state (folded sections, the
+// quick-add row, the new-task entry, the changes shown before the service
+// confirms them) and every edit made from it.
+class TaskListController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(orvalo::ui::CalendarDataProvider *store READ store WRITE setStore NOTIFY
+                   dependenciesChanged)
+    Q_PROPERTY(orvalo::ui::WindowServices *services READ services WRITE setServices NOTIFY
+                   dependenciesChanged)
+    Q_PROPERTY(orvalo::ui::UserProvider *user READ user WRITE setUser NOTIFY dependenciesChanged)
+    // The calendar page's items: the busy slots, and what the task events find.
+    Q_PROPERTY(
+        orvalo::ui::CalendarItemModel *items READ items WRITE setItems NOTIFY dependenciesChanged)
+    Q_PROPERTY(orvalo::ui::StoreListModel *rows READ rows CONSTANT)
+    Q_PROPERTY(bool backlogCollapsed READ backlogCollapsed NOTIFY backlogCollapsedChanged)
+    Q_PROPERTY(bool overdueCollapsed READ overdueCollapsed NOTIFY overdueCollapsedChanged)
+    Q_PROPERTY(QString quickAddGroup READ quickAddGroup NOTIFY quickAddGroupChanged)
+    Q_PROPERTY(bool formOpen READ formOpen NOTIFY formOpenChanged)
+    Q_PROPERTY(QString entryCategory READ entryCategory NOTIFY entryChanged)
+    Q_PROPERTY(int entryMinutes READ entryMinutes NOTIFY entryChanged)
+    Q_PROPERTY(QString entryType READ entryType NOTIFY entryChanged)
+    Q_PROPERTY(QString entryLabel READ entryLabel NOTIFY entryChanged)
+    Q_PROPERTY(QVariantList durationChoices READ durationChoices CONSTANT)
+    // The group names tasks use, for the pickers' pending names.
+    Q_PROPERTY(QStringList usedGroups READ usedGroups NOTIFY usedGroupsChanged)
+public:
+    enum Section {
+        Backlog = int(PanelRow::Section::Backlog),
+        Overdue = int(PanelRow::Section::Overdue)
+    };
+    Q_ENUM(Section)
+    enum Kind {
+        SectionHeader = int(PanelRow::Kind::SectionHeader),
+        GroupHeader = int(PanelRow::Kind::GroupHeader),
+        TaskRow = int(PanelRow::Kind::Task),
+        QuickAdd = int(PanelRow::Kind::QuickAdd),
+        Footer = int(PanelRow::Kind::Footer)
+    };
+    Q_ENUM(Kind)
+
+    static inline const QString kCollapsedKey = QStringLiteral("tasklist_sections_collapsed");
+
+    explicit TaskListController(QObject *parent = nullptr);
+    ~TaskListController() override;
+
+    CalendarDataProvider *store() const { return m_store; }
+    void setStore(CalendarDataProvider *store);
+    WindowServices *services() const { return m_services; }
+    void setServices(WindowServices *services);
+    UserProvider *user() const { return m_user; }
+    void setUser(UserProvider *user);
+    CalendarItemModel *items() const { return m_items; }
+    void setItems(CalendarItemModel *items);
+
+    StoreListModel *rows() { return &m_rows; }
+    const QList<PanelRow> &rowList() const { return m_rows.records(); }
+    bool backlogCollapsed() const { return m_backlogCollapsed; }
+    bool overdueCollapsed() const { return m_overdueCollapsed; }
+    QString quickAddGroup() const { return m_quickAddGroup; }
+    bool formOpen() const { return m_formOpen; }
+    QString entryCategory() const;
+    int entryMinutes() const { return m_entryMinutes; }
+    QString entryType() const { return m_entryType; }
+    QString entryLabel() const { return durationLabel(m_entryMinutes); }
+    QVariantList durationChoices() const;
+    QStringList usedGroups() const;
+
+    // The clock the rows are read against; tests set their own.
+    void setNow(const QDateTime &now);
+
+    Q_INVOKABLE void toggleSection(int section);
+    Q_INVOKABLE void openQuickAdd(const QString &group);
+    Q_INVOKABLE void openForm();
+    // Closes the quick-add row and the form and resets the entry.
+    Q_INVOKABLE void closeEntry();
+    Q_INVOKABLE void setEntryDuration(int minutes);
+    Q_INVOKABLE void setEntryCategory(const QString &name);
+    // Creates a task from the open entry; false (and nothing sent) for a
+    // blank title.
+    Q_INVOKABLE bool createTask(const QString &title);
+
+    Q_INVOKABLE void renameTask(const QString &taskId, const QString &title);
+    Q_INVOKABLE void changeCategory(const QString &taskId, const QString &name);
+    Q_INVOKABLE void moveToCategory(const QString &taskId, const QString &categoryId);
+    Q_INVOKABLE void unschedule(const QString &taskId);
+    Q_INVOKABLE void toggleComplete(const QString &taskId);
+    Q_INVOKABLE void deleteTask(const QString &taskId);
+    Q_INVOKABLE void changeDuration(const QString &taskId, int minutes);
+    Q_INVOKABLE void scheduleOn(const QString &taskId, const QDate &day);
+    // "Outra data…": a typed day, "dd/mm/aaaa" or ISO; false when unreadable.
+    Q_INVOKABLE bool scheduleOnTyped(const QString &taskId, const QString &typed);
+    Q_INVOKABLE void startTask(const QString &taskId);
+    // The three days of the scheduling menu, as {label, date}.
+    Q_INVOKABLE QVariantList scheduleChoices() const;
+    Q_INVOKABLE void renameGroupCategory(int section, const QString &categoryId,
+                                         const QString &name);
+
+    // The coroutines behind the invokables, for tests to wait on.
+    QCoro::Task<bool> setCompleted(QString taskId, bool completed);
+    QCoro::Task<bool> schedule(QString taskId, QDate day);
+    QCoro::Task<std::optional<QString>> create(QString title);
+    QCoro::Task<void> renameCategory(int section, QString categoryId, QString name);
+
+    // The next Monday after `today` (a week ahead when today is one).
+    static QDate nextMonday(const QDate &today);
+    static QString dayLabel(const QDate &day);
+
+signals:
+    void dependenciesChanged();
+    void backlogCollapsedChanged();
+    void overdueCollapsedChanged();
+    void quickAddGroupChanged();
+    void formOpenChanged();
+    void entryChanged();
+    void usedGroupsChanged();
+    // A group heading's rename failed: its field reopens with the name
+    // tried and the sentence beside it.
+    void groupRenameFailed(int section, const QString &categoryId, const QString &name,
+                           const QString &message);
+
+private:
+    void rebuildLater();
+    void rebuild();
+    void listen();
+    void followItems();
+    void readCollapsed();
+    void writeCollapsed();
+    void setStatusOverride(const QString &taskId, const std::optional<QString> &status);
+    void updateItemStatus(const QString &title, const QString &status);
+    PlannerEdits *edits();
+
+    QPointer<CalendarDataProvider> m_store;
+    QPointer<WindowServices> m_services;
+    QPointer<UserProvider> m_user;
+    QPointer<CalendarItemModel> m_items;
+    std::unique_ptr<PlannerEdits> m_edits;
+    PanelRowModel m_rows;
+    QHash<QString, QString> m_statusOverrides;
+    QHash<QString, QString> m_titleOverrides;
+    bool m_backlogCollapsed = false;
+    bool m_overdueCollapsed = false;
+    QString m_quickAddGroup;
+    bool m_formOpen = false;
+    std::optional<QString> m_entryCategory; // none: the default category
+    int m_entryMinutes = 5;
+    QString m_entryType = QStringLiteral("quick");
+    QStringList m_usedGroups;
+    std::optional<QDateTime> m_fixedNow;
+    QTimer m_clock;
+    bool m_rebuildPending = false;
+    EventService::Unsubscribe m_stopCompleted;
+    EventService::Unsubscribe m_stopStatus;
+};
+
+} // namespace orvalo::ui
