@@ -63,6 +63,8 @@ class CalendarItemModel : public RecordListModel<CalendarItem, CalendarItemTrait
 {
     Q_OBJECT
     QML_ELEMENT
+    // Named again: tools reading the type do not see through its template base.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
     QML_UNCREATABLE("made by the calendar page")
 public:
     enum Role {

@@ -329,6 +329,12 @@ void CalendarPageController::weekChanged(const QDateTime &start, const QDateTime
     emit googleRangeChanged();
 }
 
+void CalendarPageController::connectGoogle()
+{
+    if (m_store)
+        m_store->google().connect();
+}
+
 void CalendarPageController::reloadAfterAssistant()
 {
     if (!m_store)

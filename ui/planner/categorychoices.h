@@ -38,6 +38,8 @@ class CategoryChoices : public RecordListModel<CategoryChoice, CategoryChoiceTra
 {
     Q_OBJECT
     QML_ELEMENT
+    // Named again: tools reading the type do not see through its template base.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(
         orvalo::ui::CalendarDataProvider *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(

@@ -592,6 +592,63 @@ void TaskListController::startTask(const QString &taskId)
                           m_services->taskWindow());
 }
 
+DraggedTask TaskListController::draggedTask(const QString &taskId) const
+{
+    DraggedTask dragged;
+    const auto task = m_store ? m_store->task(taskId) : std::nullopt;
+    if (!task)
+        return dragged;
+    dragged.id = task->id;
+    dragged.title = m_titleOverrides.value(taskId, task->title);
+    dragged.categoryId = task->categoryId.value_or(QString());
+    dragged.group = task->group;
+    dragged.estimateMinutes = task->estimate.value_or(task->type == u"quick" ? 5 : 30);
+    if (task->schedule) {
+        dragged.scheduleId = task->schedule->id;
+        dragged.scheduleDurationMs = double(parseTimestamp(task->schedule->startDate)
+                                                .msecsTo(parseTimestamp(task->schedule->endDate)));
+    }
+    return dragged;
+}
+
+QString TaskListController::dropTarget(int section, const QString &group,
+                                       const QString &groupCategory,
+                                       const DraggedTask &dragged) const
+{
+    if (section != Backlog || dragged.id.isEmpty())
+        return {};
+    if (!dragged.scheduleId.isEmpty())
+        return QStringLiteral("backlog");
+    if (!group.isEmpty() && !groupCategory.isEmpty() && dragged.categoryId != groupCategory)
+        return QStringLiteral("group:") + group;
+    return {};
+}
+
+void TaskListController::drop(int section, const QString &group, const QString &groupCategory,
+                              const DraggedTask &dragged)
+{
+    const QString target = dropTarget(section, group, groupCategory, dragged);
+    setDropHover({});
+    if (target == u"backlog")
+        unschedule(dragged.id);
+    else if (!target.isEmpty())
+        moveToCategory(dragged.id, groupCategory);
+}
+
+void TaskListController::setDropHover(const QString &target)
+{
+    if (m_dropHover == target)
+        return;
+    m_dropHover = target;
+    emit dropHoverChanged();
+}
+
+QString TaskListController::entryCategoryId() const
+{
+    const auto category = m_store ? m_store->categoryNamed(entryCategory()) : std::nullopt;
+    return category ? category->id : QString();
+}
+
 void TaskListController::renameGroupCategory(int section, const QString &categoryId,
                                              const QString &name)
 {

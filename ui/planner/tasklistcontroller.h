@@ -3,6 +3,7 @@
 #include "ui/bridge/eventservice.h"
 #include "ui/planner/calendaritem.h"
 #include "ui/planner/taskpanelrows.h"
+#include "ui/state/taskdragprovider.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
@@ -50,6 +51,8 @@ class TaskListController : public QObject
     Q_PROPERTY(QVariantList durationChoices READ durationChoices CONSTANT)
     // The group names tasks use, for the pickers' pending names.
     Q_PROPERTY(QStringList usedGroups READ usedGroups NOTIFY usedGroupsChanged)
+    // The drop target under a dragged task: "backlog", "group:<name>" or empty.
+    Q_PROPERTY(QString dropHover READ dropHover WRITE setDropHover NOTIFY dropHoverChanged)
 public:
     enum Section {
         Backlog = int(PanelRow::Section::Backlog),
@@ -117,6 +120,19 @@ public:
     // "Outra data…": a typed day, "dd/mm/aaaa" or ISO; false when unreadable.
     Q_INVOKABLE bool scheduleOnTyped(const QString &taskId, const QString &typed);
     Q_INVOKABLE void startTask(const QString &taskId);
+    // What dragging the task's row carries.
+    Q_INVOKABLE orvalo::ui::DraggedTask draggedTask(const QString &taskId) const;
+    // Where `dragged` may land on a part of the list, and what landing there
+    // does: "backlog" takes it off the calendar, "group:<name>" moves it to
+    // that group's category; empty refuses it.
+    Q_INVOKABLE QString dropTarget(int section, const QString &group, const QString &groupCategory,
+                                   const orvalo::ui::DraggedTask &dragged) const;
+    Q_INVOKABLE void drop(int section, const QString &group, const QString &groupCategory,
+                          const orvalo::ui::DraggedTask &dragged);
+    QString dropHover() const { return m_dropHover; }
+    void setDropHover(const QString &target);
+    // The entry's category identity, empty when no category has its name.
+    Q_INVOKABLE QString entryCategoryId() const;
     // The three days of the scheduling menu, as {label, date}.
     Q_INVOKABLE QVariantList scheduleChoices() const;
     Q_INVOKABLE void renameGroupCategory(int section, const QString &categoryId,
@@ -140,6 +156,7 @@ signals:
     void formOpenChanged();
     void entryChanged();
     void usedGroupsChanged();
+    void dropHoverChanged();
     // A group heading's rename failed: its field reopens with the name
     // tried and the sentence beside it.
     void groupRenameFailed(int section, const QString &categoryId, const QString &name,
@@ -172,6 +189,7 @@ private:
     int m_entryMinutes = 5;
     QString m_entryType = QStringLiteral("quick");
     QStringList m_usedGroups;
+    QString m_dropHover;
     std::optional<QDateTime> m_fixedNow;
     QTimer m_clock;
     bool m_rebuildPending = false;

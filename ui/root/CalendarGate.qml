@@ -14,5 +14,5 @@ Item {
         active: AppGates.calendarView === AppGates.CalendarPage
         sourceComponent: page
     }
-    Component { id: page; SignedInPage {} }
+    Component { id: page; CalendarPage {} }
 }

@@ -57,8 +57,8 @@ WindowContext::WindowContext(Window window, QObject *parent)
         this);
     m_taskDrag = new TaskDragProvider(this);
     m_gates = new AppGates(*m_authProvider, *m_userProvider, this);
-    m_windowServices = new WindowServices(
-        {*m_services, *m_localSettings, *m_events, *m_taskWindowService}, this);
+    m_windowServices =
+        new WindowServices({*m_services, *m_localSettings, *m_events, *m_taskWindowService}, this);
 }
 
 WindowContext::~WindowContext()

@@ -42,6 +42,14 @@ CalendarDataProvider::CalendarDataProvider(Dependencies deps, QObject *parent)
     connect(&m_google, &GoogleLink::hasLoadedChanged, this,
             &CalendarDataProvider::hasLoadedGoogleChanged);
     connect(&m_google, &GoogleLink::errorChanged, this, &CalendarDataProvider::googleErrorChanged);
+    auto categoriesMoved = [this] {
+        ++m_categoriesRevision;
+        emit categoriesChanged();
+    };
+    connect(&m_categories, &QAbstractItemModel::rowsInserted, this, categoriesMoved);
+    connect(&m_categories, &QAbstractItemModel::rowsRemoved, this, categoriesMoved);
+    connect(&m_categories, &QAbstractItemModel::rowsMoved, this, categoriesMoved);
+    connect(&m_categories, &QAbstractItemModel::dataChanged, this, categoriesMoved);
     if (const auto &user = m_deps.auth->user())
         m_signedInUserId = user->id;
     connect(m_deps.auth, &AuthProvider::userChanged, this,
@@ -66,6 +74,12 @@ std::optional<Category> CalendarDataProvider::category(const QString &id) const
 {
     const int row = m_categories.indexOf(id);
     return row < 0 ? std::nullopt : std::optional(categories().at(row));
+}
+
+QString CalendarDataProvider::storedColor(const QString &categoryId) const
+{
+    const auto found = category(categoryId);
+    return found ? found->color.value_or(QString()) : QString();
 }
 
 std::optional<Category> CalendarDataProvider::categoryNamed(const QString &name) const

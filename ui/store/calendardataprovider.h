@@ -50,6 +50,9 @@ class CalendarDataProvider : public QObject
     Q_PROPERTY(bool isLoadingGoogle READ isLoadingGoogle NOTIFY isLoadingGoogleChanged)
     Q_PROPERTY(bool hasLoadedGoogle READ hasLoadedGoogle NOTIFY hasLoadedGoogleChanged)
     Q_PROPERTY(QString googleError READ googleError NOTIFY googleErrorChanged)
+    // Goes up with every change of the categories, for bindings that read
+    // them through storedColor().
+    Q_PROPERTY(int categoriesRevision READ categoriesRevision NOTIFY categoriesChanged)
 public:
     struct Dependencies
     {
@@ -75,6 +78,9 @@ public:
     std::optional<Category> category(const QString &id) const;
     std::optional<Category> categoryNamed(const QString &name) const;
     std::optional<Category> defaultCategory() const;
+    int categoriesRevision() const { return m_categoriesRevision; }
+    // The palette name a category stores, empty when it is unknown or has none.
+    Q_INVOKABLE QString storedColor(const QString &categoryId) const;
     // The signed-in user's identity, as new records carry it.
     QString userId() const;
 
@@ -153,6 +159,7 @@ signals:
     void isLoadingGoogleChanged();
     void hasLoadedGoogleChanged();
     void googleErrorChanged();
+    void categoriesChanged();
 
 private:
     // Runs a load; answers none when the window's user changed meanwhile
@@ -190,6 +197,7 @@ private:
     bool m_categoriesLoaded = false;
 
     std::optional<QString> m_signedInUserId;
+    int m_categoriesRevision = 0;
 };
 
 } // namespace orvalo::ui

@@ -123,8 +123,8 @@ ActiveTaskRecord recordForStart(const StartableItem &item, const std::optional<T
     record.categoryId = item.categoryId;
     record.categoryColor = item.categoryColor;
     record.startTime = now;
-    const bool inSlot = task && task->schedule && item.start && item.end && *item.start <= now &&
-                        now <= *item.end;
+    const bool inSlot =
+        task && task->schedule && item.start && item.end && *item.start <= now && now <= *item.end;
     if (inSlot) {
         record.timeRemaining = minutesUp(now.msecsTo(*item.end));
         record.endTime = *item.end;
@@ -144,8 +144,7 @@ QCoro::Task<void> startTask(StartableItem item, std::optional<Task> task,
                             TaskWindowService &taskWindow)
 {
     try {
-        const ActiveTaskRecord record =
-            recordForStart(item, task, QDateTime::currentDateTimeUtc());
+        const ActiveTaskRecord record = recordForStart(item, task, QDateTime::currentDateTimeUtc());
         record.write(settings);
         events.emitActiveTaskChanged();
         const TaskWindowRequest request{record.title, record.timeRemaining, record.progress,

@@ -1,0 +1,68 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvalo
+
+// A dot in a category's colour. With an identity it is a button that opens
+// the ten swatches; choosing one recolours the category (or runs `colorAction`).
+AbstractButton {
+    id: dot
+    property string categoryId
+    property string name
+    property string storedColor
+    property CategoryActions actions
+    property var colorAction: null
+    property real size: 10
+    property bool alignRight: false
+
+    // The store's colour wins over the one handed in.
+    readonly property string currentColor: {
+        void CalendarDataProvider.categoriesRevision
+        return CalendarDataProvider.storedColor(dot.categoryId) || dot.storedColor
+    }
+    readonly property paletteEntry entry: CategoryPalette.colorOf(categoryId, name, currentColor)
+
+    enabled: categoryId !== ""
+    implicitWidth: size + 8
+    implicitHeight: size + 8
+    focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
+    hoverEnabled: enabled
+    Accessible.role: enabled ? Accessible.Button : Accessible.Graphic
+    Accessible.name: enabled ? "Mudar cor da categoria" : ""
+    Accessible.onPressAction: swatches.open()
+    Keys.onReturnPressed: swatches.open()
+    ToolTip.visible: hovered
+    ToolTip.delay: 500
+    ToolTip.text: "Mudar cor da categoria"
+    onClicked: swatches.opened ? swatches.close() : swatches.open()
+    contentItem: Item {}
+    background: Item {
+        Rectangle {
+            anchors.centerIn: parent
+            width: dot.size
+            height: dot.size
+            radius: dot.size / 2
+            color: dot.entry.solid
+            border.color: dot.visualFocus || dot.hovered ? Theme.light : "transparent"
+        }
+    }
+
+    MenuPopup {
+        id: swatches
+        y: dot.height + 4
+        x: dot.alignRight ? dot.width - width : 0
+        width: 168
+        padding: 8
+        SwatchGrid {
+            columns: 5
+            current: dot.entry.name
+            onPicked: (name) => {
+                swatches.close()
+                if (dot.colorAction)
+                    dot.colorAction(name)
+                else if (dot.actions)
+                    dot.actions.setColor(dot.categoryId, name)
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvalo
+
+// "Menu": the Google link, the introduction, the settings, support and
+// signing out.
+MenuPopup {
+    id: menu
+    required property CalendarPageController page
+    required property PendingNotice notice
+    width: 260
+    onClosed: support.open = false
+
+    Column {
+        width: parent.width
+        MenuEntry {
+            text: CalendarDataProvider.googleConnected ? "Agendas do Google" : "Conectar Google"
+            tooltip: CalendarDataProvider.googleConnected ? "Gerenciar agendas do Google" : "Conectar Google Agenda"
+            onClicked: {
+                menu.close()
+                if (CalendarDataProvider.googleConnected)
+                    menu.notice.show("Agendas do Google", "Aqui você vai escolher quais agendas do Google aparecem no calendário.")
+                else
+                    menu.page.connectGoogle()
+            }
+        }
+        MenuEntry {
+            text: "Rever apresentação"
+            tooltip: "Rever a apresentação"
+            onClicked: {
+                menu.close()
+                menu.notice.show("Apresentação", "A apresentação do Orvalo em dois quadros vai aparecer aqui.")
+            }
+        }
+        MenuEntry {
+            text: "Configurações"
+            tooltip: "Editar janela do dia e pausas"
+            onClicked: {
+                menu.close()
+                menu.notice.show("Configurações", "Aqui você vai ajustar a janela do seu dia, as pausas e o timer.")
+            }
+        }
+        MenuEntry {
+            id: supportEntry
+            text: "Suporte"
+            tooltip: "Falar com o suporte"
+            onClicked: {
+                support.open = !support.open
+                support.reset()
+            }
+            Icon {
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                name: "chevron-down"
+                size: 14
+                rotation: support.open ? 180 : 0
+            }
+        }
+        SupportSection {
+            id: support
+            width: parent.width
+        }
+        Rectangle { width: parent.width; height: 1; color: Theme.separator }
+        MenuEntry {
+            text: "Sair"
+            onClicked: {
+                menu.close()
+                AuthProvider.signOut()
+            }
+        }
+    }
+}
