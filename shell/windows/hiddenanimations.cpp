@@ -9,7 +9,9 @@ namespace orvalo::shell {
 namespace {
 
 // Qt Quick's animation types share this base; it is not public API, so it
-// is matched by name through the meta-object system.
+// is matched by name through the meta-object system. Animators (OpacityAnimator
+// and the like) ignore pausing in Qt 6.4: an endless one must bind its
+// `running` to the window's visibility itself.
 bool isAnimation(const QObject *object)
 {
     return object && object->inherits("QQuickAbstractAnimation");
@@ -44,6 +46,9 @@ public:
 private:
     void update(QWindow::Visibility visibility)
     {
+        // A window being destroyed hides after its items are gone.
+        if (!m_window->contentItem())
+            return;
         const bool hidden = visibility == QWindow::Hidden || visibility == QWindow::Minimized;
         if (hidden == m_hidden)
             return;

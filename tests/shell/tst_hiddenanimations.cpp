@@ -41,7 +41,7 @@ private:
 };
 
 // Endless animations of the kinds the screens use: one on a property, a
-// group, an animator, and one inside a component a Loader made.
+// group, and one inside a component a Loader made.
 constexpr const char *kScene = R"(
 import QtQuick
 Item {
@@ -59,7 +59,7 @@ Item {
     Loader {
         sourceComponent: Rectangle {
             width: 10; height: 10
-            RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+            RotationAnimation on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
         }
     }
 }
