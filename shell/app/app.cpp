@@ -61,25 +61,24 @@ void reportFirstFrame(QQuickWindow *window, bool thenEnd)
         Qt::SingleShotConnection);
 }
 
-// A window that starts hidden gets its user interface shortly after the
-// main window's first frame, so that frame waits for one interface only,
-// and the main window's entrance is not held up by the second engine. If
-// the window is shown before that, it gets it right then. Nothing is lost
-// meanwhile: a window's interface reads the shared state (session, local
-// settings) when it is built, and listens for the cross-window events from
-// then on.
+// A window that starts hidden gets its user interface right after the main
+// window's first frame, so that frame waits for one interface only (while
+// the main window's entrance has barely begun); or as it is shown, if that
+// comes first. Nothing is lost meanwhile: a window's interface reads the
+// shared state (session, local settings) when it is built, and listens for
+// the cross-window events from then on.
 class LateInterface : public QObject
 {
 public:
-    static constexpr int kAfterFirstFrameMs = 1500;
-
     LateInterface(orvalo::ui::WindowRuntime &runtime, QString route, QQuickWindow *mainWindow)
         : QObject(runtime.window()), m_runtime(runtime), m_route(std::move(route))
     {
         runtime.window()->installEventFilter(this);
         connect(
             mainWindow, &QQuickWindow::frameSwapped, this,
-            [this] { QTimer::singleShot(kAfterFirstFrameMs, this, &LateInterface::load); },
+            // Not inside the frame's own delivery: the software render loop
+            // reports it from within its rendering.
+            [this] { QTimer::singleShot(0, this, &LateInterface::load); },
             Qt::SingleShotConnection);
     }
 
