@@ -104,6 +104,9 @@ private:
             QCoreApplication::exit(101);
         }
         milestone("hidden window's interface");
+        // A window already on screen (mapped from outside the toolkit) shows
+        // what it now holds.
+        m_runtime.window()->update();
     }
 
     orvalo::ui::WindowRuntime &m_runtime;
