@@ -135,7 +135,7 @@ void EmbeddedService::begin(const ServiceOptions &opts)
 bool EmbeddedService::waitUntilStarted(QString *error)
 {
     if (!m_started.valid())
-        return isRunning();
+        return m_port != 0;
     const auto [port, failure] = m_started.get();
     if (port == 0) {
         if (error)
