@@ -1,15 +1,36 @@
 #include "soundoutput.h"
 
+#include "audiobackend.h"
 #include "tonesynth.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
-#include <algorithm>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSound, "orvalo.sound")
 
 namespace orvalo::platform {
+namespace {
+
+// The sound module sits in the "lib" folder beside the program's folder
+// ("bin"), as in the build tree and in an installed tree.
+CreateAudioBackend loadModule()
+{
+    static const CreateAudioBackend create = [] {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../lib");
+        QLibrary module(QDir(dir).absoluteFilePath(QStringLiteral("orvalo_audio")));
+        auto entry =
+            reinterpret_cast<CreateAudioBackend>(module.resolve("orvaloCreateAudioBackend"));
+        if (!entry)
+            qCWarning(lcSound).noquote()
+                << "sound is off: cannot load the sound module:" << module.errorString();
+        return entry;
+    }();
+    return create;
+}
+
+} // namespace
 
 SoundOutput::SoundOutput(QObject *parent) : QObject(parent) {}
 
@@ -17,7 +38,10 @@ bool SoundOutput::ensureOpen()
 {
     if (!m_opened) {
         m_opened = true;
-        m_available = !QMediaDevices::defaultAudioOutput().isNull();
+        if (const CreateAudioBackend create = loadModule()) {
+            m_backend = create(this);
+            m_available = m_backend->hasOutput();
+        }
     }
     return m_available;
 }
@@ -26,47 +50,12 @@ bool SoundOutput::play(std::span<const Tone> tones)
 {
     if (!ensureOpen())
         return false;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QAudioFormat format;
-    format.setSampleRate(kSampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Float);
-    if (!device.isFormatSupported(format))
-        format.setSampleFormat(QAudioFormat::Int16);
+    return m_backend->play(renderTones(tones, kSampleRate), kSampleRate);
+}
 
-    const std::vector<float> samples = renderTones(tones, kSampleRate);
-    QByteArray pcm;
-    if (format.sampleFormat() == QAudioFormat::Float) {
-        pcm = QByteArray(reinterpret_cast<const char *>(samples.data()),
-                         qsizetype(samples.size() * sizeof(float)));
-    } else {
-        pcm.resize(qsizetype(samples.size() * sizeof(qint16)));
-        auto *out = reinterpret_cast<qint16 *>(pcm.data());
-        for (size_t i = 0; i < samples.size(); ++i)
-            out[i] = static_cast<qint16>(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f);
-    }
-
-    auto *sink = new QAudioSink(device, format, this);
-    auto *buffer = new QBuffer(sink);
-    buffer->setData(pcm);
-    buffer->open(QIODevice::ReadOnly);
-    ++m_activeSinks;
-    connect(sink, &QAudioSink::stateChanged, this, [this, sink](QAudio::State state) {
-        if (state != QAudio::IdleState && state != QAudio::StoppedState)
-            return;
-        sink->disconnect(this);
-        sink->stop();
-        --m_activeSinks;
-        sink->deleteLater();
-    });
-    sink->start(buffer);
-    if (sink->error() != QAudio::NoError) {
-        --m_activeSinks;
-        sink->disconnect(this);
-        sink->deleteLater();
-        return false;
-    }
-    return true;
+int SoundOutput::activeSinks() const
+{
+    return m_backend ? m_backend->activeSinks() : 0;
 }
 
 } // namespace orvalo::platform

@@ -5,6 +5,7 @@
 
 namespace orvalo::platform {
 
+class AudioBackend;
 struct Tone;
 
 // The window's audio output: opened on first use on the system's default
@@ -24,12 +25,12 @@ public:
     // Schedules the tones from now on; answers false when nothing can sound.
     bool play(std::span<const Tone> tones);
 
-    int activeSinks() const { return m_activeSinks; }
+    int activeSinks() const;
 
 private:
     bool m_opened = false;
     bool m_available = false;
-    int m_activeSinks = 0;
+    AudioBackend *m_backend = nullptr;
 };
 
 } // namespace orvalo::platform

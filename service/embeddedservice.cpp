@@ -108,18 +108,35 @@ EmbeddedService::~EmbeddedService()
 
 bool EmbeddedService::start(const ServiceOptions &opts, QString *error)
 {
+    begin(opts);
+    return waitUntilStarted(error);
+}
+
+void EmbeddedService::begin(const ServiceOptions &opts)
+{
     stop();
-    QString failure;
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("orvalo-service"));
     m_core = new ServiceCore(opts);
     m_core->moveToThread(m_thread);
+    m_tls = !opts.tlsCertificatePath.isEmpty();
+    m_host = opts.host;
     m_thread->start();
-    quint16 port = 0;
+    auto started = std::make_shared<std::promise<std::pair<quint16, QString>>>();
+    m_started = started->get_future();
     ServiceCore *core = m_core;
-    QMetaObject::invokeMethod(
-        m_core, [core, &port, &failure] { port = core->start(&failure); },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_core, [core, started] {
+        QString failure;
+        const quint16 port = core->start(&failure);
+        started->set_value({port, failure});
+    });
+}
+
+bool EmbeddedService::waitUntilStarted(QString *error)
+{
+    if (!m_started.valid())
+        return m_port != 0;
+    const auto [port, failure] = m_started.get();
     if (port == 0) {
         if (error)
             *error = failure;
@@ -129,11 +146,10 @@ bool EmbeddedService::start(const ServiceOptions &opts, QString *error)
     }
     m_port = port;
     QUrl url;
-    const bool tls = !opts.tlsCertificatePath.isEmpty();
-    url.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
-    const QHostAddress host = opts.host == QHostAddress::Any || opts.host == QHostAddress::AnyIPv4
+    url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
+    const QHostAddress host = m_host == QHostAddress::Any || m_host == QHostAddress::AnyIPv4
                                   ? QHostAddress(QHostAddress::LocalHost)
-                                  : opts.host;
+                                  : m_host;
     url.setHost(host.toString());
     url.setPort(port);
     m_baseUrl = url;
@@ -144,6 +160,9 @@ void EmbeddedService::stop()
 {
     if (!m_thread)
         return;
+    if (m_started.valid())
+        m_started.wait();
+    m_started = {};
     if (m_core) {
         ServiceCore *core = m_core;
         QMetaObject::invokeMethod(

@@ -6,6 +6,7 @@
 #include "shell/app/processclock.h"
 #include "shell/commands/commandhandler.h"
 #include "shell/session/sessionstate.h"
+#include "shell/windows/hiddenanimations.h"
 #include "shell/windows/windowmanager.h"
 #include "shell/windows/windowtable.h"
 #include "ui/root/fonts.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
 #include <QThreadPool>
@@ -24,8 +26,18 @@
 
 Q_IMPORT_QML_PLUGIN(OrvaloPlugin)
 
+// Milestones of start-up, in milliseconds since the process started:
+// QT_LOGGING_RULES="orvalo.startup.debug=true".
+Q_LOGGING_CATEGORY(lcStartup, "orvalo.startup", QtInfoMsg)
+
 namespace app_lib {
 namespace {
+
+void milestone(const char *what)
+{
+    qCDebug(lcStartup, "%lld ms: %s", static_cast<long long>(millisecondsSinceProcessStart()),
+            what);
+}
 
 void fatal(const QString &message)
 {
@@ -34,20 +46,73 @@ void fatal(const QString &message)
 }
 
 // ORVALO_BENCH_FIRST_FRAME=1: report when the main window has shown its
-// first frame, then end.
-void reportFirstFrame(QQuickWindow *window)
+// first frame, then end; =2: report it and go on (bench/startup.py).
+void reportFirstFrame(QQuickWindow *window, bool thenEnd)
 {
-    auto reported = std::make_shared<bool>(false);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [reported] {
-        if (*reported)
-            return;
-        *reported = true;
-        std::printf("first-frame-ms %lld\n",
-                    static_cast<long long>(millisecondsSinceProcessStart()));
-        std::fflush(stdout);
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    });
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [thenEnd] {
+            std::printf("first-frame-ms %lld\n",
+                        static_cast<long long>(millisecondsSinceProcessStart()));
+            std::fflush(stdout);
+            if (thenEnd)
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        },
+        Qt::SingleShotConnection);
 }
+
+// A window that starts hidden gets its user interface right after the main
+// window's first frame, so that frame waits for one interface only (while
+// the main window's entrance has barely begun); or as it is shown, if that
+// comes first. Nothing is lost meanwhile: a window's interface reads the
+// shared state (session, local settings) when it is built, and listens for
+// the cross-window events from then on.
+class LateInterface : public QObject
+{
+public:
+    LateInterface(orvalo::ui::WindowRuntime &runtime, QString route, QQuickWindow *mainWindow)
+        : QObject(runtime.window()), m_runtime(runtime), m_route(std::move(route))
+    {
+        runtime.window()->installEventFilter(this);
+        connect(
+            mainWindow, &QQuickWindow::frameSwapped, this,
+            // Not inside the frame's own delivery: the software render loop
+            // reports it from within its rendering.
+            [this] { QTimer::singleShot(0, this, &LateInterface::load); },
+            Qt::SingleShotConnection);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            load();
+        return false;
+    }
+
+private:
+    void load()
+    {
+        if (m_loaded)
+            return;
+        m_loaded = true;
+        m_runtime.window()->removeEventFilter(this);
+        QString error;
+        if (!m_runtime.load(m_route, &error)) {
+            fatal(QStringLiteral("cannot load the user interface of window \"%1\": %2")
+                      .arg(m_runtime.window()->objectName(), error));
+            QCoreApplication::exit(101);
+        }
+        milestone("hidden window's interface");
+        // A window already on screen (mapped from outside the toolkit) shows
+        // what it now holds.
+        m_runtime.window()->update();
+    }
+
+    orvalo::ui::WindowRuntime &m_runtime;
+    QString m_route;
+    bool m_loaded = false;
+};
 
 } // namespace
 
@@ -59,54 +124,82 @@ int run(int argc, char **argv)
     QGuiApplication::setDesktopFileName(orvalo::config::appIdentifier());
     // The shell decides when the application ends (see WindowManager).
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    milestone("application object");
 
-    // Without a configured service the app runs its own on loopback, ready
-    // before any window asks it anything.
+    // Without a configured service the app runs its own on loopback. It
+    // opens its database on its own thread while the windows are made, and is
+    // listening before any window's interface exists to ask it anything.
     orvalo::service::EmbeddedService embedded;
-    if (orvalo::config::usesEmbeddedService()) {
+    const bool embeds = orvalo::config::usesEmbeddedService();
+    if (embeds) {
         const QString dataDir = orvalo::config::appDataDirectory();
+        if (dataDir.isEmpty() || !QDir().mkpath(dataDir)) {
+            fatal(QStringLiteral("cannot start the planning service: no data directory"));
+            return 101;
+        }
         orvalo::service::ServiceOptions options;
         options.databaseUrl =
             QStringLiteral("sqlite:") + QDir(dataDir).filePath(QStringLiteral("planning.sqlite"));
-        QString error;
-        if (dataDir.isEmpty() || !QDir().mkpath(dataDir) || !embedded.start(options, &error)) {
-            fatal(QStringLiteral("cannot start the planning service: %1")
-                      .arg(error.isEmpty() ? QStringLiteral("no data directory") : error));
-            return 101;
-        }
-        orvalo::config::setEmbeddedApiBase(embedded.baseUrl().toString());
+        embedded.begin(options);
     }
 
     orvalo::ui::loadBundledFonts();
+    milestone("fonts");
 
     orvalo::shell::SessionState session;
     orvalo::shell::WindowManager windows;
     orvalo::shell::CommandHandler commands(session, windows);
     orvalo::platform::CommandBridge::install(&commands);
 
+    // Every window of the table exists natively from the start; the ones
+    // shown at start get their interface now, the others a little later.
     std::vector<std::unique_ptr<QQuickWindow>> nativeWindows;
     std::vector<std::unique_ptr<orvalo::ui::WindowRuntime>> runtimes;
     for (const orvalo::shell::WindowSpec &spec : orvalo::shell::kWindowTable) {
         QQuickWindow *window = orvalo::shell::createWindow(spec);
         nativeWindows.emplace_back(window);
         windows.registerWindow(QString::fromLatin1(spec.label), window);
-        auto runtime =
-            std::make_unique<orvalo::ui::WindowRuntime>(window, orvalo::config::apiBase());
+        orvalo::shell::pauseAnimationsWhileHidden(window);
+    }
+    QQuickWindow *mainWindow = nativeWindows.front().get();
+    milestone("native windows");
+
+    if (embeds) {
         QString error;
-        if (!runtime->load(QString::fromLatin1(spec.route), &error)) {
+        if (!embedded.waitUntilStarted(&error)) {
+            fatal(QStringLiteral("cannot start the planning service: %1").arg(error));
+            orvalo::platform::CommandBridge::install(nullptr);
+            return 101;
+        }
+        orvalo::config::setEmbeddedApiBase(embedded.baseUrl().toString());
+        milestone("planning service listening");
+    }
+    for (size_t i = 0; i < orvalo::shell::kWindowTable.size(); ++i) {
+        const orvalo::shell::WindowSpec &spec = orvalo::shell::kWindowTable[i];
+        const QString route = QString::fromLatin1(spec.route);
+        runtimes.push_back(std::make_unique<orvalo::ui::WindowRuntime>(nativeWindows[i].get(),
+                                                                       orvalo::config::apiBase()));
+        if (!spec.visible) {
+            new LateInterface(*runtimes[i], route, mainWindow);
+            continue;
+        }
+        QString error;
+        if (!runtimes[i]->load(route, &error)) {
             fatal(QStringLiteral("cannot load the user interface of window \"%1\": %2")
                       .arg(QString::fromLatin1(spec.label), error));
             orvalo::platform::CommandBridge::install(nullptr);
             return 101;
         }
-        runtimes.push_back(std::move(runtime));
+        milestone("main window's interface");
+        orvalo::shell::showAtStart(nativeWindows[i].get(), spec);
     }
-    for (size_t i = 0; i < orvalo::shell::kWindowTable.size(); ++i)
-        orvalo::shell::showAtStart(nativeWindows[i].get(), orvalo::shell::kWindowTable[i]);
+    QObject::connect(
+        mainWindow, &QQuickWindow::frameSwapped, mainWindow, [] { milestone("first frame"); },
+        Qt::SingleShotConnection);
     windows.installCloseInterception();
 
-    if (qEnvironmentVariableIntValue("ORVALO_BENCH_FIRST_FRAME") == 1)
-        reportFirstFrame(nativeWindows.front().get());
+    if (const int bench = qEnvironmentVariableIntValue("ORVALO_BENCH_FIRST_FRAME"); bench > 0)
+        reportFirstFrame(mainWindow, bench == 1);
 
     const int status = app.exec();
 

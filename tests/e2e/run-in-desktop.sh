@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command inside a fresh virtual desktop: Xvfb, a private D-Bus
 # session and the openbox window manager (without one, X applies neither
-# maximizing nor stacking).
+# maximizing nor stacking). ORVALO_DESKTOP_SCREEN sets the screen (WxHxDEPTH).
 set -euo pipefail
 if [ -z "${ORVALO_IN_DESKTOP:-}" ]; then
   export ORVALO_IN_DESKTOP=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 ${ORVALO_DESKTOP_SCREEN:-1280x800x24}" dbus-run-session -- "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
 a11y=""
