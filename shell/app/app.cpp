@@ -5,6 +5,7 @@
 #include "processclock.h"
 #include "service/embeddedservice.h"
 #include "shell/commands/commandhandler.h"
+#include "shell/session/authfile.h"
 #include "shell/session/sessionstate.h"
 #include "shell/windows/windowmanager.h"
 #include "shell/windows/windowtable.h"
@@ -79,6 +80,7 @@ int run(int argc, char **argv)
 
     orvalo::ui::loadBundledFonts();
 
+    orvalo::shell::remove_abandoned_auth_files();
     orvalo::shell::SessionState session;
     orvalo::shell::WindowManager windows;
     orvalo::shell::CommandHandler commands(session, windows);
