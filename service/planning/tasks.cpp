@@ -35,7 +35,7 @@ TaskInput readTask(Fields &fields, bool creating)
     input.categoryId = fields.uuid(QStringLiteral("categoryId"), Fields::Nullable);
     input.type = fields.oneOf(QStringLiteral("type"), taskTypes(), Fields::Optional);
     input.estimate =
-        fields.wholeNumber(QStringLiteral("estimate"), Fields::Nullable, 0, 7 * 24 * 60);
+        fields.wholeNumber(QStringLiteral("estimate"), Fields::Nullable, 1, 7 * 24 * 60);
     input.status = fields.oneOf(QStringLiteral("status"), taskStatuses(), Fields::Optional);
     input.comment = fields.text(QStringLiteral("comment"), Fields::Nullable, 5000);
     return input;

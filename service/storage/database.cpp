@@ -88,7 +88,7 @@ static bool runPragmas(QSqlDatabase &db, QString *error)
     return true;
 }
 
-bool Database::open(const QString &url, QString *error)
+bool Database::open(const QString &url, QString *error, Schema schema)
 {
     close();
     if (url.startsWith(QLatin1String("sqlite:"))) {
@@ -148,6 +148,8 @@ bool Database::open(const QString &url, QString *error)
         return false;
     }
 
+    if (schema == Schema::AsIs)
+        return true;
     try {
         migrate(*this);
     } catch (const std::exception &) {
@@ -237,10 +239,28 @@ int Database::execUpdate(const QString &sql, const QVariantList &args)
     return exec(sql, args).numRowsAffected();
 }
 
+// SQLite: a transaction that reads first and writes later cannot wait for another
+// connection's write (it fails at once with "database is locked"), so every
+// transaction takes the write lock when it begins and waits for it if need be.
+bool Database::begin()
+{
+    if (m_dialect != Dialect::Sqlite)
+        return m_db.transaction();
+    QSqlQuery query(m_db);
+    return query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool Database::finish(bool commit)
+{
+    if (m_dialect != Dialect::Sqlite)
+        return commit ? m_db.commit() : m_db.rollback();
+    QSqlQuery query(m_db);
+    return query.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+}
+
 Transaction::Transaction(Database &db) : m_db(db)
 {
-    if (!m_db.connection().transaction() &&
-        !(m_db.reconnectIfLost(m_db.connection().lastError()) && m_db.connection().transaction())) {
+    if (!m_db.begin() && !(m_db.reconnectIfLost(m_db.connection().lastError()) && m_db.begin())) {
         qCCritical(lcStorage) << "cannot begin a transaction:"
                               << m_db.connection().lastError().text();
         throw DomainError::unavailable(
@@ -253,7 +273,7 @@ Transaction::Transaction(Database &db) : m_db(db)
 Transaction::~Transaction()
 {
     if (m_open)
-        m_db.connection().rollback();
+        m_db.finish(false);
     m_db.m_inTransaction = false;
 }
 
@@ -261,9 +281,9 @@ void Transaction::commit()
 {
     m_open = false;
     m_db.m_inTransaction = false;
-    if (!m_db.connection().commit()) {
+    if (!m_db.finish(true)) {
         qCCritical(lcStorage) << "commit failed:" << m_db.connection().lastError().text();
-        m_db.connection().rollback();
+        m_db.finish(false);
         throw DomainError::unavailable(
             QStringLiteral("Banco de dados indisponível. Tente novamente."));
     }

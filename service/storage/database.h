@@ -19,8 +19,10 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens "sqlite:/path" or "postgresql://…" and brings the schema up to date.
-    bool open(const QString &url, QString *error);
+    enum class Schema { Migrate, AsIs };
+    // Opens "sqlite:/path" or "postgresql://…" and, unless told otherwise, brings the
+    // schema up to date (one connection does that before the others open).
+    bool open(const QString &url, QString *error, Schema schema = Schema::Migrate);
     void close();
 
     Dialect dialect() const { return m_dialect; }
@@ -38,6 +40,8 @@ public:
 
 private:
     friend class Transaction;
+    bool begin();
+    bool finish(bool commit);
     QSqlQuery run(const QString &sql, const QVariantList &args, QSqlError *error);
     // A PostgreSQL server restart or failover drops the connection; this gets a new one.
     bool reconnectIfLost(const QSqlError &error);
