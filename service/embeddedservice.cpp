@@ -27,9 +27,8 @@ public:
     ServiceWorker(const ServiceOptions &options,
                   std::shared_ptr<assistant::Transcriber> transcriber)
         : m_tokens(m_db, options.accessTokenTtlSeconds, options.refreshTokenTtlSeconds),
-          m_signIn(m_db, m_tokens,
-                   {options.loginFailuresPerEmail, options.loginFailuresPerAddress,
-                    options.loginWindowSeconds}),
+          m_signIn(m_db, m_tokens, options.signInLimits,
+                   options.limitsClock ? options.limitsClock : wire::nowMs),
           m_context{m_db,
                     m_tokens,
                     m_signIn,

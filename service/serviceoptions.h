@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/auth/signin.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <functional>
@@ -37,10 +39,10 @@ struct ServiceOptions
     // Load balancers or proxies in front: for their connections the client address is
     // taken from X-Forwarded-For.
     QList<QHostAddress> trustedProxies;
-    // Failed sign-ins tolerated per e-mail and per client address within the window.
-    int loginFailuresPerEmail = 10;
-    int loginFailuresPerAddress = 50;
-    int loginWindowSeconds = 15 * 60;
+    // Delays after failed sign-ins and after sign-ups (SignIn::defaultLimits()).
+    SignIn::Limits signInLimits = SignIn::defaultLimits();
+    // The sign-in limits' "now"; the real clock when unset.
+    std::function<qint64()> limitsClock;
     // An OpenAI-compatible transcription API ("https://host/v1"); none disables voice notes.
     QString transcribeUrl;
     QString transcribeKey;
