@@ -317,6 +317,8 @@ RequestParser::State RequestParser::parseHead(const QByteArray &head)
             if (coding.isEmpty())
                 return fail(400, kMalformed);
         }
+        if (codings.count("chunked") > 1)
+            return fail(400, kMalformed);
         if (codings != QList<QByteArray>{"chunked"})
             return fail(501, QStringLiteral("Codificação de transferência não suportada."));
         m_chunked = true;
