@@ -1,10 +1,17 @@
 #pragma once
 
+#include "service/storage/rows.h"
+
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orvalo::service {
 
@@ -35,11 +42,18 @@ public:
     void execSchema(const QString &sql);
     // Number of rows the statement changed.
     int execUpdate(const QString &sql, const QVariantList &args = {});
+    // A read whose rows are taken column by column (see Rows); throws as exec() does.
+    std::unique_ptr<Rows> select(const QString &sql, const QVariantList &args = {});
 
     static bool isConstraintViolation(const QSqlError &error);
 
 private:
     friend class Transaction;
+    friend class SqliteRows;
+    sqlite3_stmt *statement(const QString &sql, bool *cached);
+    void release(sqlite3_stmt *statement, bool cached);
+    void finalizeStatements();
+
     bool begin();
     bool finish(bool commit);
     QSqlQuery run(const QString &sql, const QVariantList &args, QSqlError *error);
@@ -50,6 +64,10 @@ private:
     QSqlDatabase m_db;
     Dialect m_dialect = Dialect::Sqlite;
     bool m_inTransaction = false;
+    // SQLite: the native handle under Qt's connection, and statements prepared once.
+    sqlite3 *m_sqlite = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<sqlite3_stmt *, bool> m_statementsInUse;
 };
 
 // Rolls back unless committed; nested use is not supported.

@@ -4,6 +4,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QVariant>
+#include <string>
 
 namespace orvalo::service {
 
@@ -21,6 +22,8 @@ public:
     // Keys are this service's own ASCII field names.
     JsonWriter &key(QLatin1StringView name);
     void string(const QString &text);
+    // A text given as UTF-8 bytes, escaped as it is copied.
+    void utf8(QByteArrayView text);
     void number(qint64 value);
     // An instant as ISO 8601 in UTC with milliseconds.
     void timestamp(qint64 msecsSinceEpoch);
@@ -31,15 +34,21 @@ public:
     // Already valid JSON text of one value.
     void raw(const QByteArray &json);
 
-    const QByteArray &data() const { return m_out; }
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take()
+    {
+        QByteArray text(m_out.data(), qsizetype(m_out.size()));
+        m_out.clear();
+        return text;
+    }
 
 private:
     void separate();
     void open(char bracket);
     void close(char bracket);
 
-    QByteArray m_out;
+    // A plain buffer: its appends are cheap inline copies, where QByteArray's
+    // per-call overhead showed in profiles of long lists.
+    std::string m_out;
     bool m_first = true;
     bool m_afterKey = false;
 };
