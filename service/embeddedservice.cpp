@@ -48,6 +48,7 @@ public:
     }
 
     const Router &router() const override { return m_router; }
+    Database &database() override { return m_db; }
 
 private:
     Database m_db;
@@ -94,8 +95,10 @@ public:
         m_pool.setDefaultBodyLimit(m_options.maxBodyBytes);
         const ServiceOptions options = m_options;
         const auto transcriber = m_transcriber;
+        // SQLite takes one writer at a time: its writes are grouped (see WorkerPool).
+        const bool groupWrites = m_options.databaseUrl.startsWith(QLatin1String("sqlite:"));
         const bool started = m_pool.start(
-            general, heavy,
+            general, heavy, groupWrites,
             [options, transcriber](QString *failure) -> std::unique_ptr<Worker> {
                 auto worker = std::make_unique<ServiceWorker>(options, transcriber);
                 if (!worker->open(options.databaseUrl, failure))

@@ -14,6 +14,8 @@ class QThread;
 
 namespace orvalo::service {
 
+class Database;
+
 // What one worker thread owns for its whole life, built on that thread: its own
 // database connection and the routes over it.
 class Worker
@@ -21,6 +23,7 @@ class Worker
 public:
     virtual ~Worker() = default;
     virtual const Router &router() const = 0;
+    virtual Database &database() = 0;
 };
 
 // Where the server hands complete requests.
@@ -33,9 +36,12 @@ public:
     virtual void submit(Request request, std::function<void(Response)> reply) = 0;
 };
 
-// Request handling on two lanes of threads: one for everything, and a small one
-// for the routes that burn processor time on purpose (password hashing), so that
-// a burst of sign-ups can take at most that lane's threads from everyone else.
+// Request handling on lanes of threads: one for everything, a small one for the
+// routes that burn processor time on purpose (password hashing), so that a burst of
+// sign-ups can take at most that lane's threads from everyone else, and, on SQLite,
+// one thread for every write. SQLite takes one writer at a time anyway; that thread
+// runs the writes waiting together in one transaction and answers them after one
+// commit, so that they share the cost of making it durable (group commit).
 class WorkerPool : public RequestSink
 {
 public:
@@ -47,7 +53,8 @@ public:
     WorkerPool &operator=(const WorkerPool &) = delete;
 
     // Starts the threads and returns once each has built its worker.
-    bool start(int generalThreads, int heavyThreads, const Factory &factory, QString *error);
+    bool start(int generalThreads, int heavyThreads, bool groupWrites, const Factory &factory,
+               QString *error);
     // Finishes the requests under way, drops the queued ones and joins the threads.
     void stop();
 
@@ -70,9 +77,13 @@ private:
         bool stopping = false;
     };
     void run(Lane &lane, Worker &worker);
+    void runBatches(Lane &lane, Worker &worker);
+    static Response handle(Worker &worker, Job &job);
 
     Lane m_general;
     Lane m_heavy;
+    Lane m_writes;
+    bool m_groupWrites = false;
     std::vector<QThread *> m_threads;
     // The first worker's routes answer the questions asked before a request runs
     // (body limits, lanes); every worker registers the same routes.

@@ -389,8 +389,50 @@ int Database::execUpdate(const QString &sql, const QVariantList &args)
 // SQLite: a transaction that reads first and writes later cannot wait for another
 // connection's write (it fails at once with "database is locked"), so every
 // transaction takes the write lock when it begins and waits for it if need be.
+static bool runPlain(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql);
+}
+
+bool Database::beginBatch()
+{
+    m_batch = runPlain(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    m_savepoints = 0;
+    return m_batch;
+}
+
+void Database::beginBatchItem()
+{
+    runPlain(m_db, QStringLiteral("SAVEPOINT item"));
+}
+
+void Database::endBatchItem()
+{
+    runPlain(m_db, QStringLiteral("RELEASE item"));
+}
+
+bool Database::batchIntact() const
+{
+    return m_batch && m_sqlite && sqlite3_get_autocommit(m_sqlite) == 0;
+}
+
+bool Database::commitBatch()
+{
+    const bool intact = batchIntact();
+    m_batch = false;
+    if (intact && runPlain(m_db, QStringLiteral("COMMIT")))
+        return true;
+    qCCritical(lcStorage) << "group commit failed:"
+                          << (m_sqlite ? sqlite3_errmsg(m_sqlite) : "no connection");
+    runPlain(m_db, QStringLiteral("ROLLBACK"));
+    return false;
+}
+
 bool Database::begin()
 {
+    if (m_batch)
+        return runPlain(m_db, QStringLiteral("SAVEPOINT t%1").arg(++m_savepoints));
     if (m_dialect != Dialect::Sqlite)
         return m_db.transaction();
     QSqlQuery query(m_db);
@@ -399,6 +441,14 @@ bool Database::begin()
 
 bool Database::finish(bool commit)
 {
+    if (m_batch) {
+        const QString name = QStringLiteral("t%1").arg(m_savepoints--);
+        if (commit && runPlain(m_db, QStringLiteral("RELEASE ") + name))
+            return true;
+        runPlain(m_db, QStringLiteral("ROLLBACK TO ") + name);
+        runPlain(m_db, QStringLiteral("RELEASE ") + name);
+        return !commit;
+    }
     if (m_dialect != Dialect::Sqlite)
         return commit ? m_db.commit() : m_db.rollback();
     QSqlQuery query(m_db);
@@ -430,7 +480,8 @@ void Transaction::commit()
     m_db.m_inTransaction = false;
     if (!m_db.finish(true)) {
         qCCritical(lcStorage) << "commit failed:" << m_db.connection().lastError().text();
-        m_db.finish(false);
+        if (!m_db.inBatch())
+            m_db.finish(false);
         throw DomainError::unavailable(
             QStringLiteral("Banco de dados indisponível. Tente novamente."));
     }

@@ -42,6 +42,18 @@ public:
     void execSchema(const QString &sql);
     // Number of rows the statement changed.
     int execUpdate(const QString &sql, const QVariantList &args = {});
+    // Group commit (SQLite): the writes of several requests in one transaction, made
+    // durable by one commit instead of one each. Each request's part is a savepoint;
+    // a Transaction inside it becomes a nested savepoint.
+    bool beginBatch();
+    void beginBatchItem();
+    void endBatchItem();
+    // False once an error has ended the batch's transaction early.
+    bool batchIntact() const;
+    // Commits, or rolls back and returns false.
+    bool commitBatch();
+    bool inBatch() const { return m_batch; }
+
     // A read whose rows are taken column by column (see Rows); throws as exec() does.
     std::unique_ptr<Rows> select(const QString &sql, const QVariantList &args = {});
 
@@ -64,6 +76,8 @@ private:
     QSqlDatabase m_db;
     Dialect m_dialect = Dialect::Sqlite;
     bool m_inTransaction = false;
+    bool m_batch = false;
+    int m_savepoints = 0;
     // SQLite: the native handle under Qt's connection, and statements prepared once.
     sqlite3 *m_sqlite = nullptr;
     QHash<QString, sqlite3_stmt *> m_statements;
