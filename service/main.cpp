@@ -1,4 +1,5 @@
 #include "service/embeddedservice.h"
+#include "service/storage/database.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -102,6 +103,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("max-connections-per-address"),
          QStringLiteral("Open connections from one client address (default 128)."),
          QStringLiteral("N")},
+        {QStringLiteral("migrate-only"),
+         QStringLiteral("Bring the database schema up to date, then exit (a deployment step).")},
         {QStringLiteral("trusted-proxy"),
          QStringLiteral("Address of a load balancer whose X-Forwarded-For names the client; "
                         "may be repeated."),
@@ -123,6 +126,15 @@ int main(int argc, char *argv[])
     options.databaseUrl = parser.value(QStringLiteral("database"));
     if (options.databaseUrl.isEmpty())
         usage(parser, QStringLiteral("--database is required"));
+    if (parser.isSet(QStringLiteral("migrate-only"))) {
+        orvalo::service::Database database;
+        QString error;
+        if (!database.open(options.databaseUrl, &error)) {
+            std::fprintf(stderr, "orvalo-service: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
     options.accessTokenTtlSeconds =
         positiveSeconds(parser, QStringLiteral("access-token-ttl"), options.accessTokenTtlSeconds);
     options.refreshTokenTtlSeconds = positiveSeconds(parser, QStringLiteral("refresh-token-ttl"),

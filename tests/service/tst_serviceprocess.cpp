@@ -105,6 +105,24 @@ private slots:
         QVERIFY(process.readAllStandardOutput().isEmpty());
     }
 
+    // A deployment step: the schema is brought up to date once, before any instance starts.
+    void migratesOnlyWhenAsked()
+    {
+        QTemporaryDir dir;
+        const QString databaseUrl = TestService::freshDatabaseUrl(dir);
+        QProcess process;
+        process.start(binary(), {"--database", databaseUrl, "--migrate-only"});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        Database db;
+        QString error;
+        QVERIFY(db.open(databaseUrl, &error, Database::Schema::AsIs));
+        QSqlQuery applied = db.exec("SELECT COUNT(*) FROM schema_migrations");
+        QVERIFY(applied.next());
+        QVERIFY(applied.value(0).toInt() >= 3);
+    }
+
     void stopsCleanlyOnSigterm()
     {
         QTemporaryDir dir;
