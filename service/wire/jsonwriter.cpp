@@ -2,9 +2,16 @@
 
 #include "service/wire/formats.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace orvalo::service {
+
+void JsonWriter::grow(qsizetype bytes)
+{
+    m_capacity = std::max({m_capacity * 2, m_size + bytes, qsizetype(4096)});
+    m_out.resize(m_capacity);
+    m_data = m_out.data();
+}
 
 void JsonWriter::separate()
 {
@@ -13,29 +20,29 @@ void JsonWriter::separate()
         return;
     }
     if (!m_first)
-        m_out.push_back(',');
+        put(',');
     m_first = false;
 }
 
 void JsonWriter::open(char bracket)
 {
     separate();
-    m_out.push_back(bracket);
+    put(bracket);
     m_first = true;
 }
 
 void JsonWriter::close(char bracket)
 {
-    m_out.push_back(bracket);
+    put(bracket);
     m_first = false;
 }
 
 JsonWriter &JsonWriter::key(QLatin1StringView name)
 {
     separate();
-    m_out.push_back('"');
-    m_out.append(name.data(), name.size());
-    m_out.append("\":", 2);
+    put('"');
+    put(name.data(), name.size());
+    put("\":", 2);
     m_afterKey = true;
     return *this;
 }
@@ -44,7 +51,7 @@ void JsonWriter::string(const QString &text)
 {
     separate();
     static const char hex[] = "0123456789abcdef";
-    m_out.push_back('"');
+    put('"');
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -56,44 +63,44 @@ void JsonWriter::string(const QString &text)
                 ++end;
             {
                 const QByteArray utf8 = QStringView(chars + i, end - i).toUtf8();
-                m_out.append(utf8.constData(), size_t(utf8.size()));
+                put(utf8.constData(), utf8.size());
             }
             i = end - 1;
             continue;
         }
         switch (unit) {
         case '"':
-            m_out.append("\\\"", 2);
+            put("\\\"", 2);
             break;
         case '\\':
-            m_out.append("\\\\", 2);
+            put("\\\\", 2);
             break;
         case '\n':
-            m_out.append("\\n", 2);
+            put("\\n", 2);
             break;
         case '\r':
-            m_out.append("\\r", 2);
+            put("\\r", 2);
             break;
         case '\t':
-            m_out.append("\\t", 2);
+            put("\\t", 2);
             break;
         default:
             if (unit < 0x20) {
                 const char escaped[] = {'\\', 'u', '0', '0', hex[unit >> 4], hex[unit & 0xf]};
-                m_out.append(escaped, 6);
+                put(escaped, 6);
             } else {
-                m_out.push_back(char(unit));
+                put(char(unit));
             }
         }
     }
-    m_out.push_back('"');
+    put('"');
 }
 
 void JsonWriter::utf8(QByteArrayView text)
 {
     separate();
     static const char hex[] = "0123456789abcdef";
-    m_out.push_back('"');
+    put('"');
     const char *bytes = text.data();
     const qsizetype size = text.size();
     qsizetype run = 0;
@@ -102,32 +109,32 @@ void JsonWriter::utf8(QByteArrayView text)
         if (byte >= 0x20 && byte != '"' && byte != '\\')
             continue;
         // Copy the plain run before this byte in one piece.
-        m_out.append(bytes + run, i - run);
+        put(bytes + run, i - run);
         run = i + 1;
         switch (byte) {
         case '"':
-            m_out.append("\\\"", 2);
+            put("\\\"", 2);
             break;
         case '\\':
-            m_out.append("\\\\", 2);
+            put("\\\\", 2);
             break;
         case '\n':
-            m_out.append("\\n", 2);
+            put("\\n", 2);
             break;
         case '\r':
-            m_out.append("\\r", 2);
+            put("\\r", 2);
             break;
         case '\t':
-            m_out.append("\\t", 2);
+            put("\\t", 2);
             break;
         default: {
             const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
-            m_out.append(escaped, 6);
+            put(escaped, 6);
         }
         }
     }
-    m_out.append(bytes + run, size - run);
-    m_out.push_back('"');
+    put(bytes + run, size - run);
+    put('"');
 }
 
 void JsonWriter::timestamp(qint64 msecsSinceEpoch)
@@ -140,7 +147,7 @@ void JsonWriter::timestamp(qint64 msecsSinceEpoch)
     separate();
     text[0] = '"';
     text[25] = '"';
-    m_out.append(text, 26);
+    put(text, 26);
 }
 
 void JsonWriter::number(qint64 value)
@@ -148,22 +155,21 @@ void JsonWriter::number(qint64 value)
     separate();
     {
         char digits[24];
-        const int length =
-            std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-        m_out.append(digits, size_t(length));
+        const auto length = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
+        put(digits, length);
     }
 }
 
 void JsonWriter::boolean(bool value)
 {
     separate();
-    m_out.append(value ? "true" : "false");
+    value ? put("true", 4) : put("false", 5);
 }
 
 void JsonWriter::null()
 {
     separate();
-    m_out.append("null", 4);
+    put("null", 4);
 }
 
 void JsonWriter::textOrNull(const QVariant &value)
@@ -177,7 +183,7 @@ void JsonWriter::textOrNull(const QVariant &value)
 void JsonWriter::raw(const QByteArray &json)
 {
     separate();
-    m_out.append(json.constData(), size_t(json.size()));
+    put(json.constData(), json.size());
 }
 
 } // namespace orvalo::service

@@ -4,7 +4,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QVariant>
-#include <string>
+#include <cstring>
 
 namespace orvalo::service {
 
@@ -34,10 +34,19 @@ public:
     // Already valid JSON text of one value.
     void raw(const QByteArray &json);
 
+    // Room for about this many bytes, when the caller has an idea of the size.
+    void reserve(qsizetype bytes)
+    {
+        if (bytes > m_capacity)
+            grow(bytes - m_size);
+    }
     QByteArray take()
     {
-        QByteArray text(m_out.data(), qsizetype(m_out.size()));
-        m_out.clear();
+        m_out.resize(m_size);
+        QByteArray text = std::move(m_out);
+        m_out = QByteArray();
+        m_data = nullptr;
+        m_size = m_capacity = 0;
         return text;
     }
 
@@ -46,9 +55,24 @@ private:
     void open(char bracket);
     void close(char bracket);
 
-    // A plain buffer: its appends are cheap inline copies, where QByteArray's
-    // per-call overhead showed in profiles of long lists.
-    std::string m_out;
+    // Appends are inline copies into a buffer grown by doubling: QByteArray's own
+    // appends showed in profiles of long lists.
+    void grow(qsizetype bytes);
+    char *room(qsizetype bytes)
+    {
+        if (m_size + bytes > m_capacity)
+            grow(bytes);
+        char *at = m_data + m_size;
+        m_size += bytes;
+        return at;
+    }
+    void put(const char *bytes, qsizetype count) { memcpy(room(count), bytes, size_t(count)); }
+    void put(char c) { *room(1) = c; }
+
+    QByteArray m_out;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
     bool m_first = true;
     bool m_afterKey = false;
 };
