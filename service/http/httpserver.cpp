@@ -54,6 +54,7 @@ struct HttpServer::Connection
     bool fresh = true;
     bool closeAfterWrite = false;
     bool headOnly = false;
+    bool http10 = false;
     QTimer timer;
     qint64 waitingSince = 0;
     // For the request log line.
@@ -396,6 +397,7 @@ void HttpServer::dispatch(Connection *connection, WireRequest wire)
     connection->timer.stop();
     connection->fresh = false;
     connection->closeAfterWrite = !wire.keepAlive;
+    connection->http10 = wire.minorVersion == 0;
     connection->headOnly = wire.method == "HEAD";
     connection->started.start();
 
@@ -469,6 +471,8 @@ void HttpServer::write(Connection *connection, const Response &response)
         head += name + ": " + value + "\r\n";
     if (connection->closeAfterWrite)
         head += "Connection: close\r\n";
+    else if (connection->http10)
+        head += "Connection: keep-alive\r\n";
     head += "\r\n";
     connection->phase = Connection::Phase::Writing;
     connection->timer.start(m_limits.bodyIdleTimeoutMs);

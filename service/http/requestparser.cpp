@@ -352,8 +352,9 @@ RequestParser::State RequestParser::startBody()
         m_state = State::Complete;
         return m_state;
     }
+    // A length is only a promise: memory follows the bytes that arrive.
     if (!m_chunked)
-        m_request.body.reserve(m_remaining);
+        m_request.body.reserve(std::min<qint64>(m_remaining, 64 * 1024));
     m_state = State::Body;
     return m_state;
 }
