@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace orvalo::service {
@@ -476,9 +477,28 @@ void HttpServer::write(Connection *connection, const Response &response)
     head += "\r\n";
     connection->phase = Connection::Phase::Writing;
     connection->timer.start(m_limits.bodyIdleTimeoutMs);
-    connection->socket->write(head);
-    if (!connection->headOnly && !response.body.isEmpty())
-        connection->socket->write(response.body);
+    const QByteArray body = connection->headOnly ? QByteArray() : response.body;
+    qsizetype sent = 0;
+    if (!connection->tls && connection->socket->bytesToWrite() == 0) {
+        // Straight into the kernel in one call: a long list is not copied into the
+        // socket's own buffer first. What the kernel does not take now goes there.
+        iovec parts[2] = {{head.data(), size_t(head.size())},
+                          {const_cast<char *>(body.constData()), size_t(body.size())}};
+        msghdr message = {};
+        message.msg_iov = parts;
+        message.msg_iovlen = body.isEmpty() ? 1 : 2;
+        const ssize_t written = ::sendmsg(int(connection->socket->socketDescriptor()), &message,
+                                          MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = written > 0 ? written : 0;
+    }
+    if (sent < head.size()) {
+        connection->socket->write(head.mid(sent));
+        connection->socket->write(body);
+    } else if (sent < head.size() + body.size()) {
+        connection->socket->write(body.mid(sent - head.size()));
+    } else {
+        onWritten(connection);
+    }
 }
 
 void HttpServer::refuse(Connection *connection, int status, const QString &message)
