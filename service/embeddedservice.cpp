@@ -3,8 +3,9 @@
 #include "service/assistant/transcriber.h"
 #include "service/auth/signin.h"
 #include "service/auth/tokens.h"
-#include "service/http/apiserver.h"
+#include "service/http/httpserver.h"
 #include "service/http/routes.h"
+#include "service/http/workerpool.h"
 #include "service/storage/database.h"
 #include "service/wire/formats.h"
 #include "service/wire/logging.h"
@@ -17,23 +18,62 @@
 
 namespace orvalo::service {
 
-// Everything that must live and die on the service thread.
-class ServiceCore : public QObject
+namespace {
+
+// What one worker thread owns: its database connection and everything over it.
+class ServiceWorker : public Worker
 {
 public:
-    explicit ServiceCore(const ServiceOptions &options)
-        : m_options(options),
-          m_tokens(m_db, options.accessTokenTtlSeconds, options.refreshTokenTtlSeconds),
-          m_signIn(m_db, m_tokens,
-                   {options.loginFailuresPerEmail, options.loginFailuresPerAddress,
-                    options.loginWindowSeconds}),
+    ServiceWorker(const ServiceOptions &options,
+                  std::shared_ptr<assistant::Transcriber> transcriber)
+        : m_tokens(m_db, options.accessTokenTtlSeconds, options.refreshTokenTtlSeconds),
+          m_signIn(m_db, m_tokens, options.signInLimits,
+                   options.limitsClock ? options.limitsClock : wire::nowMs),
           m_context{m_db,
                     m_tokens,
                     m_signIn,
                     options.clock ? options.clock : wire::nowMs,
-                    transcriberFor(options),
+                    std::move(transcriber),
                     options.maxAudioBytes}
     {}
+
+    bool open(const QString &databaseUrl, QString *error)
+    {
+        if (!m_db.open(databaseUrl, error, Database::Schema::AsIs))
+            return false;
+        registerAllRoutes(m_router, m_context);
+        m_router.setAuthenticator(
+            [this](const QByteArray &token) { return m_tokens.authenticate(token); });
+        return true;
+    }
+
+    const Router &router() const override { return m_router; }
+    Database &database() override { return m_db; }
+
+private:
+    Database m_db;
+    TokenService m_tokens;
+    SignIn m_signIn;
+    ServiceContext m_context;
+    Router m_router;
+};
+
+} // namespace
+
+// The server and its workers; lives and dies on the service thread.
+class ServiceCore : public QObject
+{
+public:
+    explicit ServiceCore(const ServiceOptions &options)
+        : m_options(options), m_transcriber(transcriberFor(options))
+    {}
+
+    ~ServiceCore() override
+    {
+        // No new requests first, then the ones under way finish, then the backends go.
+        m_server.reset();
+        m_pool.stop();
+    }
 
     quint16 start(QString *error)
     {
@@ -41,22 +81,48 @@ public:
             *error = QStringLiteral("libsodium could not be initialised");
             return 0;
         }
-        if (!m_db.open(m_options.databaseUrl, error))
+        {
+            // One connection brings the schema up to date before the workers open theirs.
+            Database schema;
+            if (!schema.open(m_options.databaseUrl, error))
+                return 0;
+        }
+        const int cores = std::max(1, QThread::idealThreadCount());
+        const int general =
+            m_options.workerThreads > 0 ? m_options.workerThreads : std::max(4, 2 * cores);
+        const int heavy =
+            m_options.hashingThreads > 0 ? m_options.hashingThreads : std::max(1, cores / 2);
+        m_pool.setDefaultBodyLimit(m_options.maxBodyBytes);
+        const ServiceOptions options = m_options;
+        const auto transcriber = m_transcriber;
+        // SQLite takes one writer at a time: its writes are grouped (see WorkerPool).
+        const bool groupWrites = m_options.databaseUrl.startsWith(QLatin1String("sqlite:"));
+        const bool started = m_pool.start(
+            general, heavy, groupWrites,
+            [options, transcriber](QString *failure) -> std::unique_ptr<Worker> {
+                auto worker = std::make_unique<ServiceWorker>(options, transcriber);
+                if (!worker->open(options.databaseUrl, failure))
+                    return nullptr;
+                return worker;
+            },
+            error);
+        if (!started)
             return 0;
-        registerAllRoutes(m_router, m_context);
-        m_router.setAuthenticator(
-            [this](const QByteArray &token) { return m_tokens.authenticate(token); });
-        m_server = std::make_unique<ApiServer>(m_router, m_options.maxBodyBytes);
+
+        HttpServer::Limits limits;
+        limits.headTimeoutMs = m_options.headTimeoutMs;
+        limits.bodyIdleTimeoutMs = m_options.bodyIdleTimeoutMs;
+        limits.keepAliveTimeoutMs = m_options.keepAliveTimeoutMs;
+        limits.lingerMs = std::min(2000, m_options.headTimeoutMs);
+        limits.maxConnectionsPerAddress = m_options.maxConnectionsPerAddress;
+        limits.fileHandleMargin = m_options.fileHandleMargin;
+        limits.trustedProxies = m_options.trustedProxies;
+        m_server = std::make_unique<HttpServer>(limits, m_pool);
         if (!m_options.tlsCertificatePath.isEmpty() || !m_options.tlsKeyPath.isEmpty()) {
             if (!setUpTls(error))
                 return 0;
         }
-        const quint16 port = m_server->listen(m_options.host, m_options.port);
-        if (port == 0)
-            *error = QStringLiteral("cannot listen on %1:%2")
-                         .arg(m_options.host.toString())
-                         .arg(m_options.port);
-        return port;
+        return m_server->listen(m_options.host, m_options.port, error);
     }
 
 private:
@@ -86,17 +152,14 @@ private:
             *error = QStringLiteral("the TLS certificate or key is not valid PEM");
             return false;
         }
-        m_server->sslSetup(certificate, key);
+        m_server->setTls(certificate, key);
         return true;
     }
 
     ServiceOptions m_options;
-    Database m_db;
-    TokenService m_tokens;
-    SignIn m_signIn;
-    ServiceContext m_context;
-    Router m_router;
-    std::unique_ptr<ApiServer> m_server;
+    std::shared_ptr<assistant::Transcriber> m_transcriber;
+    WorkerPool m_pool;
+    std::unique_ptr<HttpServer> m_server;
 };
 
 EmbeddedService::EmbeddedService() = default;

@@ -1,4 +1,5 @@
 #include "service/embeddedservice.h"
+#include "service/storage/database.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QUrl>
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,6 +96,19 @@ int main(int argc, char *argv[])
          QStringLiteral("KEY")},
         {QStringLiteral("transcribe-model"),
          QStringLiteral("Transcription model name (default whisper-1)."), QStringLiteral("NAME")},
+        {QStringLiteral("workers"),
+         QStringLiteral("Request threads, each with its own database connection (default: "
+                        "twice the cores, at least 4)."),
+         QStringLiteral("N")},
+        {QStringLiteral("max-connections-per-address"),
+         QStringLiteral("Open connections from one client address (default 128)."),
+         QStringLiteral("N")},
+        {QStringLiteral("migrate-only"),
+         QStringLiteral("Bring the database schema up to date, then exit (a deployment step).")},
+        {QStringLiteral("trusted-proxy"),
+         QStringLiteral("Address of a load balancer whose X-Forwarded-For names the client; "
+                        "may be repeated."),
+         QStringLiteral("ADDRESS")},
     });
     if (!parser.parse(app.arguments()))
         usage(parser, parser.errorText());
@@ -111,6 +126,15 @@ int main(int argc, char *argv[])
     options.databaseUrl = parser.value(QStringLiteral("database"));
     if (options.databaseUrl.isEmpty())
         usage(parser, QStringLiteral("--database is required"));
+    if (parser.isSet(QStringLiteral("migrate-only"))) {
+        orvalo::service::Database database;
+        QString error;
+        if (!database.open(options.databaseUrl, &error)) {
+            std::fprintf(stderr, "orvalo-service: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
     options.accessTokenTtlSeconds =
         positiveSeconds(parser, QStringLiteral("access-token-ttl"), options.accessTokenTtlSeconds);
     options.refreshTokenTtlSeconds = positiveSeconds(parser, QStringLiteral("refresh-token-ttl"),
@@ -119,6 +143,25 @@ int main(int argc, char *argv[])
     options.tlsKeyPath = parser.value(QStringLiteral("tls-key"));
     if (options.tlsCertificatePath.isEmpty() != options.tlsKeyPath.isEmpty())
         usage(parser, QStringLiteral("--tls-cert and --tls-key go together"));
+
+    auto positive = [&](const QString &name, int fallback) {
+        if (!parser.isSet(name))
+            return fallback;
+        bool ok = false;
+        const int value = parser.value(name).toInt(&ok);
+        if (!ok || value <= 0)
+            usage(parser, QStringLiteral("--%1 needs a positive number").arg(name));
+        return value;
+    };
+    options.workerThreads = positive(QStringLiteral("workers"), options.workerThreads);
+    options.maxConnectionsPerAddress =
+        positive(QStringLiteral("max-connections-per-address"), options.maxConnectionsPerAddress);
+    for (const QString &proxy : parser.values(QStringLiteral("trusted-proxy"))) {
+        QHostAddress address;
+        if (!address.setAddress(proxy))
+            usage(parser, QStringLiteral("--trusted-proxy needs an IP address"));
+        options.trustedProxies.append(address);
+    }
 
     options.transcribeUrl = parser.value(QStringLiteral("transcribe-url"));
     if (!options.transcribeUrl.isEmpty()) {
@@ -154,6 +197,13 @@ int main(int argc, char *argv[])
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+
+    // Each connection is an open file: use all the operating system allows us.
+    rlimit files = {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     EmbeddedService service;
     QString error;

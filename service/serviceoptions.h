@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/auth/signin.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <functional>
@@ -18,10 +20,29 @@ struct ServiceOptions
     QString tlsKeyPath;
     // Larger bodies are refused with 413 before any parsing happens.
     qint64 maxBodyBytes = 1024 * 1024;
-    // Failed sign-ins tolerated per e-mail and per client address within the window.
-    int loginFailuresPerEmail = 10;
-    int loginFailuresPerAddress = 50;
-    int loginWindowSeconds = 15 * 60;
+    // Threads that handle requests, each with its own database connection (0: twice
+    // the cores, at least 4), and those of them kept for password hashing (0: half
+    // the cores, at least 1).
+    int workerThreads = 0;
+    int hashingThreads = 0;
+    // A request's head must arrive within this time of its first byte (of the
+    // connection's opening, for its first request).
+    int headTimeoutMs = 10000;
+    // The longest pause inside a body, and in sending an answer the client does not read.
+    int bodyIdleTimeoutMs = 10000;
+    // How long an idle connection is kept open for the next request.
+    int keepAliveTimeoutMs = 60000;
+    // Open connections from one client address at once.
+    int maxConnectionsPerAddress = 128;
+    // Open-file handles left free of connections, for the database, backends and logs.
+    int fileHandleMargin = 32;
+    // Load balancers or proxies in front: for their connections the client address is
+    // taken from X-Forwarded-For.
+    QList<QHostAddress> trustedProxies;
+    // Delays after failed sign-ins and after sign-ups (SignIn::defaultLimits()).
+    SignIn::Limits signInLimits = SignIn::defaultLimits();
+    // The sign-in limits' "now"; the real clock when unset.
+    std::function<qint64()> limitsClock;
     // An OpenAI-compatible transcription API ("https://host/v1"); none disables voice notes.
     QString transcribeUrl;
     QString transcribeKey;

@@ -3,7 +3,6 @@
 #include "service/wire/domainerror.h"
 #include "service/wire/logging.h"
 
-#include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,17 +51,16 @@ static QString safeFileName(const VoiceNote &note)
            (audioExtensions().contains(extension) ? extension : QStringLiteral("webm"));
 }
 
-QString Transcriber::transcribeNote(const VoiceNote &note)
+void Transcriber::transcribeNote(const VoiceNote &note, TranscriptReady done)
 {
     if (note.audio.isEmpty())
         throw DomainError::invalid(QStringLiteral("O áudio enviado está vazio."));
     if (!isAudio(note))
         throw DomainError(DomainError::Kind::UnsupportedMedia,
                           QStringLiteral("Formato de áudio não suportado."));
-    return transcribe(note.audio,
-                      note.mimeType.isEmpty() ? QStringLiteral("application/octet-stream")
-                                              : note.mimeType,
-                      safeFileName(note));
+    transcribe(note.audio,
+               note.mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : note.mimeType,
+               safeFileName(note), std::move(done));
 }
 
 DomainError transcriptionUnavailable()
@@ -81,17 +79,31 @@ HttpTranscriber::HttpTranscriber(const QUrl &baseUrl, const QString &apiKey, con
             path.chop(1);
         m_endpoint.setPath(path + QStringLiteral("/audio/transcriptions"));
     }
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("orvalo-transcriber"));
+    m_network = new QNetworkAccessManager;
+    m_network->moveToThread(m_thread);
+    m_thread->start();
+}
+
+HttpTranscriber::~HttpTranscriber()
+{
+    QNetworkAccessManager *network = m_network;
+    QMetaObject::invokeMethod(
+        network,
+        [network] {
+            // Whoever still waits hears of the failure rather than never.
+            for (QNetworkReply *reply : network->findChildren<QNetworkReply *>())
+                reply->abort();
+            delete network;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
 }
 
 namespace {
-
-struct Outcome
-{
-    int status = 0;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QByteArray body;
-    bool timedOut = false;
-};
 
 DomainError unavailable()
 {
@@ -102,14 +114,10 @@ DomainError unavailable()
 
 } // namespace
 
-QString HttpTranscriber::transcribe(const QByteArray &audio, const QString &mimeType,
-                                    const QString &fileName)
+void HttpTranscriber::transcribe(const QByteArray &audio, const QString &mimeType,
+                                 const QString &fileName, TranscriptReady done)
 {
-    Outcome outcome;
-    // The request runs on a thread of its own with its own event loop, so that the
-    // service's loop is never re-entered in the middle of a request.
-    QThread *thread = QThread::create([&] {
-        QNetworkAccessManager network;
+    QMetaObject::invokeMethod(m_network, [this, audio, mimeType, fileName, done] {
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         auto addField = [form](const QByteArray &name, const QByteArray &value) {
             QHttpPart part;
@@ -131,43 +139,41 @@ QString HttpTranscriber::transcribe(const QByteArray &audio, const QString &mime
         QNetworkRequest request(m_endpoint);
         if (!m_apiKey.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + m_apiKey.toUtf8());
-        QNetworkReply *reply = network.post(request, form);
+        QNetworkReply *reply = m_network->post(request, form);
         form->setParent(reply);
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            outcome.timedOut = true;
+        auto *timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+            reply->setProperty("timedOut", true);
             reply->abort();
         });
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        timer.start(m_timeoutMs);
-        loop.exec();
-        outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        outcome.error = reply->error();
-        outcome.body = reply->readAll();
-        delete reply;
+        timer->start(m_timeoutMs);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done] {
+            reply->deleteLater();
+            const bool timedOut = reply->property("timedOut").toBool();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            Transcript transcript;
+            if (timedOut || status == 0) {
+                qCWarning(lcService) << "transcription backend unreachable:" << m_endpoint.host()
+                                     << (timedOut ? "timed out" : "no answer");
+                transcript.error = unavailable();
+            } else if (status < 200 || status >= 300) {
+                qCWarning(lcService) << "transcription backend answered" << status;
+                transcript.error = unavailable();
+            } else {
+                const QJsonValue text = QJsonDocument::fromJson(reply->readAll())
+                                            .object()
+                                            .value(QStringLiteral("text"));
+                if (text.isString()) {
+                    transcript.text = text.toString().trimmed();
+                } else {
+                    qCWarning(lcService) << "transcription backend answered without text";
+                    transcript.error = unavailable();
+                }
+            }
+            done(transcript);
+        });
     });
-    thread->start();
-    thread->wait();
-    delete thread;
-
-    if (outcome.timedOut || outcome.status == 0) {
-        qCWarning(lcService) << "transcription backend unreachable:" << m_endpoint.host()
-                             << (outcome.timedOut ? "timed out" : "no answer");
-        throw unavailable();
-    }
-    if (outcome.status < 200 || outcome.status >= 300) {
-        qCWarning(lcService) << "transcription backend answered" << outcome.status;
-        throw unavailable();
-    }
-    const QJsonObject answer = QJsonDocument::fromJson(outcome.body).object();
-    const QJsonValue text = answer.value(QStringLiteral("text"));
-    if (!text.isString()) {
-        qCWarning(lcService) << "transcription backend answered without text";
-        throw unavailable();
-    }
-    return text.toString().trimmed();
 }
 
 } // namespace orvalo::service::assistant

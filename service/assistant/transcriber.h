@@ -1,12 +1,15 @@
 #pragma once
 
+#include "service/wire/domainerror.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
-namespace orvalo::service {
-class DomainError;
-}
+class QNetworkAccessManager;
+class QThread;
 
 namespace orvalo::service::assistant {
 
@@ -22,31 +25,44 @@ struct VoiceNote
 // arrives as octet-stream and is known by its file name.
 bool isAudio(const VoiceNote &note);
 
-// Turns a recorded voice note into text; failures throw DomainError with a message
-// the user can read.
+// What a transcription came to: the text, or the failure to answer with.
+struct Transcript
+{
+    QString text;
+    std::optional<DomainError> error;
+};
+using TranscriptReady = std::function<void(const Transcript &)>;
+
+// Turns a recorded voice note into text without making its caller wait: the
+// outcome arrives later, on another thread, so no request worker is held while
+// the backend takes its time.
 class Transcriber
 {
 public:
     virtual ~Transcriber() = default;
-    virtual QString transcribe(const QByteArray &audio, const QString &mimeType,
-                               const QString &fileName) = 0;
+    // Starts the work; `done` runs exactly once, on another thread.
+    virtual void transcribe(const QByteArray &audio, const QString &mimeType,
+                            const QString &fileName, TranscriptReady done) = 0;
 
-    // Refuses what is empty or not audio, and hands the rest on under a name of our own.
-    QString transcribeNote(const VoiceNote &note);
+    // Refuses (throws) what is empty or not audio, and hands the rest on under a
+    // name of our own.
+    void transcribeNote(const VoiceNote &note, TranscriptReady done);
 };
 
 // What a server without a transcription backend answers.
 DomainError transcriptionUnavailable();
 
-// An OpenAI-compatible "/audio/transcriptions" endpoint.
+// An OpenAI-compatible "/audio/transcriptions" endpoint. Every upload goes out
+// from one network thread of its own, however many wait at once.
 class HttpTranscriber : public Transcriber
 {
 public:
     // `baseUrl` is the API root ("https://host/v1") or the full endpoint address.
     HttpTranscriber(const QUrl &baseUrl, const QString &apiKey, const QString &model,
                     int timeoutMs);
-    QString transcribe(const QByteArray &audio, const QString &mimeType,
-                       const QString &fileName) override;
+    ~HttpTranscriber() override;
+    void transcribe(const QByteArray &audio, const QString &mimeType, const QString &fileName,
+                    TranscriptReady done) override;
 
     QUrl endpoint() const { return m_endpoint; }
 
@@ -55,6 +71,8 @@ private:
     QString m_apiKey;
     QString m_model;
     int m_timeoutMs;
+    QThread *m_thread = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
 };
 
 } // namespace orvalo::service::assistant

@@ -9,20 +9,38 @@
 
 namespace orvalo::service {
 
-SignIn::SignIn(Database &db, TokenService &tokens, const Limits &limits)
-    : m_db(db), m_tokens(tokens), m_byEmail(limits.failuresPerEmail, limits.windowSeconds),
-      m_byAddress(limits.failuresPerAddress, limits.windowSeconds)
+SignIn::Limits SignIn::defaultLimits()
+{
+    constexpr qint64 second = 1000;
+    constexpr qint64 minute = 60 * second;
+    // Five guesses at one account from one place, then 30 s, 1 min, 2 min… up to
+    // 15 min. Thirty failures from one address on any accounts, then 1 s, 2 s… up
+    // to 1 min: enough to make guessing slow, short for whoever shares the address.
+    return {{5, 30 * second, 15 * minute, 15 * minute},
+            {30, second, minute, 15 * minute},
+            {20, minute, 60 * minute, 60 * minute}};
+}
+
+SignIn::SignIn(Database &db, TokenService &tokens, const Limits &limits,
+               std::function<qint64()> clock)
+    : m_db(db), m_tokens(tokens),
+      m_byPair(db, QStringLiteral("sign-in"), limits.perAccountAndAddress, clock),
+      m_byAddress(db, QStringLiteral("sign-in-address"), limits.perAddress, clock),
+      m_signUps(db, QStringLiteral("sign-up-address"), limits.signUpsPerAddress, clock)
 {}
+
+static DomainError tooManyAttempts()
+{
+    return DomainError(DomainError::Kind::TooManyAttempts,
+                       QStringLiteral("Muitas tentativas de login. Aguarde alguns minutos e "
+                                      "tente novamente."));
+}
 
 QJsonObject SignIn::attempt(const QString &email, const QString &password, const QString &address)
 {
-    const qint64 now = wire::nowMs();
-    const QString emailKey = accounts::emailKey(email);
-    if (m_byEmail.isBlocked(emailKey, now) || m_byAddress.isBlocked(address, now)) {
-        throw DomainError(DomainError::Kind::TooManyAttempts,
-                          QStringLiteral("Muitas tentativas de login. Aguarde alguns minutos e "
-                                         "tente novamente."));
-    }
+    const QString pair = accounts::emailKey(email) + QLatin1Char('\n') + address;
+    if (m_byPair.waitFor(pair) > 0 || m_byAddress.waitFor(address) > 0)
+        throw tooManyAttempts();
     const auto credentials = accounts::credentialsFor(m_db, email);
     bool valid = false;
     if (credentials)
@@ -30,18 +48,29 @@ QJsonObject SignIn::attempt(const QString &email, const QString &password, const
     else
         passwords::verifyAgainstDummy(password);
     if (!valid) {
-        m_byEmail.recordFailure(emailKey, now);
-        m_byAddress.recordFailure(address, now);
+        m_byPair.record(pair);
+        m_byAddress.record(address);
         qCInfo(lcAuth) << "failed sign-in from" << address;
         throw DomainError::unauthenticated(QStringLiteral("E-mail ou senha incorretos."));
     }
-    m_byEmail.reset(emailKey);
-    const TokenService::Pair pair = m_tokens.issuePair(credentials->id);
-    return {{QStringLiteral("access_token"), pair.accessToken},
-            {QStringLiteral("refresh_token"), pair.refreshToken},
+    m_byPair.clear(pair);
+    const TokenService::Pair tokens = m_tokens.issuePair(credentials->id);
+    return {{QStringLiteral("access_token"), tokens.accessToken},
+            {QStringLiteral("refresh_token"), tokens.refreshToken},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), credentials->id},
                                                  {QStringLiteral("name"), credentials->name},
                                                  {QStringLiteral("email"), credentials->email}}}};
+}
+
+QJsonObject SignIn::signUp(const accounts::Registration &registration, const QString &address)
+{
+    if (m_signUps.waitFor(address) > 0)
+        throw DomainError(DomainError::Kind::TooManyAttempts,
+                          QStringLiteral("Muitas contas criadas a partir deste endereço. Tente "
+                                         "novamente mais tarde."));
+    // Counted before the costly hashing, whatever comes of it.
+    m_signUps.record(address);
+    return accounts::registerUser(m_db, registration);
 }
 
 } // namespace orvalo::service

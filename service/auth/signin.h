@@ -1,35 +1,46 @@
 #pragma once
 
-#include "service/auth/ratelimiter.h"
+#include "service/auth/throttle.h"
 
 #include <QJsonObject>
+#include <functional>
 
 namespace orvalo::service {
 
 class Database;
 class TokenService;
+namespace accounts {
+struct Registration;
+}
 
-// Sign-in by e-mail and password. Failures count per e-mail and per client
-// address; either limit reached refuses further attempts for the window.
+// Sign-in by e-mail and password, and sign-up, with their limits. Failed
+// sign-ins slow down the pair of e-mail and address that failed, and, far later,
+// the address: a stranger can make nobody else wait for long, and never lock an
+// account. Sign-ups slow down per address.
 class SignIn
 {
 public:
     struct Limits
     {
-        int failuresPerEmail;
-        int failuresPerAddress;
-        int windowSeconds;
+        Throttle::Rule perAccountAndAddress;
+        Throttle::Rule perAddress;
+        Throttle::Rule signUpsPerAddress;
     };
-    SignIn(Database &db, TokenService &tokens, const Limits &limits);
+    static Limits defaultLimits();
+
+    SignIn(Database &db, TokenService &tokens, const Limits &limits, std::function<qint64()> clock);
 
     // The new session's tokens and the user; throws 429 when throttled, 401 when wrong.
     QJsonObject attempt(const QString &email, const QString &password, const QString &address);
+    // The new account's short record; throws 429 when this address made too many.
+    QJsonObject signUp(const accounts::Registration &registration, const QString &address);
 
 private:
     Database &m_db;
     TokenService &m_tokens;
-    RateLimiter m_byEmail;
-    RateLimiter m_byAddress;
+    Throttle m_byPair;
+    Throttle m_byAddress;
+    Throttle m_signUps;
 };
 
 } // namespace orvalo::service

@@ -66,11 +66,19 @@ void registerAssistantRoutes(Router &router, ServiceContext &context)
             });
             return Response::json(mavi->commitDrafts(request.userId, id, source, drafts), 201);
         });
+    // The answer comes when the backend's does; the worker is free meanwhile.
     router.add(Method::Post, kTranscribePath, [transcriber](Request &request) {
         if (!transcriber)
             throw transcriptionUnavailable();
-        const QString text = transcriber->transcribeNote(voiceNoteOf(request));
-        return Response::json(QJsonObject{{QStringLiteral("text"), text}});
+        auto answer = std::make_shared<DeferredResponse>();
+        transcriber->transcribeNote(voiceNoteOf(request), [answer](const Transcript &transcript) {
+            answer->finish([&transcript] {
+                if (transcript.error)
+                    throw *transcript.error;
+                return Response::json(QJsonObject{{QStringLiteral("text"), transcript.text}});
+            });
+        });
+        return Response::later(answer);
     });
     router.setBodyLimit(kTranscribePath, context.maxAudioBytes);
     router.add(Method::Post, QStringLiteral("/agents/invoke"), [mavi](Request &request) {

@@ -11,10 +11,58 @@
 
 namespace orvalo::service {
 
+static int hex4(const QByteArray &text, qsizetype at)
+{
+    if (at + 4 > text.size())
+        return -1;
+    bool ok = false;
+    const int value = text.mid(at, 4).toInt(&ok, 16);
+    return ok ? value : -1;
+}
+
+// Qt's reader turns a lone surrogate escape into another character and drops the
+// one after it, and replaces bytes that are no UTF-8: such text is refused rather
+// than stored changed.
+static bool isSoundText(const QByteArray &json)
+{
+    if (!QUtf8StringView(json).isValidUtf8())
+        return false;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '"') {
+            inString = !inString;
+            continue;
+        }
+        if (!inString || c != '\\')
+            continue;
+        if (++i >= json.size())
+            return false;
+        if (json.at(i) != 'u')
+            continue;
+        const int unit = hex4(json, i + 1);
+        i += 4;
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 6 >= json.size() || json.at(i + 1) != '\\' || json.at(i + 2) != 'u')
+                return false;
+            const int low = hex4(json, i + 3);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            i += 6;
+        }
+    }
+    return true;
+}
+
 QJsonObject Request::object() const
 {
     if (body.trimmed().isEmpty())
         return {};
+    if (!isSoundText(body))
+        throw DomainError::invalid(
+            QStringLiteral("O corpo da requisição tem texto inválido (UTF-8 ou escape \\u)."));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -75,35 +123,55 @@ Response Response::noContent()
     return response;
 }
 
-static QString reasonPhrase(int status)
+QByteArray reasonPhrase(int status)
 {
     switch (status) {
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
     case 400:
-        return QStringLiteral("Bad Request");
+        return "Bad Request";
     case 401:
-        return QStringLiteral("Unauthorized");
+        return "Unauthorized";
     case 403:
-        return QStringLiteral("Forbidden");
+        return "Forbidden";
     case 404:
-        return QStringLiteral("Not Found");
+        return "Not Found";
     case 405:
-        return QStringLiteral("Method Not Allowed");
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
     case 409:
-        return QStringLiteral("Conflict");
+        return "Conflict";
     case 413:
-        return QStringLiteral("Payload Too Large");
+        return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
     case 415:
-        return QStringLiteral("Unsupported Media Type");
+        return "Unsupported Media Type";
+    case 417:
+        return "Expectation Failed";
     case 422:
-        return QStringLiteral("Unprocessable Entity");
+        return "Unprocessable Entity";
     case 429:
-        return QStringLiteral("Too Many Requests");
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
     case 502:
-        return QStringLiteral("Bad Gateway");
+        return "Bad Gateway";
     case 503:
-        return QStringLiteral("Service Unavailable");
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
     default:
-        return QStringLiteral("Internal Server Error");
+        return "Internal Server Error";
     }
 }
 
@@ -138,10 +206,57 @@ Response Response::error(int status, const QJsonValue &message, const QString &c
 {
     QJsonObject body{{QStringLiteral("statusCode"), status},
                      {QStringLiteral("message"), message},
-                     {QStringLiteral("error"), reasonPhrase(status)}};
+                     {QStringLiteral("error"), QString::fromLatin1(reasonPhrase(status))}};
     if (!code.isEmpty())
         body.insert(QStringLiteral("code"), code);
     return json(body, status);
+}
+
+Response Response::later(std::shared_ptr<DeferredResponse> deferred)
+{
+    Response response;
+    response.deferred = std::move(deferred);
+    return response;
+}
+
+void DeferredResponse::finish(const std::function<Response()> &make)
+{
+    Response response = Router::guarded(QStringLiteral("a deferred answer"), make);
+    std::function<void(Response)> sink;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_sink) {
+            m_response = std::move(response);
+            return;
+        }
+        sink = m_sink;
+    }
+    sink(std::move(response));
+}
+
+void DeferredResponse::deliverTo(std::function<void(Response)> sink)
+{
+    std::optional<Response> ready;
+    {
+        std::lock_guard lock(m_mutex);
+        m_sink = sink;
+        ready.swap(m_response);
+    }
+    if (ready)
+        sink(std::move(*ready));
+}
+
+std::optional<Method> methodFromName(QByteArrayView name)
+{
+    static const std::pair<QByteArrayView, Method> names[] = {
+        {"GET", Method::Get},        {"POST", Method::Post},     {"PUT", Method::Put},
+        {"PATCH", Method::Patch},    {"DELETE", Method::Delete}, {"HEAD", Method::Head},
+        {"OPTIONS", Method::Options}};
+    for (const auto &[text, method] : names) {
+        if (name == text)
+            return method;
+    }
+    return std::nullopt;
 }
 
 QByteArray methodName(Method method)
@@ -161,9 +276,8 @@ QByteArray methodName(Method method)
         return "OPTIONS";
     case Method::Patch:
         return "PATCH";
-    default:
-        return "UNKNOWN";
     }
+    return "UNKNOWN";
 }
 
 static QStringList splitPath(const QString &path)
@@ -238,10 +352,19 @@ Response Router::dispatch(Request &request) const
         return Response::error(404, QStringLiteral("Endereço não encontrado."));
     }
     request.params = bestParams;
+    return guarded(QString::fromLatin1(methodName(request.method)) + QLatin1Char(' ') +
+                       request.path,
+                   [&]() -> Response {
+                       if (best->access == Access::Authenticated)
+                           request.userId = m_authenticator(request.bearerToken);
+                       return best->handler(request);
+                   });
+}
+
+Response Router::guarded(const QString &what, const std::function<Response()> &make)
+{
     try {
-        if (best->access == Access::Authenticated)
-            request.userId = m_authenticator(request.bearerToken);
-        return best->handler(request);
+        return make();
     } catch (const DomainError &error) {
         const int status = statusOf(error.kind());
         Response response = Response::error(status, error.message(), error.code());
@@ -250,12 +373,10 @@ Response Router::dispatch(Request &request) const
                 qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
         return response;
     } catch (const std::exception &error) {
-        qCCritical(lcService) << "Unhandled failure on" << methodName(request.method).constData()
-                              << request.path << error.what();
+        qCCritical(lcService) << "Unhandled failure on" << what << error.what();
         return Response::error(500, QStringLiteral("Erro interno do servidor."));
     } catch (...) {
-        qCCritical(lcService) << "Unhandled failure on" << methodName(request.method).constData()
-                              << request.path;
+        qCCritical(lcService) << "Unhandled failure on" << what;
         return Response::error(500, QStringLiteral("Erro interno do servidor."));
     }
 }

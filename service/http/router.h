@@ -3,18 +3,21 @@
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QTimeZone>
 #include <QUrlQuery>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace orvalo::service {
 
-using Method = QHttpServerRequest::Method;
+enum class Method { Get, Post, Put, Patch, Delete, Head, Options };
 
 struct Request
 {
@@ -40,17 +43,38 @@ struct Request
     bool queryFlag(const QString &key) const;
 };
 
+class DeferredResponse;
+
 struct Response
 {
     int status = 200;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Set when the answer comes later (see DeferredResponse); the rest is unused then.
+    std::shared_ptr<DeferredResponse> deferred;
 
     static Response json(const QJsonValue &value, int status = 200);
     // Already serialised JSON text.
     static Response raw(QByteArray json, int status = 200);
     static Response noContent();
     static Response error(int status, const QJsonValue &message, const QString &code = {});
+    static Response later(std::shared_ptr<DeferredResponse> deferred);
+};
+
+// An answer finished later, from any thread: a route that waits for a backend
+// returns Response::later() at once and so holds no worker while it waits.
+class DeferredResponse
+{
+public:
+    // Builds the answer with `make`, mapping what it throws as the router does.
+    void finish(const std::function<Response()> &make);
+    // Where the answer goes once finished; set once, by whoever runs the route.
+    void deliverTo(std::function<void(Response)> sink);
+
+private:
+    std::mutex m_mutex;
+    std::optional<Response> m_response;
+    std::function<void(Response)> m_sink;
 };
 
 using Handler = std::function<Response(Request &)>;
@@ -70,6 +94,13 @@ public:
     {
         return m_bodyLimits.value(path, fallback);
     }
+    // Routes that spend much processor time on purpose (password hashing), so that
+    // the server can keep them from crowding out everything else.
+    void setHeavy(Method method, const QString &path) { m_heavy.insert(heavyKey(method, path)); }
+    bool isHeavy(Method method, const QString &path) const
+    {
+        return !m_heavy.isEmpty() && m_heavy.contains(heavyKey(method, path));
+    }
     void setAuthenticator(Authenticator authenticator)
     {
         m_authenticator = std::move(authenticator);
@@ -77,6 +108,9 @@ public:
 
     // Never throws: every failure becomes an error response.
     Response dispatch(Request &request) const;
+    // Runs `make` and maps what it throws to an error response; `what` names the
+    // request in the log.
+    static Response guarded(const QString &what, const std::function<Response()> &make);
 
 private:
     struct Route
@@ -92,8 +126,17 @@ private:
     QList<Route> m_routes;
     Authenticator m_authenticator;
     QHash<QString, qint64> m_bodyLimits;
+    static QString heavyKey(Method method, const QString &path)
+    {
+        return QString::number(int(method)) + QLatin1Char(' ') + path;
+    }
+    QSet<QString> m_heavy;
 };
 
 QByteArray methodName(Method method);
+// The method of a request line; nothing for one we do not serve.
+std::optional<Method> methodFromName(QByteArrayView name);
+// The text after the status code in a status line.
+QByteArray reasonPhrase(int status);
 
 } // namespace orvalo::service

@@ -15,7 +15,7 @@ namespace assistant {
 class Transcriber;
 }
 
-// What every route group works with; all of it lives on the server's thread.
+// What every route group works with; each worker thread has its own.
 struct ServiceContext
 {
     Database &db;

@@ -21,11 +21,15 @@ void registerUserRoutes(Router &router, ServiceContext &context)
     Database &db = context.db;
     router.add(
         Method::Post, QStringLiteral("/user"),
-        [&db](Request &request) {
+        [&context](Request &request) {
             const auto registration = readBody(request, accounts::readRegistration);
-            return Response::json(accounts::registerUser(db, registration), 201);
+            return Response::json(context.signIn.signUp(registration, request.peer.toString()),
+                                  201);
         },
         Access::Public);
+    // Both hash a password on purpose slowly: they run apart from everything else.
+    router.setHeavy(Method::Post, QStringLiteral("/user"));
+    router.setHeavy(Method::Post, QStringLiteral("/user/login"));
     router.add(
         Method::Post, QStringLiteral("/user/login"),
         [&context](Request &request) {

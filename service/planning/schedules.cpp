@@ -20,32 +20,44 @@ QString scheduleColumns(const QString &alias)
     return columns.join(QStringLiteral(", "));
 }
 
-void writeSchedule(JsonWriter &out, const QSqlQuery &row, int offset, const QVariant &categoryId,
-                   const QVariant &categoryName, const QVariant &categoryColor)
+static void textOrNull(JsonWriter &out, const Rows &row, int column)
 {
-    auto value = [&](int i) { return row.value(offset + i); };
+    if (row.isNull(column))
+        out.null();
+    else
+        out.utf8(row.text(column));
+}
+
+void writeSchedule(JsonWriter &out, const Rows &row, int offset, int categoryIdColumn,
+                   int categoryNameColumn)
+{
     out.beginObject();
-    out.key("id"_L1).string(value(0).toString());
-    out.key("userId"_L1).string(value(1).toString());
-    out.key("taskId"_L1).textOrNull(value(2));
-    out.key("title"_L1).textOrNull(value(3));
-    out.key("type"_L1).textOrNull(value(4));
-    out.key("categoryId"_L1).textOrNull(categoryId);
+    out.key("id"_L1).utf8(row.text(offset));
+    out.key("userId"_L1).utf8(row.text(offset + 1));
+    out.key("taskId"_L1);
+    textOrNull(out, row, offset + 2);
+    out.key("title"_L1);
+    textOrNull(out, row, offset + 3);
+    out.key("type"_L1);
+    textOrNull(out, row, offset + 4);
+    out.key("categoryId"_L1);
+    textOrNull(out, row, categoryIdColumn);
     out.key("category"_L1);
-    if (categoryId.isNull()) {
+    if (row.isNull(categoryIdColumn)) {
         out.null();
     } else {
         out.beginObject();
-        out.key("id"_L1).string(categoryId.toString());
-        out.key("name"_L1).string(categoryName.toString());
-        out.key("color"_L1).textOrNull(categoryColor);
+        out.key("id"_L1).utf8(row.text(categoryIdColumn));
+        out.key("name"_L1).utf8(row.text(categoryNameColumn));
+        out.key("color"_L1);
+        textOrNull(out, row, categoryNameColumn + 1);
         out.endObject();
     }
-    out.key("isCanceled"_L1).boolean(value(6).toInt() != 0);
-    out.key("startDate"_L1).timestamp(value(7).toLongLong());
-    out.key("endDate"_L1).timestamp(value(8).toLongLong());
-    out.key("createdAt"_L1).timestamp(value(9).toLongLong());
-    out.key("updatedAt"_L1).timestamp(value(10).toLongLong());
+    out.key("isCanceled"_L1).boolean(row.integer(offset + 6) != 0);
+    out.key("startDate"_L1).timestamp(row.integer(offset + 7));
+    out.key("endDate"_L1).timestamp(row.integer(offset + 8));
+    out.key("createdAt"_L1).timestamp(row.integer(offset + 9));
+    out.key("updatedAt"_L1).timestamp(row.integer(offset + 10));
     out.endObject();
 }
 
@@ -103,9 +115,9 @@ static const QString kScheduleSelect =
                    "LEFT JOIN tasks t ON t.id = s.task_id "
                    "LEFT JOIN categories c ON c.id = COALESCE(t.category_id, s.category_id) ");
 
-static void writeListedSchedule(JsonWriter &out, const QSqlQuery &row)
+static void writeListedSchedule(JsonWriter &out, const Rows &row)
 {
-    writeSchedule(out, row, 0, row.value(11), row.value(12), row.value(13));
+    writeSchedule(out, row, 0, 11, 12);
 }
 
 QByteArray listSchedules(Database &db, const QString &userId, const QStringList &ids)
@@ -121,18 +133,18 @@ QByteArray listSchedules(Database &db, const QString &userId, const QStringList 
         sql += QStringLiteral(" AND s.id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     sql += QStringLiteral(" ORDER BY s.start_date, s.id");
-    QSqlQuery rows = db.exec(sql, args);
+    const auto rows = db.select(sql, args);
     JsonWriter out;
     out.beginArray();
     if (ids.isEmpty()) {
-        while (rows.next())
-            writeListedSchedule(out, rows);
+        while (rows->next())
+            writeListedSchedule(out, *rows);
     } else {
         QHash<QString, QByteArray> byId;
-        while (rows.next()) {
+        while (rows->next()) {
             JsonWriter one;
-            writeListedSchedule(one, rows);
-            byId.insert(rows.value(0).toString(), one.take());
+            writeListedSchedule(one, *rows);
+            byId.insert(QString::fromUtf8(rows->text(0)), one.take());
         }
         for (const QString &id : ids) {
             if (byId.contains(id))
@@ -152,12 +164,12 @@ QByteArray getSchedule(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
         throw scheduleNotFound();
-    QSqlQuery row =
-        db.exec(kScheduleSelect + QStringLiteral("WHERE s.user_id = ? AND s.id = ?"), {userId, id});
-    if (!row.next())
+    const auto row = db.select(kScheduleSelect + QStringLiteral("WHERE s.user_id = ? AND s.id = ?"),
+                               {userId, id});
+    if (!row->next())
         throw scheduleNotFound();
     JsonWriter out;
-    writeListedSchedule(out, row);
+    writeListedSchedule(out, *row);
     return out.take();
 }
 

@@ -11,6 +11,7 @@
 namespace orvalo::service {
 class Database;
 class JsonWriter;
+class Rows;
 } // namespace orvalo::service
 
 namespace orvalo::service::planning {
@@ -18,8 +19,10 @@ namespace orvalo::service::planning {
 // The eleven schedule columns, in the order writeSchedule reads them.
 QString scheduleColumns(const QString &alias);
 // The category columns come from the slot's task when it has one.
-void writeSchedule(JsonWriter &out, const QSqlQuery &row, int offset, const QVariant &categoryId,
-                   const QVariant &categoryName, const QVariant &categoryColor);
+// The category's id is in `categoryIdColumn`, its name and colour in
+// `categoryNameColumn` and the one after it.
+void writeSchedule(JsonWriter &out, const Rows &row, int offset, int categoryIdColumn,
+                   int categoryNameColumn);
 
 struct ScheduleInput
 {

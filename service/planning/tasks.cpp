@@ -35,7 +35,7 @@ TaskInput readTask(Fields &fields, bool creating)
     input.categoryId = fields.uuid(QStringLiteral("categoryId"), Fields::Nullable);
     input.type = fields.oneOf(QStringLiteral("type"), taskTypes(), Fields::Optional);
     input.estimate =
-        fields.wholeNumber(QStringLiteral("estimate"), Fields::Nullable, 0, 7 * 24 * 60);
+        fields.wholeNumber(QStringLiteral("estimate"), Fields::Nullable, 1, 7 * 24 * 60);
     input.status = fields.oneOf(QStringLiteral("status"), taskStatuses(), Fields::Optional);
     input.comment = fields.text(QStringLiteral("comment"), Fields::Nullable, 5000);
     return input;
@@ -87,43 +87,54 @@ static const QString kTaskSelect =
     QStringLiteral(" FROM tasks t LEFT JOIN categories c ON c.id = t.category_id "
                    "LEFT JOIN schedules s ON s.task_id = t.id ");
 
-static void writeTask(JsonWriter &out, const QSqlQuery &row)
+static void writeTask(JsonWriter &out, const Rows &row)
 {
-    const QVariant categoryId = row.value(4);
+    const bool hasCategory = !row.isNull(4);
     out.beginObject();
-    out.key("id"_L1).string(row.value(0).toString());
-    out.key("userId"_L1).string(row.value(1).toString());
-    out.key("title"_L1).string(row.value(2).toString());
-    out.key("group"_L1).string(row.value(3).toString());
-    out.key("categoryId"_L1).textOrNull(categoryId);
-    if (!categoryId.isNull()) {
+    out.key("id"_L1).utf8(row.text(0));
+    out.key("userId"_L1).utf8(row.text(1));
+    out.key("title"_L1).utf8(row.text(2));
+    out.key("group"_L1).utf8(row.text(3));
+    out.key("categoryId"_L1);
+    if (hasCategory) {
+        out.utf8(row.text(4));
         out.key("category"_L1);
         out.beginObject();
-        out.key("id"_L1).string(categoryId.toString());
-        out.key("name"_L1).string(row.value(12).toString());
-        out.key("color"_L1).textOrNull(row.value(13));
+        out.key("id"_L1).utf8(row.text(4));
+        out.key("name"_L1).utf8(row.text(12));
+        out.key("color"_L1);
+        if (row.isNull(13))
+            out.null();
+        else
+            out.utf8(row.text(13));
         out.endObject();
+    } else {
+        out.null();
     }
-    out.key("type"_L1).string(row.value(5).toString());
+    out.key("type"_L1).utf8(row.text(5));
     out.key("estimate"_L1);
-    if (row.value(6).isNull())
+    if (row.isNull(6))
         out.null();
     else
-        out.number(row.value(6).toLongLong());
-    out.key("status"_L1).string(row.value(7).toString());
-    out.key("comment"_L1).textOrNull(row.value(8));
+        out.number(row.integer(6));
+    out.key("status"_L1).utf8(row.text(7));
+    out.key("comment"_L1);
+    if (row.isNull(8))
+        out.null();
+    else
+        out.utf8(row.text(8));
     out.key("conclusionDate"_L1);
-    if (row.value(9).isNull())
+    if (row.isNull(9))
         out.null();
     else
-        out.timestamp(row.value(9).toLongLong());
-    out.key("createdAt"_L1).timestamp(row.value(10).toLongLong());
-    out.key("updatedAt"_L1).timestamp(row.value(11).toLongLong());
+        out.timestamp(row.integer(9));
+    out.key("createdAt"_L1).timestamp(row.integer(10));
+    out.key("updatedAt"_L1).timestamp(row.integer(11));
     out.key("schedule"_L1);
-    if (row.value(14).isNull())
+    if (row.isNull(14))
         out.null();
     else
-        writeSchedule(out, row, 14, categoryId, row.value(12), row.value(13));
+        writeSchedule(out, row, 14, 4, 12);
     out.endObject();
 }
 
@@ -142,19 +153,19 @@ QByteArray listTasks(Database &db, const QString &userId, const TaskFilter &filt
         sql += QStringLiteral(" AND t.id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     sql += QStringLiteral(" ORDER BY t.created_at, t.batch_position, t.id");
-    QSqlQuery rows = db.exec(sql, args);
+    const auto rows = db.select(sql, args);
     JsonWriter out;
     out.beginArray();
     if (filter.ids.isEmpty()) {
-        while (rows.next())
-            writeTask(out, rows);
+        while (rows->next())
+            writeTask(out, *rows);
     } else {
         // Answers follow the order the caller sent.
         QHash<QString, QByteArray> byId;
-        while (rows.next()) {
+        while (rows->next()) {
             JsonWriter one;
-            writeTask(one, rows);
-            byId.insert(rows.value(0).toString(), one.take());
+            writeTask(one, *rows);
+            byId.insert(QString::fromUtf8(rows->text(0)), one.take());
         }
         for (const QString &id : filter.ids) {
             if (byId.contains(id))
@@ -169,12 +180,12 @@ QByteArray getTask(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
         throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
-    QSqlQuery row =
-        db.exec(kTaskSelect + QStringLiteral("WHERE t.user_id = ? AND t.id = ?"), {userId, id});
-    if (!row.next())
+    const auto row =
+        db.select(kTaskSelect + QStringLiteral("WHERE t.user_id = ? AND t.id = ?"), {userId, id});
+    if (!row->next())
         throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
     JsonWriter out;
-    writeTask(out, row);
+    writeTask(out, *row);
     return out.take();
 }
 

@@ -7,12 +7,14 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@ Database::~Database()
 
 void Database::close()
 {
+    finalizeStatements();
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -88,7 +91,7 @@ static bool runPragmas(QSqlDatabase &db, QString *error)
     return true;
 }
 
-bool Database::open(const QString &url, QString *error)
+bool Database::open(const QString &url, QString *error, Schema schema)
 {
     close();
     if (url.startsWith(QLatin1String("sqlite:"))) {
@@ -113,6 +116,9 @@ bool Database::open(const QString &url, QString *error)
             close();
             return false;
         }
+        const QVariant handle = m_db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_sqlite = *static_cast<sqlite3 *const *>(handle.constData());
     } else if (url.startsWith(QLatin1String("postgres://")) ||
                url.startsWith(QLatin1String("postgresql://"))) {
         m_dialect = Dialect::Postgres;
@@ -148,6 +154,8 @@ bool Database::open(const QString &url, QString *error)
         return false;
     }
 
+    if (schema == Schema::AsIs)
+        return true;
     try {
         migrate(*this);
     } catch (const std::exception &) {
@@ -232,15 +240,224 @@ void Database::execSchema(const QString &sql)
     }
 }
 
+namespace {
+
+// Rows of a query run through Qt's driver (PostgreSQL).
+class QueryRows : public Rows
+{
+public:
+    explicit QueryRows(QSqlQuery query) : m_query(std::move(query)) {}
+    bool next() override
+    {
+        m_text.clear();
+        return m_query.next();
+    }
+    bool isNull(int column) const override { return m_query.isNull(column); }
+    QByteArrayView text(int column) const override
+    {
+        QByteArray &text = m_text[column];
+        if (text.isNull())
+            text = m_query.value(column).toString().toUtf8();
+        return text;
+    }
+    qint64 integer(int column) const override { return m_query.value(column).toLongLong(); }
+
+private:
+    QSqlQuery m_query;
+    mutable QHash<int, QByteArray> m_text;
+};
+
+[[noreturn]] void failStatement(sqlite3 *db)
+{
+    qCCritical(lcStorage) << "statement failed:" << sqlite3_errmsg(db);
+    throw DomainError(DomainError::Kind::Internal, QStringLiteral("Erro interno do servidor."));
+}
+
+} // namespace
+
+// Rows of a prepared SQLite statement, read in place.
+class SqliteRows : public Rows
+{
+public:
+    SqliteRows(Database &db, sqlite3_stmt *statement, bool cached)
+        : m_db(db), m_statement(statement), m_cached(cached)
+    {}
+    ~SqliteRows() override { m_db.release(m_statement, m_cached); }
+    bool next() override
+    {
+        const int status = sqlite3_step(m_statement);
+        if (status == SQLITE_ROW)
+            return true;
+        if (status != SQLITE_DONE)
+            failStatement(m_db.m_sqlite);
+        return false;
+    }
+    bool isNull(int column) const override
+    {
+        return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    }
+    QByteArrayView text(int column) const override
+    {
+        const auto *bytes =
+            reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+    }
+    qint64 integer(int column) const override { return sqlite3_column_int64(m_statement, column); }
+
+private:
+    Database &m_db;
+    sqlite3_stmt *m_statement;
+    bool m_cached;
+};
+
+sqlite3_stmt *Database::statement(const QString &sql, bool *cached)
+{
+    sqlite3_stmt *statement = m_statements.value(sql);
+    if (statement && !m_statementsInUse.value(statement)) {
+        *cached = true;
+        m_statementsInUse.insert(statement, true);
+        return statement;
+    }
+    const QByteArray text = sql.toUtf8();
+    // The same list query runs again and again: keep its plan (but not a second copy
+    // of one still in use).
+    *cached = !statement;
+    if (sqlite3_prepare_v3(m_sqlite, text.constData(), int(text.size()),
+                           *cached ? SQLITE_PREPARE_PERSISTENT : 0, &statement,
+                           nullptr) != SQLITE_OK)
+        failStatement(m_sqlite);
+    if (*cached) {
+        m_statements.insert(sql, statement);
+        m_statementsInUse.insert(statement, true);
+    }
+    return statement;
+}
+
+void Database::release(sqlite3_stmt *statement, bool cached)
+{
+    if (!cached) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    m_statementsInUse.insert(statement, false);
+}
+
+void Database::finalizeStatements()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    m_statements.clear();
+    m_statementsInUse.clear();
+    m_sqlite = nullptr;
+}
+
+std::unique_ptr<Rows> Database::select(const QString &sql, const QVariantList &args)
+{
+    if (!m_sqlite)
+        return std::make_unique<QueryRows>(exec(sql, args));
+    bool cached = false;
+    sqlite3_stmt *prepared = statement(sql, &cached);
+    auto rows = std::make_unique<SqliteRows>(*this, prepared, cached);
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant &arg = args.at(i);
+        int status = SQLITE_OK;
+        if (arg.isNull()) {
+            status = sqlite3_bind_null(prepared, i + 1);
+        } else if (arg.typeId() == QMetaType::QString) {
+            const QByteArray text = arg.toString().toUtf8();
+            status = sqlite3_bind_text(prepared, i + 1, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+        } else {
+            bool isNumber = false;
+            const qint64 number = arg.toLongLong(&isNumber);
+            status = isNumber ? sqlite3_bind_int64(prepared, i + 1, number)
+                              : sqlite3_bind_null(prepared, i + 1);
+        }
+        if (status != SQLITE_OK)
+            failStatement(m_sqlite);
+    }
+    return rows;
+}
+
 int Database::execUpdate(const QString &sql, const QVariantList &args)
 {
     return exec(sql, args).numRowsAffected();
 }
 
+// SQLite: a transaction that reads first and writes later cannot wait for another
+// connection's write (it fails at once with "database is locked"), so every
+// transaction takes the write lock when it begins and waits for it if need be.
+static bool runPlain(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql);
+}
+
+bool Database::beginBatch()
+{
+    m_batch = runPlain(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    m_savepoints = 0;
+    return m_batch;
+}
+
+void Database::beginBatchItem()
+{
+    runPlain(m_db, QStringLiteral("SAVEPOINT item"));
+}
+
+void Database::endBatchItem()
+{
+    runPlain(m_db, QStringLiteral("RELEASE item"));
+}
+
+bool Database::batchIntact() const
+{
+    return m_batch && m_sqlite && sqlite3_get_autocommit(m_sqlite) == 0;
+}
+
+bool Database::commitBatch()
+{
+    const bool intact = batchIntact();
+    m_batch = false;
+    if (intact && runPlain(m_db, QStringLiteral("COMMIT")))
+        return true;
+    qCCritical(lcStorage) << "group commit failed:"
+                          << (m_sqlite ? sqlite3_errmsg(m_sqlite) : "no connection");
+    runPlain(m_db, QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool Database::begin()
+{
+    if (m_batch)
+        return runPlain(m_db, QStringLiteral("SAVEPOINT t%1").arg(++m_savepoints));
+    if (m_dialect != Dialect::Sqlite)
+        return m_db.transaction();
+    QSqlQuery query(m_db);
+    return query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool Database::finish(bool commit)
+{
+    if (m_batch) {
+        const QString name = QStringLiteral("t%1").arg(m_savepoints--);
+        if (commit && runPlain(m_db, QStringLiteral("RELEASE ") + name))
+            return true;
+        runPlain(m_db, QStringLiteral("ROLLBACK TO ") + name);
+        runPlain(m_db, QStringLiteral("RELEASE ") + name);
+        return !commit;
+    }
+    if (m_dialect != Dialect::Sqlite)
+        return commit ? m_db.commit() : m_db.rollback();
+    QSqlQuery query(m_db);
+    return query.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+}
+
 Transaction::Transaction(Database &db) : m_db(db)
 {
-    if (!m_db.connection().transaction() &&
-        !(m_db.reconnectIfLost(m_db.connection().lastError()) && m_db.connection().transaction())) {
+    if (!m_db.begin() && !(m_db.reconnectIfLost(m_db.connection().lastError()) && m_db.begin())) {
         qCCritical(lcStorage) << "cannot begin a transaction:"
                               << m_db.connection().lastError().text();
         throw DomainError::unavailable(
@@ -253,7 +470,7 @@ Transaction::Transaction(Database &db) : m_db(db)
 Transaction::~Transaction()
 {
     if (m_open)
-        m_db.connection().rollback();
+        m_db.finish(false);
     m_db.m_inTransaction = false;
 }
 
@@ -261,9 +478,10 @@ void Transaction::commit()
 {
     m_open = false;
     m_db.m_inTransaction = false;
-    if (!m_db.connection().commit()) {
+    if (!m_db.finish(true)) {
         qCCritical(lcStorage) << "commit failed:" << m_db.connection().lastError().text();
-        m_db.connection().rollback();
+        if (!m_db.inBatch())
+            m_db.finish(false);
         throw DomainError::unavailable(
             QStringLiteral("Banco de dados indisponível. Tente novamente."));
     }

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "service/storage/rows.h"
+
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orvalo::service {
 
@@ -19,8 +26,10 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens "sqlite:/path" or "postgresql://…" and brings the schema up to date.
-    bool open(const QString &url, QString *error);
+    enum class Schema { Migrate, AsIs };
+    // Opens "sqlite:/path" or "postgresql://…" and, unless told otherwise, brings the
+    // schema up to date (one connection does that before the others open).
+    bool open(const QString &url, QString *error, Schema schema = Schema::Migrate);
     void close();
 
     Dialect dialect() const { return m_dialect; }
@@ -33,11 +42,32 @@ public:
     void execSchema(const QString &sql);
     // Number of rows the statement changed.
     int execUpdate(const QString &sql, const QVariantList &args = {});
+    // Group commit (SQLite): the writes of several requests in one transaction, made
+    // durable by one commit instead of one each. Each request's part is a savepoint;
+    // a Transaction inside it becomes a nested savepoint.
+    bool beginBatch();
+    void beginBatchItem();
+    void endBatchItem();
+    // False once an error has ended the batch's transaction early.
+    bool batchIntact() const;
+    // Commits, or rolls back and returns false.
+    bool commitBatch();
+    bool inBatch() const { return m_batch; }
+
+    // A read whose rows are taken column by column (see Rows); throws as exec() does.
+    std::unique_ptr<Rows> select(const QString &sql, const QVariantList &args = {});
 
     static bool isConstraintViolation(const QSqlError &error);
 
 private:
     friend class Transaction;
+    friend class SqliteRows;
+    sqlite3_stmt *statement(const QString &sql, bool *cached);
+    void release(sqlite3_stmt *statement, bool cached);
+    void finalizeStatements();
+
+    bool begin();
+    bool finish(bool commit);
     QSqlQuery run(const QString &sql, const QVariantList &args, QSqlError *error);
     // A PostgreSQL server restart or failover drops the connection; this gets a new one.
     bool reconnectIfLost(const QSqlError &error);
@@ -46,6 +76,12 @@ private:
     QSqlDatabase m_db;
     Dialect m_dialect = Dialect::Sqlite;
     bool m_inTransaction = false;
+    bool m_batch = false;
+    int m_savepoints = 0;
+    // SQLite: the native handle under Qt's connection, and statements prepared once.
+    sqlite3 *m_sqlite = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<sqlite3_stmt *, bool> m_statementsInUse;
 };
 
 // Rolls back unless committed; nested use is not supported.

@@ -92,6 +92,15 @@ const QList<Migration> &migrations()
                             "content TEXT NOT NULL, metadata TEXT, proposal TEXT, "
                             "created_at BIGINT NOT NULL, UNIQUE (conversation_id, position))"),
          }},
+        {3,
+         "sign-in and sign-up limits shared by every instance",
+         {
+             QStringLiteral("CREATE TABLE auth_throttle (scope TEXT NOT NULL, "
+                            "key_hash TEXT NOT NULL, attempts INTEGER NOT NULL, "
+                            "last_at BIGINT NOT NULL, blocked_until BIGINT NOT NULL, "
+                            "PRIMARY KEY (scope, key_hash))"),
+             QStringLiteral("CREATE INDEX auth_throttle_last ON auth_throttle(last_at)"),
+         }},
     };
     return list;
 }

@@ -2,7 +2,16 @@
 
 #include "service/wire/formats.h"
 
+#include <charconv>
+
 namespace orvalo::service {
+
+void JsonWriter::grow(qsizetype bytes)
+{
+    m_capacity = std::max({m_capacity * 2, m_size + bytes, qsizetype(4096)});
+    m_out.resize(m_capacity);
+    m_data = m_out.data();
+}
 
 void JsonWriter::separate()
 {
@@ -11,29 +20,29 @@ void JsonWriter::separate()
         return;
     }
     if (!m_first)
-        m_out.append(',');
+        put(',');
     m_first = false;
 }
 
 void JsonWriter::open(char bracket)
 {
     separate();
-    m_out.append(bracket);
+    put(bracket);
     m_first = true;
 }
 
 void JsonWriter::close(char bracket)
 {
-    m_out.append(bracket);
+    put(bracket);
     m_first = false;
 }
 
 JsonWriter &JsonWriter::key(QLatin1StringView name)
 {
     separate();
-    m_out.append('"');
-    m_out.append(name.data(), name.size());
-    m_out.append("\":", 2);
+    put('"');
+    put(name.data(), name.size());
+    put("\":", 2);
     m_afterKey = true;
     return *this;
 }
@@ -42,8 +51,7 @@ void JsonWriter::string(const QString &text)
 {
     separate();
     static const char hex[] = "0123456789abcdef";
-    m_out.reserve(m_out.size() + text.size() + 2);
-    m_out.append('"');
+    put('"');
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -53,36 +61,80 @@ void JsonWriter::string(const QString &text)
             qsizetype end = i + 1;
             while (end < size && chars[end].unicode() >= 0x80)
                 ++end;
-            m_out.append(QStringView(chars + i, end - i).toUtf8());
+            {
+                const QByteArray utf8 = QStringView(chars + i, end - i).toUtf8();
+                put(utf8.constData(), utf8.size());
+            }
             i = end - 1;
             continue;
         }
         switch (unit) {
         case '"':
-            m_out.append("\\\"", 2);
+            put("\\\"", 2);
             break;
         case '\\':
-            m_out.append("\\\\", 2);
+            put("\\\\", 2);
             break;
         case '\n':
-            m_out.append("\\n", 2);
+            put("\\n", 2);
             break;
         case '\r':
-            m_out.append("\\r", 2);
+            put("\\r", 2);
             break;
         case '\t':
-            m_out.append("\\t", 2);
+            put("\\t", 2);
             break;
         default:
             if (unit < 0x20) {
                 const char escaped[] = {'\\', 'u', '0', '0', hex[unit >> 4], hex[unit & 0xf]};
-                m_out.append(escaped, 6);
+                put(escaped, 6);
             } else {
-                m_out.append(char(unit));
+                put(char(unit));
             }
         }
     }
-    m_out.append('"');
+    put('"');
+}
+
+void JsonWriter::utf8(QByteArrayView text)
+{
+    separate();
+    static const char hex[] = "0123456789abcdef";
+    put('"');
+    const char *bytes = text.data();
+    const qsizetype size = text.size();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        // Copy the plain run before this byte in one piece.
+        put(bytes + run, i - run);
+        run = i + 1;
+        switch (byte) {
+        case '"':
+            put("\\\"", 2);
+            break;
+        case '\\':
+            put("\\\\", 2);
+            break;
+        case '\n':
+            put("\\n", 2);
+            break;
+        case '\r':
+            put("\\r", 2);
+            break;
+        case '\t':
+            put("\\t", 2);
+            break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
+            put(escaped, 6);
+        }
+        }
+    }
+    put(bytes + run, size - run);
+    put('"');
 }
 
 void JsonWriter::timestamp(qint64 msecsSinceEpoch)
@@ -95,25 +147,29 @@ void JsonWriter::timestamp(qint64 msecsSinceEpoch)
     separate();
     text[0] = '"';
     text[25] = '"';
-    m_out.append(text, 26);
+    put(text, 26);
 }
 
 void JsonWriter::number(qint64 value)
 {
     separate();
-    m_out.append(QByteArray::number(value));
+    {
+        char digits[24];
+        const auto length = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
+        put(digits, length);
+    }
 }
 
 void JsonWriter::boolean(bool value)
 {
     separate();
-    m_out.append(value ? QByteArrayView("true") : QByteArrayView("false"));
+    value ? put("true", 4) : put("false", 5);
 }
 
 void JsonWriter::null()
 {
     separate();
-    m_out.append("null", 4);
+    put("null", 4);
 }
 
 void JsonWriter::textOrNull(const QVariant &value)
@@ -127,7 +183,7 @@ void JsonWriter::textOrNull(const QVariant &value)
 void JsonWriter::raw(const QByteArray &json)
 {
     separate();
-    m_out.append(json);
+    put(json.constData(), json.size());
 }
 
 } // namespace orvalo::service

@@ -5,6 +5,7 @@
 #include "service/embeddedservice.h"
 #include "shell/app/processclock.h"
 #include "shell/commands/commandhandler.h"
+#include "shell/session/authfile.h"
 #include "shell/session/sessionstate.h"
 #include "shell/windows/hiddenanimations.h"
 #include "shell/windows/windowmanager.h"
@@ -146,6 +147,7 @@ int run(int argc, char **argv)
     orvalo::ui::loadBundledFonts();
     milestone("fonts");
 
+    orvalo::shell::remove_abandoned_auth_files();
     orvalo::shell::SessionState session;
     orvalo::shell::WindowManager windows;
     orvalo::shell::CommandHandler commands(session, windows);

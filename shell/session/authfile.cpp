@@ -81,4 +81,11 @@ FileResult<Done> clear_auth_data_file()
     return {Done{}, {}};
 }
 
+void remove_abandoned_auth_files()
+{
+    const auto path = get_auth_file_path();
+    if (path.ok())
+        platform::removeAbandonedTemporaries(*path.value);
+}
+
 } // namespace orvalo::shell

@@ -26,5 +26,8 @@ FileResult<Done> save_auth_data_to_file(const AuthData &data);
 // A missing file is no failure: the value is then absent.
 FileResult<AuthData> load_auth_data_from_file();
 FileResult<Done> clear_auth_data_file();
+// Removes temporary copies of the session file that a crash mid-write left
+// behind; they hold live tokens. Called once when the app starts.
+void remove_abandoned_auth_files();
 
 } // namespace orvalo::shell

@@ -2,6 +2,7 @@
 
 #include "service/storage/database.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QSqlQuery>
@@ -162,6 +163,102 @@ Session signUp(Client &client, const QString &email, const QString &password, co
     session.userId =
         answer.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
     return session;
+}
+
+RawClient::RawClient(const QUrl &base, const QHostAddress &from)
+{
+    if (!from.isNull())
+        m_socket.bind(from);
+    m_socket.connectToHost(base.host(), quint16(base.port()));
+    m_socket.waitForConnected(10000);
+}
+
+bool RawClient::isConnected() const
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+void RawClient::send(const QByteArray &bytes)
+{
+    m_socket.write(bytes);
+    m_socket.waitForBytesWritten(10000);
+}
+
+static Reply parseReply(const QByteArray &head, const QByteArray &body)
+{
+    Reply reply;
+    const QList<QByteArray> lines = head.split('\n');
+    reply.status = lines.value(0).split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            reply.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    reply.raw = body;
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    reply.json = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    return reply;
+}
+
+Reply RawClient::readReply(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const QByteArray head = m_buffer.left(end);
+            Reply reply = parseReply(head, {});
+            const qsizetype length = reply.status == 204 || reply.status == 100
+                                         ? 0
+                                         : reply.header("Content-Length").toLongLong();
+            if (m_buffer.size() >= end + 4 + length) {
+                reply = parseReply(head, m_buffer.mid(end + 4, length));
+                m_buffer.remove(0, end + 4 + length);
+                return reply;
+            }
+        }
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(left))))
+            return {};
+        m_buffer += m_socket.readAll();
+    }
+}
+
+bool RawClient::waitForClose(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_socket.state() == QAbstractSocket::ConnectedState) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0)
+            return false;
+        m_socket.waitForReadyRead(int(left));
+        m_buffer += m_socket.readAll();
+    }
+    return true;
+}
+
+QByteArray RawClient::request(const QByteArray &method, const QString &path, const QJsonValue &body,
+                              const QString &token, const QByteArray &extraHeaders)
+{
+    const QByteArray bytes = encode(body);
+    QByteArray text = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: localhost\r\n";
+    if (!token.isEmpty())
+        text += "Authorization: Bearer " + token.toLatin1() + "\r\n";
+    if (!bytes.isEmpty())
+        text += "Content-Type: application/json\r\nContent-Length: " +
+                QByteArray::number(bytes.size()) + "\r\n";
+    return text + extraHeaders + "\r\n" + bytes;
+}
+
+Reply callFrom(const QUrl &base, const QHostAddress &from, const QByteArray &method,
+               const QString &path, const QJsonValue &body, const QString &token)
+{
+    RawClient client(base, from);
+    client.send(RawClient::request(method, path, body, token, "Connection: close\r\n"));
+    return client.readReply();
 }
 
 } // namespace orvalo::service::testing

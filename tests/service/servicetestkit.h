@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -47,6 +48,36 @@ private:
     QUrl m_baseUrl;
     QNetworkAccessManager m_network;
 };
+
+// A client on a bare socket, for what QNetworkAccessManager never sends: faulty
+// framing, a chosen source address on loopback (127.0.0.2 and so on), several
+// requests on one connection.
+class RawClient
+{
+public:
+    explicit RawClient(const QUrl &base, const QHostAddress &from = {});
+    bool isConnected() const;
+    void send(const QByteArray &bytes);
+    // One whole answer (head and Content-Length body); status 0 when none came
+    // before the connection closed or `timeoutMs` passed.
+    Reply readReply(int timeoutMs = 10000);
+    // True once the service has closed the connection, waiting up to `timeoutMs`.
+    bool waitForClose(int timeoutMs = 10000);
+    QTcpSocket &socket() { return m_socket; }
+
+    // A request in the usual form: Host, Content-Length, JSON.
+    static QByteArray request(const QByteArray &method, const QString &path,
+                              const QJsonValue &body = {}, const QString &token = {},
+                              const QByteArray &extraHeaders = {});
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+// One request from the source address `from`, on a connection of its own.
+Reply callFrom(const QUrl &base, const QHostAddress &from, const QByteArray &method,
+               const QString &path, const QJsonValue &body = {}, const QString &token = {});
 
 struct Session
 {

@@ -1,9 +1,11 @@
 #include "service/storage/database.h"
 #include "servicetestkit.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <atomic>
 
 using namespace orvalo::service;
 using namespace orvalo::service::testing;
@@ -267,34 +269,78 @@ private slots:
         QCOMPARE(reply.object(), after.object());
     }
 
-    void signInIsRateLimited()
+    // Each step: "[+SECONDS] ADDRESS in|up EMAIL right|wrong STATUS", where ADDRESS is the
+    // last number of a 127.0.0.x source address, "in" a sign-in and "up" a sign-up.
+    void signInLimits_data()
     {
+        QTest::addColumn<QStringList>("steps");
+        auto repeat = [](int times, const QString &step) {
+            QStringList steps;
+            for (int i = 0; i < times; ++i)
+                steps << QString(step).replace("#", QString::number(i));
+            return steps;
+        };
+        QTest::newRow("five guesses slow down that pair only")
+            << repeat(5, "2 in ana wrong 401") +
+                   QStringList{"2 in ana right 429", "3 in ana right 200", "2 in bia right 200",
+                               "+31 2 in ana right 200"};
+        QTest::newRow("the wait doubles with each further failure")
+            << repeat(5, "2 in ana wrong 401") + QStringList{"+31 2 in ana wrong 401",
+                                                             "+59 2 in ana right 429",
+                                                             "+2 2 in ana right 200"};
+        QTest::newRow("a success starts the count again")
+            << repeat(4, "2 in ana wrong 401") + QStringList{"2 in ana right 200"} +
+                   repeat(3, "2 in ana wrong 401") + QStringList{"2 in ana right 200"};
+        QTest::newRow("strangers cannot lock an account")
+            << repeat(8, "1# in ana wrong 401") + QStringList{"2 in ana right 200"};
+        QTest::newRow("an address failing on many accounts waits briefly")
+            << repeat(8, "4 in nobody#@example.com wrong 401") +
+                   QStringList{"4 in bia right 429", "5 in bia right 200", "+2 4 in bia right 200"};
+        QTest::newRow("sign-ups per address")
+            << repeat(5, "5 up new#@example.com right 201") +
+                   QStringList{"5 up late@example.com right 429",
+                               "6 up other@example.com right 201",
+                               "+61 5 up late@example.com right 201"};
+    }
+    void signInLimits()
+    {
+        QFETCH(QStringList, steps);
+        auto now = std::make_shared<std::atomic<qint64>>(QDateTime::currentMSecsSinceEpoch());
         ServiceOptions options;
-        options.loginFailuresPerEmail = 3;
-        options.loginFailuresPerAddress = 5;
+        options.limitsClock = [now] { return now->load(); };
+        // The rules as shipped, with fewer free attempts per address so that the table
+        // does not spend its time hashing passwords.
+        options.signInLimits.perAddress.freeAttempts = 8;
+        options.signInLimits.signUpsPerAddress.freeAttempts = 5;
         m_service = std::make_unique<TestService>();
         QVERIFY(m_service->start(options));
-        m_service->signUp("gil@example.com", "secret123");
-        const QJsonObject wrong{{"email", "gil@example.com"}, {"password", "wrong"}};
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(m_service->call("POST", "/user/login", wrong).status, 401);
-        // Even the right password waits once the e-mail is locked.
-        const Reply locked =
-            m_service->call("POST", "/user/login",
-                            QJsonObject{{"email", "gil@example.com"}, {"password", "secret123"}});
-        QCOMPARE(locked.status, 429);
-        QVERIFY(!locked.message().isEmpty());
+        for (const QString &name : {"ana", "bia"})
+            QVERIFY(
+                !m_service->signUp(name + QStringLiteral("@example.com")).accessToken.isEmpty());
 
-        // Two more failures on other e-mails exhaust this address.
-        m_service->call("POST", "/user/login",
-                        QJsonObject{{"email", "x@example.com"}, {"password", "a"}});
-        m_service->call("POST", "/user/login",
-                        QJsonObject{{"email", "y@example.com"}, {"password", "a"}});
-        QCOMPARE(m_service
-                     ->call("POST", "/user/login",
-                            QJsonObject{{"email", "z@example.com"}, {"password", "a"}})
-                     .status,
-                 429);
+        for (const QString &step : steps) {
+            QStringList words = step.split(' ');
+            if (words.first().startsWith('+'))
+                *now += words.takeFirst().toLongLong() * 1000;
+            const QHostAddress from(QStringLiteral("127.0.0.") + words.at(0));
+            const QString email = words.at(2).contains('@')
+                                      ? words.at(2)
+                                      : words.at(2) + QStringLiteral("@example.com");
+            const QString password = words.at(3) == QLatin1String("right")
+                                         ? QStringLiteral("secret123")
+                                         : QStringLiteral("wrong");
+            const Reply reply =
+                words.at(1) == QLatin1String("in")
+                    ? callFrom(m_service->baseUrl(), from, "POST", "/user/login",
+                               QJsonObject{{"email", email}, {"password", password}})
+                    : callFrom(
+                          m_service->baseUrl(), from, "POST", "/user",
+                          QJsonObject{{"name", "N"}, {"email", email}, {"password", password}});
+            QVERIFY2(reply.status == words.at(4).toInt(),
+                     qPrintable(step + QStringLiteral(" answered %1").arg(reply.status)));
+            if (reply.status == 429)
+                QVERIFY(!reply.message().isEmpty());
+        }
     }
 
 private:

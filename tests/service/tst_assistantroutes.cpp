@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QHttpServer>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimeZone>
 #include <atomic>
@@ -484,6 +486,50 @@ private slots:
         qInstallMessageHandler(previousHandler);
         for (const QString &line : logged)
             QVERIFY2(!line.contains(QString::fromLatin1(kKey)), qPrintable(line));
+    }
+
+    // A backend that takes its time holds no worker: with a single one, another user
+    // reads while the voice note still waits.
+    void stalledTranscriptionLetsOthersThrough()
+    {
+        QTcpServer stalled;
+        QVERIFY(stalled.listen(QHostAddress::LocalHost));
+        ServiceOptions options;
+        options.workerThreads = 1;
+        options.transcribeUrl = QStringLiteral("http://127.0.0.1:%1/v1").arg(stalled.serverPort());
+        options.transcribeTimeoutSeconds = 120;
+        start(options);
+        const Session bob = m_service->signUp("bob@example.com");
+        QVERIFY(!bob.accessToken.isEmpty());
+
+        const QByteArray body =
+            multipart("b", "audio", "audio/ogg", QByteArray("OggS\0\0frames", 12));
+        RawClient alice(m_service->baseUrl());
+        alice.send("POST /agent/conversations/transcribe HTTP/1.1\r\nHost: localhost\r\n"
+                   "Authorization: Bearer " +
+                   m_alice.accessToken.toLatin1() +
+                   "\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        // The upload has reached the backend, which says nothing.
+        QSignalSpy connected(&stalled, &QTcpServer::newConnection);
+        QVERIFY(connected.wait(10000));
+        QTcpSocket *upload = stalled.nextPendingConnection();
+        QByteArray received;
+        while (!received.contains("OggS") && upload->waitForReadyRead(10000))
+            received += upload->readAll();
+        QVERIFY(received.contains("OggS"));
+
+        const Reply read = m_service->call("GET", "/tasks", {}, bob.accessToken);
+        QCOMPARE(read.status, 200);
+        QCOMPARE(upload->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(alice.socket().bytesAvailable(), 0);
+
+        // Once the backend is gone, the voice note gets its answer.
+        stalled.close();
+        upload->abort();
+        const Reply answer = alice.readReply();
+        QCOMPARE(answer.status, 502);
+        QVERIFY(!answer.message().isEmpty());
     }
 
     void transcriptionWithoutBackend()

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace orvalo::shell;
 
@@ -156,6 +159,42 @@ private slots:
         QVERIFY(!QFile::exists(m_file));
         QVERIFY(clear_auth_data_file().ok());
         QVERIFY(QFileInfo::exists(QFileInfo(m_file).absolutePath()));
+    }
+
+    // A crash between writing the temporary copy and renaming it leaves live tokens
+    // in a file of our naming; the next start removes exactly those.
+    void abandonedTemporaryCopiesAreRemoved()
+    {
+        QVERIFY(save_auth_data_to_file(sample()).ok());
+        const QDir dir = QFileInfo(m_file).absoluteDir();
+        auto make = [&](const QString &name) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"({"token":"live"})");
+        };
+        const QStringList abandoned = {"auth_data.json.a1B2c3", "auth_data.json.XXXXXX"};
+        const QStringList kept = {"auth_data.json.bak", "auth_data.json.abcdefg",
+                                  "other.json.a1B2c3", "auth_data.json.held01"};
+        for (const QString &name : abandoned + kept)
+            make(name);
+        // A writer at work right now holds its lock on its temporary file.
+        const int held =
+            ::open(QFile::encodeName(dir.filePath("auth_data.json.held01")).constData(), O_RDONLY);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+
+        remove_abandoned_auth_files();
+        ::close(held);
+        for (const QString &name : abandoned)
+            QVERIFY2(!dir.exists(name), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(dir.exists(name), qPrintable(name));
+        QVERIFY(load_auth_data_from_file().value.has_value());
+        // What a later save leaves behind is only the session file itself.
+        for (const QString &name : kept)
+            QFile::remove(dir.filePath(name));
+        QVERIFY(save_auth_data_to_file(sample()).ok());
+        QCOMPARE(dir.entryList(QDir::Files), QStringList{"auth_data.json"});
     }
 
 private:

@@ -1,0 +1,199 @@
+#include "service/http/workerpool.h"
+
+#include "service/storage/database.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <ctime>
+#include <future>
+
+namespace orvalo::service {
+
+namespace {
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+WorkerPool::~WorkerPool()
+{
+    stop();
+}
+
+bool WorkerPool::start(int generalThreads, int heavyThreads, bool groupWrites,
+                       const Factory &factory, QString *error)
+{
+    stop();
+    m_general.stopping = false;
+    m_heavy.stopping = false;
+    m_writes.stopping = false;
+    m_groupWrites = groupWrites;
+    const int general = std::max(1, generalThreads);
+    const int heavy = std::max(1, heavyThreads);
+    const int total = general + heavy + (groupWrites ? 1 : 0);
+    std::vector<std::future<Worker *>> built;
+    for (int i = 0; i < total; ++i) {
+        Lane &lane = i < general ? m_general : i < general + heavy ? m_heavy : m_writes;
+        auto promise = std::make_shared<std::promise<Worker *>>();
+        built.push_back(promise->get_future());
+        QThread *thread = QThread::create([this, &lane, factory, promise] {
+            QString failure;
+            std::unique_ptr<Worker> worker = factory(&failure);
+            if (!worker) {
+                promise->set_exception(
+                    std::make_exception_ptr(std::runtime_error(failure.toStdString())));
+                return;
+            }
+            promise->set_value(worker.get());
+            if (&lane == &m_writes)
+                runBatches(lane, *worker);
+            else
+                run(lane, *worker);
+        });
+        thread->setObjectName(QStringLiteral("orvalo-worker-%1").arg(i));
+        thread->start();
+        m_threads.push_back(thread);
+    }
+    QString failure;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        try {
+            Worker *worker = built[i].get();
+            if (i == 0)
+                m_routes = &worker->router();
+        } catch (const std::exception &problem) {
+            failure = QString::fromStdString(problem.what());
+        }
+    }
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void WorkerPool::stop()
+{
+    for (Lane *lane : {&m_general, &m_heavy, &m_writes}) {
+        std::lock_guard lock(lane->mutex);
+        lane->stopping = true;
+        lane->jobs.clear();
+        lane->ready.notify_all();
+    }
+    for (QThread *thread : m_threads) {
+        thread->wait();
+        delete thread;
+    }
+    m_threads.clear();
+    m_routes = nullptr;
+}
+
+qint64 WorkerPool::bodyLimit(Method, const QString &path) const
+{
+    return m_routes ? m_routes->bodyLimit(path, m_defaultBodyLimit) : m_defaultBodyLimit;
+}
+
+void WorkerPool::submit(Request request, std::function<void(Response)> reply)
+{
+    const bool reads = request.method == Method::Get || request.method == Method::Head ||
+                       request.method == Method::Options;
+    Lane &lane = m_routes && m_routes->isHeavy(request.method, request.path) ? m_heavy
+                 : m_groupWrites && !reads                                   ? m_writes
+                                                                             : m_general;
+    std::lock_guard lock(lane.mutex);
+    if (lane.stopping)
+        return;
+    lane.jobs.push_back({std::move(request), std::move(reply)});
+    lane.ready.notify_one();
+}
+
+Response WorkerPool::handle(Worker &worker, Job &job)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 cpuStart = threadCpuNs();
+    Response response = worker.router().dispatch(job.request);
+    if (response.deferred)
+        return response;
+    // Lets load tests tell the service's own time from the client's and the
+    // network's; the processor time stays meaningful on a busy machine.
+    response.headers.append(
+        {"Server-Timing",
+         "app;dur=" + QByteArray::number(timer.nsecsElapsed() / 1e6, 'f', 2) +
+             ", cpu;dur=" + QByteArray::number((threadCpuNs() - cpuStart) / 1e6, 'f', 2)});
+    return response;
+}
+
+void WorkerPool::run(Lane &lane, Worker &worker)
+{
+    // `worker` is destroyed by the caller's unique_ptr on this thread when run() returns.
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(lane.mutex);
+            lane.ready.wait(lock, [&] { return lane.stopping || !lane.jobs.empty(); });
+            if (lane.stopping)
+                return;
+            job = std::move(lane.jobs.front());
+            lane.jobs.pop_front();
+        }
+        Response response = handle(worker, job);
+        if (response.deferred)
+            response.deferred->deliverTo(std::move(job.reply));
+        else
+            job.reply(std::move(response));
+    }
+}
+
+void WorkerPool::runBatches(Lane &lane, Worker &worker)
+{
+    static constexpr std::size_t kMaxBatch = 64;
+    Database &db = worker.database();
+    for (;;) {
+        std::vector<Job> jobs;
+        {
+            std::unique_lock lock(lane.mutex);
+            lane.ready.wait(lock, [&] { return lane.stopping || !lane.jobs.empty(); });
+            if (lane.stopping)
+                return;
+            while (!lane.jobs.empty() && jobs.size() < kMaxBatch) {
+                jobs.push_back(std::move(lane.jobs.front()));
+                lane.jobs.pop_front();
+            }
+        }
+        std::vector<Response> responses;
+        responses.reserve(jobs.size());
+        bool intact = db.beginBatch();
+        for (Job &job : jobs) {
+            if (!intact)
+                break;
+            db.beginBatchItem();
+            responses.push_back(handle(worker, job));
+            db.endBatchItem();
+            intact = db.batchIntact();
+        }
+        // Nothing is acknowledged before it is durable; if the commit fails, none of
+        // the batch happened.
+        const bool committed = intact && db.commitBatch();
+        if (!intact && db.inBatch())
+            db.commitBatch();
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (!committed || i >= responses.size()) {
+                jobs[i].reply(Response::error(
+                    503, QStringLiteral("Banco de dados indisponível. Tente novamente.")));
+            } else if (responses[i].deferred) {
+                responses[i].deferred->deliverTo(std::move(jobs[i].reply));
+            } else {
+                jobs[i].reply(std::move(responses[i]));
+            }
+        }
+    }
+}
+
+} // namespace orvalo::service
