@@ -4,12 +4,13 @@ import QtQuick
 // Loads one component at a time, like Loader. Qt 6.4's Loader refuses the
 // components of files that bind their components to their scope, while a
 // Repeater of one creates them in that scope. The item takes the holder's
-// width (and height, when the holder is given one), and gives its implicit
-// size.
+// width, and its height too when `fill` is set; the holder takes the item's
+// implicit size.
 Item {
     id: holder
     property Component sourceComponent: null
     property bool active: true
+    property bool fill: true
     readonly property Item item: repeater.current
     signal loaded()
 
@@ -23,7 +24,7 @@ Item {
         delegate: holder.sourceComponent
         onItemAdded: (index, item) => {
             item.width = Qt.binding(() => holder.width)
-            if (holder.height > 0 && holder.height !== holder.implicitHeight)
+            if (holder.fill)
                 item.height = Qt.binding(() => holder.height)
             current = item
             holder.loaded()

@@ -6,7 +6,7 @@ import Orvalo
 // A round icon button; its tooltip is also its name on the accessibility bus.
 AbstractButton {
     id: control
-    property string icon
+    property string iconName
     property string tooltip
     property color iconColor: Theme.textMuted
     property color hoverColor: Theme.text
@@ -27,7 +27,7 @@ AbstractButton {
     contentItem: Item {
         Icon {
             anchors.centerIn: parent
-            name: control.icon
+            name: control.iconName
             size: control.iconSize
             filled: control.filled
             color: control.hovered || control.activeFocus ? control.hoverColor : control.iconColor

@@ -25,7 +25,7 @@ Column {
         width: Math.min(parent.width, 320)
         horizontalAlignment: TextInput.AlignHCenter
         placeholderText: "seu primeiro nome"
-        text: step.answers.firstName
+        text: step.answers ? step.answers.firstName : ""
         onAccepted: step.proceed()
         Timer { interval: 400; running: true; onTriggered: field.forceActiveFocus() }
     }

@@ -46,6 +46,7 @@ Backdrop {
 
         BoundLoader {
             id: stepLoader
+            fill: false
             width: parent.width
             sourceComponent: {
                 switch (flow.step) {

@@ -103,7 +103,7 @@ FocusScope {
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         IconButton {
-            icon: "pencil"
+            iconName: "pencil"
             tooltip: "Editar categoria"
             width: 22; height: 22; iconSize: 13
             focusPolicy: Qt.TabFocus
@@ -114,7 +114,7 @@ FocusScope {
         }
         IconButton {
             visible: row.canDelete
-            icon: "trash"
+            iconName: "trash"
             tooltip: "Excluir categoria"
             width: 22; height: 22; iconSize: 13
             focusPolicy: Qt.TabFocus

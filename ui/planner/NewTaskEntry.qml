@@ -45,7 +45,7 @@ Column {
             id: cancel
             visible: entry.showCancel
             anchors.verticalCenter: parent.verticalCenter
-            icon: "close"
+            iconName: "close"
             tooltip: "Cancelar"
             onClicked: entry.controller.closeEntry()
         }

@@ -24,7 +24,7 @@ Item {
 
         IconButton {
             visible: !header.page.sidebarOpen
-            icon: "sidebar"
+            iconName: "sidebar"
             tooltip: "Mostrar lista de tarefas"
             onClicked: header.page.sidebarOpen = true
         }
@@ -73,12 +73,12 @@ Item {
             onClicked: header.page.goToday()
         }
         IconButton {
-            icon: "chevron-left"
+            iconName: "chevron-left"
             tooltip: header.page.previousTooltip
             onClicked: header.page.step(-1)
         }
         IconButton {
-            icon: "chevron-right"
+            iconName: "chevron-right"
             tooltip: header.page.nextTooltip
             onClicked: header.page.step(1)
         }
@@ -139,7 +139,7 @@ Item {
 
         IconButton {
             id: menuButton
-            icon: "menu"
+            iconName: "menu"
             tooltip: "Menu"
             onClicked: pageMenu.opened ? pageMenu.close() : pageMenu.open()
             PageMenu {

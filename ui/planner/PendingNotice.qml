@@ -14,8 +14,6 @@ Popup {
     modal: true
     padding: 24
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
 
     function show(title: string, line: string) {
         dialog.title = title
@@ -27,6 +25,8 @@ Popup {
     Column {
         width: parent.width
         spacing: 12
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
         Text {
             text: dialog.title
             color: Theme.text

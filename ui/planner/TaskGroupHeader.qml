@@ -155,7 +155,7 @@ FocusScope {
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         width: 24; height: 24; iconSize: 14
-        icon: "plus"
+        iconName: "plus"
         tooltip: "Adicionar tarefa rápida"
         onClicked: header.controller.openQuickAdd(header.group)
     }

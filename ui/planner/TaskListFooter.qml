@@ -23,6 +23,7 @@ Item {
         }
         BoundLoader {
             width: parent.width
+            fill: false
             active: footer.controller.formOpen
             sourceComponent: form
         }

@@ -44,7 +44,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 14
             y: 28 + 10
-            icon: "sidebar"
+            iconName: "sidebar"
             tooltip: "Ocultar lista de tarefas"
             onClicked: panel.hideRequested()
         }

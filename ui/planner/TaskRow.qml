@@ -217,7 +217,7 @@ FocusScope {
                 visible: row.active && !row.completed && !row.editing
                 IconButton {
                     id: categoryButton
-                    icon: "tag"
+                    iconName: "tag"
                     tooltip: "Alterar categoria"
                     width: 24; height: 24; iconSize: 14
                     onClicked: categoryMenu.opened ? categoryMenu.close() : categoryMenu.open()
@@ -254,7 +254,7 @@ FocusScope {
                     }
                 }
                 IconButton {
-                    icon: "trash"
+                    iconName: "trash"
                     tooltip: "Deletar tarefa"
                     width: 24; height: 24; iconSize: 14
                     hoverColor: Theme.danger
@@ -271,7 +271,7 @@ FocusScope {
 
             IconButton {
                 visible: row.commentText !== ""
-                icon: "comment"
+                iconName: "comment"
                 tooltip: "Ver comentário"
                 width: 20; height: 20; iconSize: 13
                 anchors.verticalCenter: parent.verticalCenter
@@ -340,7 +340,7 @@ FocusScope {
             IconButton {
                 id: scheduleButton
                 visible: !row.scheduled && row.active && !row.completed
-                icon: "calendar"
+                iconName: "calendar"
                 tooltip: "Agendar no calendário"
                 width: 20; height: 20; iconSize: 13
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,0 +1,95 @@
+"""A signed-in, onboarded user on the calendar page: a planning service of
+its own, seeded over HTTP, and the real app pointed at it and signed in
+through its sign-in form."""
+import json
+import os
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+import accessibility as a11y
+
+EMAIL = "ana@orvalo.test"
+PASSWORD = "segredo1"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Service:
+    """orvalo-service on loopback with a temporary database."""
+
+    def __init__(self, binary, folder):
+        self.port = free_port()
+        self.base = f"http://127.0.0.1:{self.port}"
+        self.proc = subprocess.Popen(
+            [binary, "--listen", f"127.0.0.1:{self.port}",
+             "--database", "sqlite:" + os.path.join(folder, "planning.sqlite")],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.token = None
+        end = time.monotonic() + 20
+        while time.monotonic() < end:
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=0.5):
+                    return
+            except OSError:
+                time.sleep(0.1)
+        raise TimeoutError("the planning service did not start")
+
+    def call(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + path, data=data, method=method)
+        request.add_header("Content-Type", "application/json")
+        if self.token:
+            request.add_header("Authorization", "Bearer " + self.token)
+        try:
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                text = answer.read()
+                return json.loads(text) if text else None
+        except urllib.error.HTTPError as error:
+            raise RuntimeError(f"{method} {path}: {error.code} {error.read()[:200]!r}") from None
+
+    def onboarded_user(self, name="Ana"):
+        self.call("POST", "/user", {"name": name, "email": EMAIL, "password": PASSWORD})
+        self.token = self.call("POST", "/user/login", {"email": EMAIL, "password": PASSWORD})["access_token"]
+        self.call("POST", "/user/onboarding/complete",
+                  {"dayStartTime": "08:00", "dayEndTime": "22:00", "routines": [], "markComplete": True})
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def start_app(app, home, api_base):
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"), ORVALO_API_BASE=api_base)
+    return subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+
+def stop_app(proc):
+    proc.terminate()
+    try:
+        return proc.communicate(timeout=15)[0]
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        return proc.communicate()[0]
+
+
+def sign_in(app):
+    """From the welcome screen to the calendar page, through the sign-in form."""
+    a11y.find(app, "Começar", "push button", timeout=30)
+    a11y.press(app, "Começar")
+    a11y.find(app, "Bem-vindo(a)")
+    a11y.type_into(app, "seu@email.com", EMAIL)
+    a11y.type_into(app, "senha", PASSWORD)
+    a11y.press(app, "Entrar", "push button")
+    a11y.find(app, "Ocultar lista de tarefas", timeout=30)
