@@ -61,6 +61,7 @@ Item {
                 notice: notice
             }
 
+            // The assistant bar.
             Placeholder {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
@@ -69,13 +70,22 @@ Item {
                 text: "A Mavi, sua assistente de planejamento, vai morar aqui: escreva ou fale o que tem pra fazer e ela encaixa no seu dia."
             }
 
+            // The time grid ("Calendário").
             Placeholder {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.margins: 24
-                text: page.viewMode === CalendarPageController.Grid
-                      ? "A grade do calendário vai aparecer aqui, com " + page.dayCountLabel + " em horários de meia hora."
-                      : "A lista do dia vai aparecer aqui, com manhã, tarde e noite."
+                visible: page.viewMode === CalendarPageController.Grid
+                text: "A grade do calendário vai aparecer aqui, com " + page.dayCountLabel + " em horários de meia hora."
+            }
+
+            // The day list ("Lista").
+            Placeholder {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.margins: 24
+                visible: page.viewMode === CalendarPageController.List
+                text: "A lista do dia vai aparecer aqui, com manhã, tarde e noite."
             }
         }
     }
