@@ -22,6 +22,8 @@ import threading
 import time
 from typing import Callable, Optional
 
+import calendarseed
+
 BACKENDS = {"OpenGL": {}, "software": {"QT_QUICK_BACKEND": "software"}}
 MEMORY_AFTER_S = 5.0
 IDLE_WINDOW_S = 10.0
@@ -230,8 +232,13 @@ def main():
     build, runs = os.path.abspath(args[0]), int(args[1]) if len(args) > 1 else 5
     breakdown = "--breakdown" in sys.argv
     baseline = Subject("minimal window", [os.path.join(build, "bin", "orvalo-minimal-window")])
+    app = os.path.join(build, "bin", "orvalo")
+    service = os.path.join(build, "bin", "orvalo-service")
     subjects = [
-        Subject("app (welcome)", [os.path.join(build, "bin", "orvalo")]),
+        Subject("app (welcome)", [app]),
+        # A signed-in user's week of 500 items (250 tasks with a slot, 250
+        # events) and 300 tasks in 10 categories, on the 7-day grid.
+        Subject("app (calendar page)", [app], prepare=lambda home: calendarseed.seed(service, home)),
     ]
     geometry = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
     m = re.search(r"dimensions:\s*(\S+)", geometry)
