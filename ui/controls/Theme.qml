@@ -45,6 +45,8 @@ QtObject {
     readonly property color dangerSolid: "#ef4444"
     readonly property color dangerFill: Qt.rgba(0.94, 0.27, 0.27, 0.12)
     readonly property color dangerGlow: Qt.rgba(0.94, 0.27, 0.27, 0.18)
+    // What a modal dialog dims behind it.
+    readonly property color modalDim: Qt.rgba(0, 0, 0, 0.55)
     readonly property color dangerBorder: Qt.rgba(0.94, 0.27, 0.27, 0.4)
     readonly property color success: "#34d399"
     readonly property color successSolid: "#22c55e"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/settings/pauselistmodel.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,46 +13,6 @@
 namespace orvalo::ui {
 
 struct ServiceTables;
-
-// The pauses being edited: name, start, end and weekdays of each.
-class PauseListModel : public QAbstractListModel
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("owned by the onboarding answers")
-public:
-    struct Pause
-    {
-        QString name;
-        QString startTime;
-        QString endTime;
-        QList<int> daysOfWeek;
-    };
-    enum Role { NameRole = Qt::UserRole + 1, StartRole, EndRole, DaysRole };
-
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const QList<Pause> &pauses() const { return m_pauses; }
-    void reset(QList<Pause> pauses);
-
-    Q_INVOKABLE void add();
-    Q_INVOKABLE void remove(int row);
-    Q_INVOKABLE void setName(int row, const QString &name);
-    Q_INVOKABLE void setStart(int row, const QString &time);
-    Q_INVOKABLE void setEnd(int row, const QString &time);
-    void setDays(int row, const QList<int> &days);
-    // From the views, where weekday lists are JavaScript arrays.
-    Q_INVOKABLE void setDays(int row, const QVariantList &days);
-
-private:
-    void changed(int row, int role);
-
-    QList<Pause> m_pauses;
-};
 
 // What the first-day steps collect, and their saving.
 class OnboardingAnswers : public QObject

@@ -33,6 +33,7 @@ Item {
     }
 
     PendingNotice { id: notice }
+    SettingsDialog { id: settings }
 
     RowLayout {
         anchors.fill: parent
@@ -59,6 +60,7 @@ Item {
                 Layout.fillWidth: true
                 page: page
                 notice: notice
+                settings: settings
             }
 
             // The assistant bar.

@@ -9,6 +9,7 @@ Item {
     id: header
     required property CalendarPageController page
     required property PendingNotice notice
+    required property SettingsDialog settings
     implicitHeight: 56
 
     DragHandler {
@@ -146,6 +147,7 @@ Item {
                 id: pageMenu
                 page: header.page
                 notice: header.notice
+                settings: header.settings
                 x: menuButton.width - width
                 y: menuButton.height + 4
             }

@@ -8,6 +8,7 @@ MenuPopup {
     id: dropdown
     required property CalendarPageController page
     required property PendingNotice notice
+    required property SettingsDialog settings
     width: 260
     onClosed: support.open = false
 
@@ -37,7 +38,7 @@ MenuPopup {
             tooltip: "Editar janela do dia e pausas"
             onClicked: {
                 dropdown.close()
-                dropdown.notice.show("Configurações", "Aqui você vai ajustar a janela do seu dia, as pausas e o timer.")
+                dropdown.settings.open()
             }
         }
         MenuEntry {
