@@ -19,7 +19,11 @@ Popup {
     width: 320
     padding: 18
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    readonly property point placed: draft.place(parent ? parent.width : 0, parent ? parent.height : 0)
+    // Near the pointer that released the selection, inside the window.
+    readonly property point placed: {
+        void form.draft.pointer
+        return form.draft.place(parent ? parent.width : 0, parent ? parent.height : 0)
+    }
     x: placed.x
     y: placed.y
     height: Math.min(implicitHeight, (parent ? parent.height : 0) - 40)

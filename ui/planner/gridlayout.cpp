@@ -19,6 +19,60 @@ qint64 wallMinutes(const QDateTime &moment, qint64 base)
     return (moment.date().toJulianDay() - base) * kDayMinutes + time.hour() * 60 + time.minute();
 }
 
+// The span of an item on the day that starts `dayStart` minutes after the
+// base day, from its own wall-clock minutes.
+std::optional<DaySpan> spanOf(qint64 from, qint64 to, qint64 dayStart)
+{
+    from -= dayStart;
+    to -= dayStart;
+    const bool startsHere = from >= 0 && from < kDayMinutes;
+    if (!startsHere && !(from < kDayMinutes && to > 0))
+        return std::nullopt;
+    DaySpan span;
+    span.cutTop = from < 0;
+    span.cutBottom = to > kDayMinutes;
+    span.startMinute = span.cutTop ? 0 : int(from);
+    span.endMinute = to >= kDayMinutes ? kDayMinutes : int(std::max<qint64>(to, 0));
+    return span;
+}
+
+QString twoDigits(int value)
+{
+    const QChar digits[2] = {QChar(u'0' + value / 10), QChar(u'0' + value % 10)};
+    return QString(digits, 2);
+}
+
+// Wall-clock seconds, for lengths and "now": the cards are drawn on the
+// wall clock, and reading real instants asks the time zone on every call.
+qint64 wallSeconds(const QDateTime &moment)
+{
+    return moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000;
+}
+
+QString durationFromSeconds(qint64 seconds)
+{
+    const qint64 minutes = std::max<qint64>(1, std::llround(double(seconds) / 60.0));
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral("min");
+    QString text = QString::number(minutes / 60) + QLatin1Char('h');
+    if (minutes % 60)
+        text += QLatin1Char(' ') + twoDigits(int(minutes % 60));
+    return text;
+}
+
+// What every segment of one item shares.
+struct Prepared
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 startSeconds = 0;
+    qint64 endSeconds = 0;
+    QString duration;
+    QString startText;
+    QString endText;
+    PaletteEntry color;
+};
+
 struct Placed
 {
     int item = 0;
@@ -32,17 +86,7 @@ struct Placed
 std::optional<DaySpan> spanOn(const QDate &day, const QDateTime &start, const QDateTime &end)
 {
     const qint64 base = day.toJulianDay();
-    const qint64 from = wallMinutes(start, base);
-    const qint64 to = wallMinutes(end, base);
-    const bool startsHere = start.date() == day;
-    if (!startsHere && !(from < kDayMinutes && to > 0))
-        return std::nullopt;
-    DaySpan span;
-    span.cutTop = from < 0;
-    span.cutBottom = to > kDayMinutes;
-    span.startMinute = span.cutTop ? 0 : int(from);
-    span.endMinute = to >= kDayMinutes ? kDayMinutes : int(std::max<qint64>(to, 0));
-    return span;
+    return spanOf(wallMinutes(start, base), wallMinutes(end, base), 0);
 }
 
 QList<Lane> lanesOf(const QList<DaySpan> &spans)
@@ -80,29 +124,39 @@ QList<Lane> lanesOf(const QList<DaySpan> &spans)
 
 QString durationText(const QDateTime &start, const QDateTime &end)
 {
-    const qint64 minutes = std::max<qint64>(1, std::llround(double(start.msecsTo(end)) / 60000.0));
-    if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral("min");
-    QString text = QString::number(minutes / 60) + QLatin1Char('h');
-    if (minutes % 60)
-        text += QLatin1Char(' ') + QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
-    return text;
+    return durationFromSeconds(wallSeconds(end) - wallSeconds(start));
 }
 
 QString clockText(const QDateTime &moment)
 {
-    return moment.time().toString(QStringLiteral("HH:mm"));
+    const QTime time = moment.time();
+    return twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute());
 }
 
 QList<Card> layoutWeek(const QList<CalendarItem> &items, const WeekGeometry &geometry)
 {
-    QList<Placed> placed;
     const int dayCount = int(geometry.days.size());
+    if (dayCount == 0)
+        return {};
+    const qint64 base = geometry.days.first().toJulianDay();
+    QList<Prepared> prepared(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const CalendarItem &item = items[i];
+        prepared[i].from = wallMinutes(item.start, base);
+        prepared[i].to = wallMinutes(item.end, base);
+        prepared[i].startSeconds = wallSeconds(item.start);
+        prepared[i].endSeconds = wallSeconds(item.end);
+    }
+
+    QList<Placed> placed;
+    QList<int> shown;
+    QList<DaySpan> spans;
     for (int d = 0; d < dayCount; ++d) {
-        QList<int> shown;
-        QList<DaySpan> spans;
+        shown.clear();
+        spans.clear();
+        const qint64 dayStart = (geometry.days[d].toJulianDay() - base) * kDayMinutes;
         for (int i = 0; i < items.size(); ++i) {
-            if (const auto span = spanOn(geometry.days[d], items[i].start, items[i].end)) {
+            if (const auto span = spanOf(prepared[i].from, prepared[i].to, dayStart)) {
                 shown.append(i);
                 spans.append(*span);
             }
@@ -116,6 +170,7 @@ QList<Card> layoutWeek(const QList<CalendarItem> &items, const WeekGeometry &geo
     });
 
     const double column = std::max(0.0, geometry.columnWidth);
+    const qint64 now = wallSeconds(geometry.now);
     QList<Card> cards;
     cards.reserve(placed.size());
     int segment = 0;
@@ -142,8 +197,9 @@ QList<Card> layoutWeek(const QList<CalendarItem> &items, const WeekGeometry &geo
         card.completed = card.isTask && item.status == u"Completed";
         const bool cancelled = !card.isTask && !card.isGoogle && item.isCanceled;
         card.faded = card.completed || cancelled;
+        Prepared &shared = prepared[at.item];
         card.inFocus =
-            card.isTask && !card.completed && item.start <= geometry.now && geometry.now < item.end;
+            card.isTask && !card.completed && shared.startSeconds <= now && now < shared.endSeconds;
         card.title = cancelled ? QStringLiteral("X ") + item.title : item.title;
 
         const double visibleMinutes = std::max(card.slotHeight, kMinDrawnHeight) / 36.0 * 30.0;
@@ -154,8 +210,17 @@ QList<Card> layoutWeek(const QList<CalendarItem> &items, const WeekGeometry &geo
         card.height = std::max(card.slotHeight - (card.size == CardSize::Compact ? 2.0 : 0.0),
                                kMinDrawnHeight);
 
-        const QString duration = durationText(item.start, item.end);
-        const QString from = clockText(item.start);
+        if (segment == 0) {
+            shared.duration = durationFromSeconds(shared.endSeconds - shared.startSeconds);
+            shared.startText = clockText(item.start);
+            shared.endText = clockText(item.end);
+            if (!item.isGoogleEvent)
+                shared.color = palette::colorOf(item.categoryId.value_or(QString()), item.type,
+                                                item.categoryColor);
+        }
+        const QString &duration = shared.duration;
+        const QString &from = shared.startText;
+        const QString &to = shared.endText;
         const bool narrow = card.width <= kNarrowCard;
         switch (card.size) {
         case CardSize::Compact:
@@ -179,14 +244,11 @@ QList<Card> layoutWeek(const QList<CalendarItem> &items, const WeekGeometry &geo
             card.circleSize = dayCount == 1 ? 20 : 16;
 
         if (!card.isGoogle) {
-            const PaletteEntry color = palette::colorOf(item.categoryId.value_or(QString()),
-                                                        item.type, item.categoryColor);
-            card.accent = color.solid;
-            card.textColor = color.light;
+            card.accent = shared.color.solid;
+            card.textColor = shared.color.light;
         }
         card.accessibleName = card.title + QStringLiteral(", ") + from + QStringLiteral(" – ") +
-                              clockText(item.end) +
-                              (card.completed ? QStringLiteral(", concluída") : QString());
+                              to + (card.completed ? QStringLiteral(", concluída") : QString());
         cards.append(std::move(card));
     }
     return cards;
