@@ -231,7 +231,7 @@ def main():
     finally:
         output = stop_app(proc) if proc else ""
         service.stop()
-        if checks.failed or not finished:
+        if checks.failed or not finished or os.environ.get("ORVALO_E2E_VERBOSE"):
             print(output)
     return checks.finish()
 

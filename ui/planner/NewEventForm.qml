@@ -20,15 +20,13 @@ Popup {
     padding: 18
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     // Near the pointer that released the selection, inside the window.
-    readonly property point placed: {
-        void form.draft.pointer
-        return form.draft.place(parent ? parent.width : 0, parent ? parent.height : 0)
-    }
-    x: placed.x
-    y: placed.y
     height: Math.min(implicitHeight, (parent ? parent.height : 0) - 40)
     property bool editingTimes: false
+    // Placed once per opening, near the pointer that released the selection.
     onAboutToShow: {
+        const placed = form.draft.place(form.draft.pointer, parent ? parent.width : 0, parent ? parent.height : 0)
+        form.x = placed.x
+        form.y = placed.y
         editingTimes = false
         titleField.forceActiveFocus()
     }

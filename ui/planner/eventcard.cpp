@@ -442,9 +442,9 @@ bool NewEventDraft::create()
     return true;
 }
 
-QPointF NewEventDraft::place(qreal windowWidth, qreal windowHeight) const
+QPointF NewEventDraft::place(const QPointF &pointer, qreal windowWidth, qreal windowHeight) const
 {
-    return eventcard::placeForm(m_pointer, {windowWidth, windowHeight});
+    return eventcard::placeForm(pointer, {windowWidth, windowHeight});
 }
 
 } // namespace orvalo::ui

@@ -198,7 +198,8 @@ public:
     Q_INVOKABLE void applyEnd(const QString &text);
     // Closes the form at once, resets the entry, then the page creates.
     Q_INVOKABLE bool create();
-    Q_INVOKABLE QPointF place(qreal windowWidth, qreal windowHeight) const;
+    // Where the form goes for the pointer it opened at (`pointer`).
+    Q_INVOKABLE QPointF place(const QPointF &pointer, qreal windowWidth, qreal windowHeight) const;
 
 signals:
     void pageChanged();
