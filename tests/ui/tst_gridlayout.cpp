@@ -489,7 +489,7 @@ private slots:
                                    << "Casa";
         QTest::newRow("completed task") << done << "------x"
                                         << "Casa";
-        QTest::newRow("event") << event << "-----rx"
+        QTest::newRow("event") << event << "------x"
                                << "Evento";
         QTest::newRow("cancelled event") << cancelled << "------x"
                                          << "Evento";

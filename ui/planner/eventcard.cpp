@@ -21,7 +21,9 @@ Allowed allowedFor(const CalendarItem &item)
     const bool completed = item.status == u"Completed";
     const bool openTask = item.isTask() && !completed;
     allowed.category = allowed.title = allowed.times = allowed.start = allowed.complete = openTask;
-    allowed.reschedule = !item.isGoogleEvent && !(!item.isTask() && item.isCanceled) && !completed;
+    // Moving to another day finds a free slot for a task; a standalone event
+    // has no such move, so its card does not offer one.
+    allowed.reschedule = openTask;
     allowed.remove = !item.isGoogleEvent;
     return allowed;
 }
