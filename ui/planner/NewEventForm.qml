@@ -22,6 +22,15 @@ Popup {
     // Near the pointer that released the selection, inside the window.
     height: Math.min(implicitHeight, (parent ? parent.height : 0) - 40)
     property bool editingTimes: false
+    // Focus leaving both time fields ends the time editing; moving from one
+    // field to the other does not.
+    readonly property bool timesFocused: startField.activeFocus || endField.activeFocus
+    onTimesFocusedChanged: if (!timesFocused && editingTimes) timesLeft.restart()
+    Timer {
+        id: timesLeft
+        interval: 0
+        onTriggered: if (!form.timesFocused) form.editingTimes = false
+    }
     // Placed once per opening, near the pointer that released the selection.
     onAboutToShow: {
         const placed = form.draft.place(form.draft.pointer, parent ? parent.width : 0, parent ? parent.height : 0)
