@@ -54,6 +54,11 @@ QtObject {
     readonly property color spinnerEdge: "#3b82f6"
     readonly property color google: "#4285f4"
     readonly property color nowLine: "#ef4444"
+    // The time grid: Google's cards, the selection, labels over the grid.
+    readonly property color googleCardTint: Qt.rgba(0.20, 0.83, 0.60, 0.07)
+    readonly property color gridSelection: "#ef4444"
+    readonly property color scrim: Qt.rgba(0, 0, 0, 0.2)
+    readonly property color gridLabel: Qt.rgba(0.02, 0.03, 0.06, 0.92)
 
     // Notices
     readonly property color noticeError: Qt.rgba(0.50, 0.11, 0.11, 0.92)

@@ -35,6 +35,23 @@ Item {
     PendingNotice { id: notice }
     SettingsDialog { id: settings }
 
+    // The event card (any view opens it with `eventCard.show(itemId, x, y,
+    // false)`) and the new-event form of a range selected on the grid.
+    EventCard {
+        id: eventCard
+        page: page
+        categories: categoryActions
+    }
+    NewEventDraft {
+        id: newEvent
+        page: page
+    }
+    NewEventForm {
+        draft: newEvent
+        categories: categoryActions
+        onDismissed: timeGrid.clearSelection()
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -72,13 +89,23 @@ Item {
                 text: "A Mavi, sua assistente de planejamento, vai morar aqui: escreva ou fale o que tem pra fazer e ela encaixa no seu dia."
             }
 
-            // The time grid ("Calendário").
-            Placeholder {
+            // The time grid ("Calendário"): 80 % of the width for one day,
+            // else 32 px from each side.
+            Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.margins: 24
                 visible: page.viewMode === CalendarPageController.Grid
-                text: "A grade do calendário vai aparecer aqui, com " + page.dayCountLabel + " em horários de meia hora."
+                WeeklyCalendar {
+                    id: timeGrid
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.topMargin: 8
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: page.gridDayCount === 1 ? parent.width * 0.8 : parent.width - 64
+                    page: page
+                    onCardRequested: (itemId, x, y, deleting) => eventCard.show(itemId, x, y, deleting)
+                    onRangeSelected: (start, end, x, y) => newEvent.openAt(start, end, x, y)
+                }
             }
 
             // The day list ("Lista").

@@ -1,0 +1,90 @@
+// The time grid's C++ cost: laying out a busy week, and one step of a card
+// being dragged over it (the live change, the relayout, the rows that move).
+#include "ui/planner/calendarpagecontroller.h"
+#include "ui/planner/gridlayout.h"
+#include "ui/planner/weeklycalendarcontroller.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace orvalo::ui;
+
+const QDate kSunday(2026, 12, 13);
+
+// `count` items over the week, most of them overlapping a few others, with
+// tasks, events and Google events mixed as a busy user has them.
+QList<CalendarItem> busyWeek(int count)
+{
+    QList<CalendarItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        CalendarItem item;
+        item.id = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        item.title = QStringLiteral("Tarefa da semana número %1").arg(i);
+        const QDate day = kSunday.addDays(i % 7);
+        const int minute = 6 * 60 + (i * 37) % (16 * 60);
+        item.start = QDateTime(day, QTime(minute / 60, minute % 60));
+        item.end = item.start.addSecs(60 * (15 + (i * 13) % 120));
+        item.type = QStringLiteral("Categoria %1").arg(i % 6);
+        item.categoryId = QStringLiteral("cat-%1").arg(i % 6);
+        item.status = i % 5 == 0 ? QStringLiteral("Completed") : QStringLiteral("ToDo");
+        if (i % 10 == 9) {
+            item.isGoogleEvent = true;
+        } else if (i % 10 != 8) {
+            item.taskType = i % 4 == 0 ? QStringLiteral("quick") : QStringLiteral("standard");
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+void weekLayout(benchmark::State &state)
+{
+    const QList<CalendarItem> items = busyWeek(int(state.range(0)));
+    grid::WeekGeometry geometry;
+    for (int d = 0; d < 7; ++d)
+        geometry.days.append(kSunday.addDays(d));
+    geometry.columnWidth = 180;
+    geometry.now = QDateTime(kSunday.addDays(3), QTime(10, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(grid::layoutWeek(items, geometry));
+}
+BENCHMARK(weekLayout)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// One pointer move of a card being dragged: the page's live change of the
+// item, the relayout and the rows handed to the view.
+void cardDragStep(benchmark::State &state)
+{
+    CalendarPageController page;
+    page.setToday(kSunday.addDays(3));
+    page.items()->assign(busyWeek(int(state.range(0))));
+    WeeklyCalendarController calendar;
+    calendar.setPage(&page);
+    calendar.setNow(QDateTime(kSunday.addDays(3), QTime(10, 0)));
+    calendar.setGridWidth(56 + 7 * 180);
+    const grid::Card card = calendar.cards()->records().at(1);
+    const qreal x = card.x + 10;
+    const qreal y = card.y + card.height / 2;
+    calendar.press(x, y);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        calendar.drag(x, y + (step % 2 ? 36 : 0));
+    }
+    calendar.release(x, y);
+    state.SetLabel("one pointer move");
+}
+BENCHMARK(cardDragStep)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

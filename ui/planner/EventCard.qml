@@ -1,0 +1,82 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Orvalo
+
+// The event card: one calendar item's category, title and times, and what
+// can be done with it. Any view opens it with `show(itemId, x, y)`; it
+// places itself near that point inside the window, and a press beside it
+// closes it.
+Popup {
+    id: eventCard
+    required property CalendarPageController page
+    required property CategoryActions categories
+    property point pointer: Qt.point(0, 0)
+
+    readonly property EventCardController controller: controller
+
+    function show(itemId: string, x: real, y: real, deleting: bool) {
+        controller.itemId = itemId
+        pointer = Qt.point(x, y)
+        header.reset()
+        actions.reset()
+        open()
+        if (deleting)
+            actions.askToDelete()
+        else
+            scope.forceActiveFocus()
+    }
+
+    EventCardController {
+        id: controller
+        page: eventCard.page
+        onItemChanged: if (!controller.valid && eventCard.opened) eventCard.close()
+    }
+
+    parent: T.Overlay.overlay
+    width: 240
+    padding: 14
+    modal: true
+    dim: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    readonly property point placed: controller.place(pointer.x, pointer.y, width, implicitHeight,
+                                                     parent ? parent.width : 0, parent ? parent.height : 0)
+    x: placed.x
+    y: placed.y
+    onClosed: controller.itemId = ""
+
+    background: Rectangle {
+        radius: 12
+        color: Theme.popup
+        border.color: Theme.separator
+    }
+
+    FocusScope {
+        id: scope
+        width: parent.width
+        implicitHeight: column.implicitHeight
+        Accessible.role: Accessible.Dialog
+        Accessible.name: controller.title
+        Column {
+            id: column
+            width: parent.width
+            spacing: 10
+            EventCardHeader {
+                id: header
+                width: parent.width
+                controller: controller
+                categories: eventCard.categories
+                onCloseRequested: eventCard.close()
+            }
+            EventCardActions {
+                id: actions
+                visible: controller.hasActions
+                width: parent.width
+                controller: controller
+                onCloseRequested: eventCard.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,216 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvalo
+
+// The calendar's time grid: one to seven days side by side against the
+// hours of the day. The layout and every gesture's arithmetic are the
+// controller's; this view draws them and hands it the pointer.
+Item {
+    id: grid
+    required property CalendarPageController page
+    // A card asks for its event card (with the delete choices open when
+    // `deleting`), at a point of the window.
+    signal cardRequested(string itemId, real x, real y, bool deleting)
+    // A range was selected; the page opens its new-event form there.
+    signal rangeSelected(date start, date end, real x, real y)
+
+    readonly property WeeklyCalendarController calendar: calendar
+    property point lastPointer: Qt.point(0, 0)
+
+    function clearSelection() { calendar.clearSelection() }
+
+    // Brings the current-time line to the middle of the view.
+    function scrollToNow(smooth: bool) {
+        const target = Math.max(0, Math.min(body.contentHeight - body.height, calendar.nowY - body.height / 2))
+        if (smooth) {
+            scroller.to = target
+            scroller.restart()
+        } else {
+            body.contentY = target
+        }
+    }
+
+    WeeklyCalendarController {
+        id: calendar
+        page: grid.page
+        gridWidth: body.width
+        active: grid.visible && grid.Window.window !== null
+                && grid.Window.window.visibility !== Window.Hidden
+                && grid.Window.window.visibility !== Window.Minimized
+        onRangeSelected: (start, end) => grid.rangeSelected(start, end, grid.lastPointer.x, grid.lastPointer.y)
+        onActiveChanged: if (calendar.active) settle.restart()
+    }
+
+    Connections {
+        target: grid.page
+        function onScrollToNowRequested(smooth: bool) {
+            if (smooth)
+                smoothDelay.restart()
+            else
+                settle.restart()
+        }
+    }
+    Timer { id: smoothDelay; interval: 80; onTriggered: grid.scrollToNow(true) }
+    // Once the view has its size.
+    Timer { id: settle; interval: 0; onTriggered: grid.scrollToNow(false) }
+    NumberAnimation { id: scroller; target: body; property: "contentY"; duration: 400; easing.type: Easing.InOutQuad }
+
+    // The preview of a dragged task stays until the drag ends.
+    Connections {
+        target: TaskDragProvider
+        function onDraggingTaskChanged() {
+            if (!TaskDragProvider.dragging)
+                calendar.clearPreview()
+        }
+    }
+
+    // The days, when more than one is shown.
+    Row {
+        id: header
+        visible: calendar.dayCount > 1
+        height: visible ? 44 : 0
+        x: 56
+        Repeater {
+            model: calendar.dayHeaders
+            delegate: Item {
+                id: dayHeader
+                required property var modelData
+                width: calendar.columnWidth
+                height: header.height
+                Accessible.role: Accessible.Heading
+                Accessible.name: modelData.weekday + " " + modelData.day
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: dayRow.implicitWidth + 20
+                    height: 28
+                    radius: 14
+                    color: dayHeader.modelData.today ? Theme.light : "transparent"
+                    Row {
+                        id: dayRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text {
+                            text: dayHeader.modelData.weekday
+                            color: dayHeader.modelData.today ? Theme.textOnLight : Theme.textMuted
+                            font.pixelSize: 13
+                        }
+                        Text {
+                            text: dayHeader.modelData.day
+                            color: dayHeader.modelData.today ? Theme.textOnLight : Theme.text
+                            font.pixelSize: 13
+                            font.weight: Font.Bold
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.top: header.bottom
+        width: parent.width
+        height: 1
+        color: Theme.separator
+        visible: header.visible
+    }
+
+    Flickable {
+        id: body
+        anchors.top: header.bottom
+        anchors.topMargin: header.visible ? 1 : 0
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        contentWidth: width
+        contentHeight: area.height + 12
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Item {
+            id: area
+            y: 6
+            width: body.width
+            height: 48 * 36
+            Accessible.role: Accessible.Table
+            Accessible.name: "Calendário"
+
+            GridBackground {
+                anchors.fill: parent
+                calendar: calendar
+                loading: grid.page.loading
+            }
+
+            MouseArea {
+                id: pointer
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                preventStealing: true
+                function remember(x: real, y: real) {
+                    const at = pointer.mapToItem(null, x, y)
+                    grid.lastPointer = Qt.point(at.x, at.y)
+                }
+                onPressed: (mouse) => {
+                    remember(mouse.x, mouse.y)
+                    if (mouse.button === Qt.RightButton) {
+                        const id = calendar.cardAt(mouse.x, mouse.y)
+                        if (id !== "")
+                            grid.cardRequested(id, grid.lastPointer.x, grid.lastPointer.y, false)
+                        return
+                    }
+                    calendar.press(mouse.x, mouse.y)
+                }
+                onPositionChanged: (mouse) => {
+                    if (pressedButtons & Qt.LeftButton)
+                        calendar.drag(mouse.x, mouse.y)
+                }
+                onReleased: (mouse) => {
+                    if (mouse.button !== Qt.LeftButton)
+                        return
+                    remember(mouse.x, mouse.y)
+                    const id = calendar.release(mouse.x, mouse.y)
+                    if (id !== "")
+                        grid.cardRequested(id, grid.lastPointer.x, grid.lastPointer.y, false)
+                }
+                onContainsMouseChanged: if (pressed && !containsMouse) calendar.leave()
+                onCanceled: calendar.leave()
+            }
+
+            DropArea {
+                anchors.fill: parent
+                keys: ["application/x-orvalo-task"]
+                onEntered: (drag) => {
+                    drag.accept(Qt.MoveAction)
+                    TaskDragProvider.dragPreview = calendar.dragOver(drag.x, drag.y, TaskDragProvider.draggingTask)
+                }
+                onPositionChanged: (drag) => {
+                    TaskDragProvider.dragPreview = calendar.dragOver(drag.x, drag.y, TaskDragProvider.draggingTask)
+                }
+                onDropped: (drop) => {
+                    calendar.drop(drop.x, drop.y, TaskDragProvider.draggingTask)
+                    TaskDragProvider.clearDragPreview()
+                    drop.accept(Qt.MoveAction)
+                }
+            }
+
+            Repeater {
+                model: calendar.cards
+                delegate: GridCard {
+                    calendar: calendar
+                    page: grid.page
+                    onOpenRequested: (itemId, deleting) => {
+                        const at = mapToItem(null, width / 2, height / 2)
+                        grid.cardRequested(itemId, at.x, at.y, deleting)
+                    }
+                }
+            }
+
+            // Over the cards; a card on the move goes over them too.
+            GridMarks {
+                anchors.fill: parent
+                z: 5
+                calendar: calendar
+            }
+        }
+    }
+}

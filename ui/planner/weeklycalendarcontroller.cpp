@@ -1,0 +1,634 @@
+#include "weeklycalendarcontroller.h"
+
+#include "ui/planner/calendarpagecontroller.h"
+
+#include <QLocale>
+#include <QRectF>
+#include <algorithm>
+#include <cmath>
+
+namespace orvalo::ui {
+namespace {
+
+constexpr int kClockMs = 15000;
+
+QVariantMap selectionMark(qreal x, qreal width, qreal startY, qreal endY, const QString &startLabel,
+                          const QString &endLabel)
+{
+    return {{QStringLiteral("x"), x},
+            {QStringLiteral("width"), width},
+            {QStringLiteral("startY"), startY},
+            {QStringLiteral("endY"), endY},
+            {QStringLiteral("startLabel"), startLabel},
+            {QStringLiteral("endLabel"), endLabel}};
+}
+
+} // namespace
+
+QHash<int, QByteArray> GridCardTraits::roleNames()
+{
+    using R = GridCardModel::Role;
+    static const QHash<int, QByteArray> names{{R::KeyRole, "key"},
+                                              {R::ItemIdRole, "itemId"},
+                                              {R::DayIndexRole, "dayIndex"},
+                                              {R::XRole, "cardX"},
+                                              {R::YRole, "cardY"},
+                                              {R::WidthRole, "cardWidth"},
+                                              {R::HeightRole, "cardHeight"},
+                                              {R::CutTopRole, "cutTop"},
+                                              {R::CutBottomRole, "cutBottom"},
+                                              {R::SizeRole, "size"},
+                                              {R::TitleRole, "title"},
+                                              {R::BesideRole, "beside"},
+                                              {R::DetailRole, "detail"},
+                                              {R::IsTaskRole, "isTask"},
+                                              {R::IsGoogleRole, "isGoogle"},
+                                              {R::CompletedRole, "completed"},
+                                              {R::FadedRole, "faded"},
+                                              {R::InFocusRole, "inFocus"},
+                                              {R::CircleSizeRole, "circleSize"},
+                                              {R::AccentRole, "accent"},
+                                              {R::TextColorRole, "textColor"},
+                                              {R::AccessibleNameRole, "accessibleName"}};
+    return names;
+}
+
+QVariant GridCardTraits::value(const grid::Card &card, int role)
+{
+    using R = GridCardModel::Role;
+    switch (role) {
+    case R::KeyRole:
+        return card.key;
+    case R::ItemIdRole:
+        return card.itemId;
+    case R::DayIndexRole:
+        return card.dayIndex;
+    case R::XRole:
+        return card.x;
+    case R::YRole:
+        return card.y;
+    case R::WidthRole:
+        return card.width;
+    case R::HeightRole:
+        return card.height;
+    case R::CutTopRole:
+        return card.span.cutTop;
+    case R::CutBottomRole:
+        return card.span.cutBottom;
+    case R::SizeRole:
+        return int(card.size);
+    case R::TitleRole:
+        return card.title;
+    case R::BesideRole:
+        return card.beside;
+    case R::DetailRole:
+        return card.detail;
+    case R::IsTaskRole:
+        return card.isTask;
+    case R::IsGoogleRole:
+        return card.isGoogle;
+    case R::CompletedRole:
+        return card.completed;
+    case R::FadedRole:
+        return card.faded;
+    case R::InFocusRole:
+        return card.inFocus;
+    case R::CircleSizeRole:
+        return card.circleSize;
+    case R::AccentRole:
+        return card.accent;
+    case R::TextColorRole:
+        return card.textColor;
+    case R::AccessibleNameRole:
+        return card.accessibleName;
+    }
+    return {};
+}
+
+void GridCardModel::update(const QList<grid::Card> &cards)
+{
+    const QList<grid::Card> &current = records();
+    bool sameKeys = current.size() == cards.size();
+    for (qsizetype i = 0; sameKeys && i < cards.size(); ++i)
+        sameKeys = current.at(i).key == cards.at(i).key;
+    if (!sameKeys) {
+        assign(cards);
+        return;
+    }
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        if (!(records().at(i) == cards.at(i)))
+            replace(int(i), cards.at(i));
+}
+
+WeeklyCalendarController::WeeklyCalendarController(QObject *parent) : QObject(parent)
+{
+    m_clock.setInterval(kClockMs);
+    connect(&m_clock, &QTimer::timeout, this, &WeeklyCalendarController::tick);
+}
+
+WeeklyCalendarController::~WeeklyCalendarController() = default;
+
+void WeeklyCalendarController::setPage(CalendarPageController *page)
+{
+    if (m_page == page)
+        return;
+    if (m_page) {
+        disconnect(m_page, nullptr, this, nullptr);
+        disconnect(m_page->items(), nullptr, this, nullptr);
+    }
+    m_page = page;
+    if (page) {
+        connect(page, &CalendarPageController::shownDaysChanged, this,
+                &WeeklyCalendarController::readDays);
+        connect(page, &CalendarPageController::dayCountChanged, this,
+                &WeeklyCalendarController::readDays);
+        connect(page->items(), &CalendarItemModel::itemsChanged, this,
+                &WeeklyCalendarController::relayout);
+    }
+    emit pageChanged();
+    readDays();
+}
+
+void WeeklyCalendarController::setGridWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_gridWidth + 1))
+        return;
+    m_gridWidth = width;
+    emit geometryChanged();
+    relayout();
+    emit nowChanged();
+    emit selectionChanged();
+    emit previewChanged();
+}
+
+void WeeklyCalendarController::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    // Nothing ticks while the grid is not on screen.
+    if (active) {
+        updateNow(true);
+        if (!m_fixedNow)
+            m_clock.start();
+        readDays();
+    } else {
+        m_clock.stop();
+    }
+    emit activeChanged();
+}
+
+void WeeklyCalendarController::readDays()
+{
+    QList<QDate> days;
+    if (m_page) {
+        const int count = m_page->gridDayCount();
+        const QDate first = CalendarPageController::firstShownDay(m_page->focusDate(), count);
+        for (int i = 0; i < count; ++i)
+            days.append(first.addDays(i));
+    }
+    if (days != m_days) {
+        m_days = days;
+        emit daysChanged();
+        emit geometryChanged();
+        updateNow(true);
+        relayout();
+        emit selectionChanged();
+    }
+    // The page follows the days the grid shows, while it shows them.
+    if (m_active && m_page && !m_days.isEmpty() &&
+        (m_days.first() != m_reportedFirst || m_days.last() != m_reportedLast)) {
+        m_reportedFirst = m_days.first();
+        m_reportedLast = m_days.last();
+        m_page->weekChanged(QDateTime(m_days.first(), QTime(0, 0)),
+                            QDateTime(m_days.last(), QTime(23, 59, 59, 999)));
+    }
+}
+
+QVariantList WeeklyCalendarController::dayHeaders() const
+{
+    static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    const QDate today = now().date();
+    QVariantList out;
+    for (const QDate &day : m_days) {
+        QString name = brazil.dayName(day.dayOfWeek(), QLocale::ShortFormat);
+        if (name.endsWith(QLatin1Char('.')))
+            name.chop(1);
+        out.append(QVariantMap{{QStringLiteral("weekday"), name},
+                               {QStringLiteral("day"), day.day()},
+                               {QStringLiteral("today"), day == today}});
+    }
+    return out;
+}
+
+qreal WeeklyCalendarController::columnWidth() const
+{
+    if (m_days.isEmpty())
+        return 0;
+    return std::max(0.0, (m_gridWidth - grid::kTimeColumnWidth) / m_days.size());
+}
+
+QStringList WeeklyCalendarController::hourLabels() const
+{
+    QStringList out;
+    for (int hour = 1; hour < 24; ++hour)
+        out.append(QStringLiteral("%1h").arg(hour, 2, 10, QLatin1Char('0')));
+    return out;
+}
+
+QDateTime WeeklyCalendarController::now() const
+{
+    return m_fixedNow.value_or(QDateTime::currentDateTime());
+}
+
+void WeeklyCalendarController::setNow(const QDateTime &now)
+{
+    m_fixedNow = now;
+    m_clock.stop();
+    tick();
+}
+
+void WeeklyCalendarController::tick()
+{
+    updateNow(false);
+}
+
+void WeeklyCalendarController::updateNow(bool force)
+{
+    const QDateTime moment = now();
+    const QTime time = moment.time();
+    const qreal y = grid::nowOffset(time);
+    const int minuteOfDay = time.hour() * 60 + time.minute();
+    const int column = int(m_days.indexOf(moment.date()));
+    const bool moved = std::lround(y) != std::lround(m_nowY) || minuteOfDay != m_nowMinuteOfDay ||
+                       moment.date() != m_nowDay || column != m_nowColumn;
+    if (!moved && !force)
+        return;
+    const bool dayChanged = moment.date() != m_nowDay;
+    const bool minuteChanged = minuteOfDay != m_nowMinuteOfDay;
+    m_nowY = y;
+    m_nowMinuteOfDay = minuteOfDay;
+    m_nowDay = moment.date();
+    m_nowColumn = column;
+    m_nowLabel = grid::clockText(moment);
+    emit nowChanged();
+    if (dayChanged)
+        emit daysChanged(); // today's header
+    // Which task is in focus follows the minute.
+    if (minuteChanged && !force)
+        relayout();
+}
+
+qreal WeeklyCalendarController::nowX() const
+{
+    return grid::kTimeColumnWidth + std::max(0, m_nowColumn) * columnWidth();
+}
+
+void WeeklyCalendarController::relayout()
+{
+    if (!m_page) {
+        m_cards.update({});
+        return;
+    }
+    grid::WeekGeometry geometry{m_days, columnWidth(), now()};
+    m_cards.update(grid::layoutWeek(m_page->items()->records(), geometry));
+    if (m_interaction)
+        setTooltip();
+}
+
+// Selecting a range.
+
+std::optional<QDateTime> WeeklyCalendarController::timeAt(qreal x, qreal y) const
+{
+    const int column = grid::columnAt(x, columnWidth(), dayCount());
+    if (column < 0)
+        return std::nullopt;
+    return QDateTime(m_days.at(column), QTime(0, 0)).addSecs(qint64(grid::minuteAt(y)) * 60);
+}
+
+std::optional<std::pair<QDateTime, QDateTime>> WeeklyCalendarController::selectedRange() const
+{
+    if (!m_selection)
+        return std::nullopt;
+    const QDateTime &a = m_selection->start;
+    const QDateTime &b = m_selection->end;
+    if (a == b)
+        return std::pair(a, a.addSecs(30 * 60));
+    return std::pair(std::min(a, b), std::max(a, b));
+}
+
+QVariantList WeeklyCalendarController::selectionMarks() const
+{
+    QVariantList marks;
+    if (!m_selection)
+        return marks;
+    // A live selection draws its end only once it differs from the start.
+    const bool live = m_selection->live;
+    QDateTime from = m_selection->start;
+    QDateTime to = m_selection->end;
+    if (!live) {
+        const auto range = selectedRange();
+        from = range->first;
+        to = range->second;
+    } else if (to < from) {
+        std::swap(from, to);
+    }
+    const bool drawEnd = !live || m_selection->start != m_selection->end;
+    const qreal column = columnWidth();
+    for (int d = 0; d < m_days.size(); ++d) {
+        const QDateTime dayStart(m_days.at(d), QTime(0, 0));
+        const QDateTime nextDay = dayStart.addDays(1);
+        if (to < dayStart || from >= nextDay)
+            continue;
+        const bool startHere = from >= dayStart;
+        const bool endHere = drawEnd && to <= nextDay;
+        if (!startHere && !endHere && !(from < dayStart && to > nextDay))
+            continue;
+        auto offset = [&dayStart](const QDateTime &moment) {
+            return qreal(dayStart.secsTo(moment)) / 60.0 * grid::kPxPerMinute;
+        };
+        marks.append(selectionMark(grid::kTimeColumnWidth + d * column, column,
+                                   startHere ? offset(from) : -1, endHere ? offset(to) : -1,
+                                   grid::clockText(from), grid::clockText(to)));
+    }
+    return marks;
+}
+
+void WeeklyCalendarController::clearSelection()
+{
+    const bool had = m_selection.has_value();
+    m_selection.reset();
+    if (had)
+        emit selectionChanged();
+    emit selectionCleared();
+}
+
+void WeeklyCalendarController::finishSelection()
+{
+    if (!m_selection || !m_selection->live)
+        return;
+    const auto range = selectedRange();
+    m_selection = Selection{range->first, range->second, false};
+    emit selectionChanged();
+    emit rangeSelected(range->first, range->second);
+}
+
+// Moving and stretching a card.
+
+QString WeeklyCalendarController::cardAt(qreal x, qreal y) const
+{
+    const QList<grid::Card> &cards = m_cards.records();
+    for (qsizetype i = cards.size() - 1; i >= 0; --i) {
+        const grid::Card &card = cards.at(i);
+        if (x >= card.x && x < card.x + card.width && y >= card.y && y < card.y + card.height)
+            return card.itemId;
+    }
+    return {};
+}
+
+WeeklyCalendarController::Press WeeklyCalendarController::press(qreal x, qreal y)
+{
+    m_clickItem.clear();
+    const QList<grid::Card> &cards = m_cards.records();
+    for (qsizetype i = cards.size() - 1; i >= 0; --i) {
+        const grid::Card &card = cards.at(i);
+        if (!(x >= card.x && x < card.x + card.width && y >= card.y && y < card.y + card.height))
+            continue;
+        m_clickItem = card.itemId;
+        if (card.isGoogle)
+            return Press::Card;
+        const auto item = m_page ? m_page->items()->item(card.itemId) : std::nullopt;
+        if (!item)
+            return Press::Card;
+        Interaction interaction;
+        interaction.itemId = card.itemId;
+        interaction.pressed = QPointF(x, y);
+        interaction.copyStart = interaction.start = item->start;
+        interaction.copyEnd = interaction.end = item->end;
+        if (!card.span.cutTop && y < card.y + grid::kResizeStrip)
+            interaction.mode = Mode::ResizeTop;
+        else if (!card.span.cutBottom && y >= card.y + card.height - grid::kResizeStrip)
+            interaction.mode = Mode::ResizeBottom;
+        m_interaction = interaction;
+        setTooltip();
+        emit interactionChanged();
+        return Press::Card;
+    }
+    const auto at = timeAt(x, y);
+    if (!at)
+        return Press::None;
+    const bool hadSelection = m_selection.has_value();
+    m_selection = Selection{*at, *at, true};
+    if (hadSelection)
+        emit selectionCleared();
+    emit selectionChanged();
+    return Press::Selection;
+}
+
+void WeeklyCalendarController::drag(qreal x, qreal y)
+{
+    if (m_selection && m_selection->live) {
+        if (const auto at = timeAt(x, y); at && *at != m_selection->end) {
+            m_selection->end = *at;
+            emit selectionChanged();
+        }
+        return;
+    }
+    if (!m_interaction)
+        return;
+    Interaction &act = *m_interaction;
+    const qreal dx = x - act.pressed.x();
+    const qreal dy = y - act.pressed.y();
+    if (std::abs(dx) > grid::kDragThreshold || std::abs(dy) > grid::kDragThreshold)
+        act.moved = true;
+    const qint64 minutes = grid::snappedMinutes(dy);
+    QDateTime start = act.start;
+    QDateTime end = act.end;
+    switch (act.mode) {
+    case Mode::Move: {
+        int days = grid::dayShift(dx, columnWidth());
+        // The start stays on a shown day (or where it was, when it was not on one).
+        if (!m_days.isEmpty()) {
+            const int from = int(m_days.first().daysTo(act.copyStart.date()));
+            const int last = int(m_days.size()) - 1;
+            days = std::clamp(from + days, std::min(from, 0), std::max(from, last)) - from;
+        }
+        start = act.copyStart.addDays(days).addSecs(minutes * 60);
+        end = act.copyEnd.addDays(days).addSecs(minutes * 60);
+        break;
+    }
+    case Mode::ResizeTop:
+        if (const QDateTime moved = act.copyStart.addSecs(minutes * 60); moved < act.copyEnd)
+            start = moved;
+        break;
+    case Mode::ResizeBottom:
+        if (const QDateTime moved = act.copyEnd.addSecs(minutes * 60); moved > act.copyStart)
+            end = moved;
+        break;
+    }
+    if (start == act.start && end == act.end)
+        return;
+    act.start = start;
+    act.end = end;
+    if (m_page)
+        m_page->updateEvent(act.itemId, start, end);
+    setTooltip();
+    emit interactionChanged();
+}
+
+void WeeklyCalendarController::setTooltip()
+{
+    if (!m_interaction) {
+        m_tooltip.clear();
+        return;
+    }
+    const Interaction &act = *m_interaction;
+    m_tooltip = grid::clockText(act.start) + QStringLiteral(" - ") + grid::clockText(act.end);
+    if (act.start.date() != act.copyStart.date())
+        m_tooltip = act.start.toString(QStringLiteral("dd/MM ")) + m_tooltip;
+    const int row = m_cards.indexOf(act.itemId + QStringLiteral("#0"));
+    if (row >= 0) {
+        const grid::Card &card = m_cards.records().at(row);
+        m_tooltipPoint = QPointF(card.x + card.width / 2, card.y);
+    }
+}
+
+void WeeklyCalendarController::finishInteraction()
+{
+    if (!m_interaction)
+        return;
+    const Interaction act = *m_interaction;
+    m_interaction.reset();
+    m_tooltip.clear();
+    emit interactionChanged();
+    if (!m_page)
+        return;
+    // The item as it now stands is saved; a press that changed nothing
+    // sends nothing.
+    const auto item = m_page->items()->item(act.itemId);
+    if (item && (item->start != act.copyStart || item->end != act.copyEnd))
+        m_page->saveEventTimes(act.itemId, item->start, item->end);
+}
+
+QString WeeklyCalendarController::release(qreal x, qreal y)
+{
+    if (m_selection && m_selection->live) {
+        drag(x, y);
+        finishSelection();
+        return {};
+    }
+    const bool moved = m_interaction && m_interaction->moved;
+    finishInteraction();
+    const QString clicked = moved ? QString() : m_clickItem;
+    m_clickItem.clear();
+    return clicked;
+}
+
+void WeeklyCalendarController::leave()
+{
+    finishSelection();
+    finishInteraction();
+    m_clickItem.clear();
+}
+
+QString WeeklyCalendarController::movingId() const
+{
+    return m_interaction && m_interaction->mode == Mode::Move && m_interaction->moved
+               ? m_interaction->itemId
+               : QString();
+}
+
+void WeeklyCalendarController::nudge(const QString &itemId, int minutes, int days)
+{
+    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
+    if (!item || item->isGoogleEvent)
+        return;
+    const QDateTime start = item->start.addDays(days).addSecs(qint64(minutes) * 60);
+    const QDateTime end = item->end.addDays(days).addSecs(qint64(minutes) * 60);
+    m_page->updateEvent(itemId, start, end);
+    m_page->saveEventTimes(itemId, start, end);
+}
+
+// Dropping a task from the list.
+
+std::optional<WeeklyCalendarController::Preview>
+WeeklyCalendarController::previewAt(qreal x, qreal y, const DraggedTask &task) const
+{
+    const int column = grid::columnAt(x, columnWidth(), dayCount());
+    if (column < 0)
+        return std::nullopt;
+    const QDateTime start =
+        QDateTime(m_days.at(column), QTime(0, 0)).addSecs(qint64(grid::minuteAt(y)) * 60);
+    const qint64 length = task.scheduleDurationMs >= 0
+                              ? qint64(task.scheduleDurationMs)
+                              : qint64(std::max(0, task.estimateMinutes)) * 60000;
+    return Preview{column, start, start.addMSecs(length), task.title};
+}
+
+QVariant WeeklyCalendarController::dragOver(qreal x, qreal y, const DraggedTask &task)
+{
+    const auto preview = previewAt(x, y, task);
+    if (!preview)
+        return m_preview ? QVariant(QVariantMap{{QStringLiteral("date"), m_preview->start.date()},
+                                                {QStringLiteral("start"), m_preview->start},
+                                                {QStringLiteral("end"), m_preview->end}})
+                         : QVariant();
+    const bool changed = !m_preview || m_preview->start != preview->start ||
+                         m_preview->end != preview->end || m_preview->title != preview->title;
+    m_preview = preview;
+    if (changed)
+        emit previewChanged();
+    return QVariantMap{{QStringLiteral("date"), preview->start.date()},
+                       {QStringLiteral("start"), preview->start},
+                       {QStringLiteral("end"), preview->end}};
+}
+
+bool WeeklyCalendarController::drop(qreal x, qreal y, const DraggedTask &task)
+{
+    const auto preview = previewAt(x, y, task);
+    clearPreview();
+    if (!preview || !m_page || task.id.isEmpty())
+        return false;
+    m_page->dropTask(task.id, preview->start, preview->end);
+    return true;
+}
+
+void WeeklyCalendarController::clearPreview()
+{
+    if (!m_preview)
+        return;
+    m_preview.reset();
+    emit previewChanged();
+}
+
+QRectF WeeklyCalendarController::previewRect() const
+{
+    if (!m_preview)
+        return {};
+    const qreal column = columnWidth();
+    const QTime time = m_preview->start.time();
+    const qreal minutes = double(m_preview->start.msecsTo(m_preview->end)) / 60000.0;
+    return QRectF(grid::kTimeColumnWidth + m_preview->column * column + 4,
+                  (time.hour() * 60 + time.minute()) * grid::kPxPerMinute,
+                  std::max(0.0, column - 8),
+                  std::max(minutes * grid::kPxPerMinute, grid::kMinDrawnHeight));
+}
+
+QString WeeklyCalendarController::previewLabel() const
+{
+    if (!m_preview)
+        return {};
+    return grid::clockText(m_preview->start) + QStringLiteral(" – ") +
+           grid::clockText(m_preview->end);
+}
+
+QVariantList WeeklyCalendarController::loadingBlocks(int column) const
+{
+    QVariantList out;
+    for (const auto &[row, rows] : grid::loadingBlocks(column))
+        out.append(QVariantMap{{QStringLiteral("y"), row * grid::kRowHeight},
+                               {QStringLiteral("height"), rows * grid::kRowHeight - 2}});
+    return out;
+}
+
+} // namespace orvalo::ui

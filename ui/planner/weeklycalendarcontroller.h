@@ -1,0 +1,250 @@
+#pragma once
+
+#include "ui/planner/gridlayout.h"
+#include "ui/state/taskdragprovider.h"
+#include "ui/store/storelistmodel.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace orvalo::ui {
+
+class CalendarPageController;
+
+struct GridCardTraits
+{
+    static QString key(const grid::Card &card) { return card.key; }
+    static QHash<int, QByteArray> roleNames();
+    static QVariant value(const grid::Card &card, int role);
+};
+
+// The cards of the shown days. A relayout reaches the views as changes of
+// the rows that moved, never as a reset.
+class GridCardModel : public RecordListModel<grid::Card, GridCardTraits>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the time grid")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        ItemIdRole,
+        DayIndexRole,
+        XRole,
+        YRole,
+        WidthRole,
+        HeightRole,
+        CutTopRole,
+        CutBottomRole,
+        SizeRole,
+        TitleRole,
+        BesideRole,
+        DetailRole,
+        IsTaskRole,
+        IsGoogleRole,
+        CompletedRole,
+        FadedRole,
+        InFocusRole,
+        CircleSizeRole,
+        AccentRole,
+        TextColorRole,
+        AccessibleNameRole,
+    };
+    using RecordListModel::RecordListModel;
+
+    // Like assign(), with a short way for the usual case of the same cards
+    // in the same order: only those that differ are touched.
+    void update(const QList<grid::Card> &cards);
+};
+
+// The time grid's state and gestures: the cards it draws, the selection of
+// a free range, moving and stretching a card, the drop of a task from the
+// list, the current-time line. The QML view only draws what this computes
+// and hands it the pointer; every change goes to the calendar page.
+class WeeklyCalendarController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    enum class CardSize {
+        Compact = int(grid::CardSize::Compact),
+        Medium = int(grid::CardSize::Medium),
+        Tall = int(grid::CardSize::Tall)
+    };
+    Q_ENUM(CardSize)
+    enum class Press { None, Card, Selection };
+    Q_ENUM(Press)
+
+private:
+    Q_PROPERTY(orvalo::ui::CalendarPageController *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(qreal gridWidth READ gridWidth WRITE setGridWidth NOTIFY geometryChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(orvalo::ui::GridCardModel *cards READ cards CONSTANT)
+    Q_PROPERTY(int dayCount READ dayCount NOTIFY daysChanged)
+    Q_PROPERTY(QVariantList dayHeaders READ dayHeaders NOTIFY daysChanged)
+    Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY geometryChanged)
+    Q_PROPERTY(QStringList hourLabels READ hourLabels CONSTANT)
+    Q_PROPERTY(bool nowVisible READ nowVisible NOTIFY nowChanged)
+    Q_PROPERTY(qreal nowX READ nowX NOTIFY nowChanged)
+    Q_PROPERTY(qreal nowY READ nowY NOTIFY nowChanged)
+    Q_PROPERTY(QString nowLabel READ nowLabel NOTIFY nowChanged)
+    Q_PROPERTY(QVariantList selectionMarks READ selectionMarks NOTIFY selectionChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QString movingId READ movingId NOTIFY interactionChanged)
+    Q_PROPERTY(QString tooltipText READ tooltipText NOTIFY interactionChanged)
+    Q_PROPERTY(qreal tooltipX READ tooltipX NOTIFY interactionChanged)
+    Q_PROPERTY(qreal tooltipY READ tooltipY NOTIFY interactionChanged)
+    Q_PROPERTY(bool previewVisible READ previewVisible NOTIFY previewChanged)
+    Q_PROPERTY(QRectF previewRect READ previewRect NOTIFY previewChanged)
+    Q_PROPERTY(QString previewLabel READ previewLabel NOTIFY previewChanged)
+    Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY previewChanged)
+
+public:
+    explicit WeeklyCalendarController(QObject *parent = nullptr);
+    ~WeeklyCalendarController() override;
+
+    CalendarPageController *page() const { return m_page; }
+    void setPage(CalendarPageController *page);
+    qreal gridWidth() const { return m_gridWidth; }
+    void setGridWidth(qreal width);
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    GridCardModel *cards() { return &m_cards; }
+
+    const QList<QDate> &days() const { return m_days; }
+    int dayCount() const { return int(m_days.size()); }
+    QVariantList dayHeaders() const;
+    qreal columnWidth() const;
+    QStringList hourLabels() const;
+
+    bool nowVisible() const { return m_nowColumn >= 0; }
+    qreal nowX() const;
+    qreal nowY() const { return m_nowY; }
+    QString nowLabel() const { return m_nowLabel; }
+
+    QVariantList selectionMarks() const;
+    bool hasSelection() const { return m_selection.has_value(); }
+    // The range the selection stands for (the last one released, or the one
+    // being drawn).
+    std::optional<std::pair<QDateTime, QDateTime>> selectedRange() const;
+
+    QString movingId() const;
+    QString tooltipText() const { return m_tooltip; }
+    qreal tooltipX() const { return m_tooltipPoint.x(); }
+    qreal tooltipY() const { return m_tooltipPoint.y(); }
+
+    bool previewVisible() const { return m_preview.has_value(); }
+    QRectF previewRect() const;
+    QString previewLabel() const;
+    QString previewTitle() const { return m_preview ? m_preview->title : QString(); }
+
+    // The clock; tests set their own, and the running grid reads the time
+    // of day every 15 s.
+    void setNow(const QDateTime &now);
+    // Reads the clock and redraws the line only when it moved.
+    void tick();
+
+    // The pointer, in the grid's own coordinates (the time column included,
+    // from midnight's line).
+    Q_INVOKABLE orvalo::ui::WeeklyCalendarController::Press press(qreal x, qreal y);
+    Q_INVOKABLE void drag(qreal x, qreal y);
+    // Ends the gesture; answers the item whose event card the click opens,
+    // or empty when the click is swallowed or was no click on a card.
+    Q_INVOKABLE QString release(qreal x, qreal y);
+    // The pointer left the grid: the gesture ends as on release, without a click.
+    Q_INVOKABLE void leave();
+    Q_INVOKABLE QString cardAt(qreal x, qreal y) const;
+    Q_INVOKABLE void clearSelection();
+
+    // A task from the list over the grid: the preview it would land in (for
+    // the drag holder), or nothing when the pointer is over no day.
+    Q_INVOKABLE QVariant dragOver(qreal x, qreal y, const orvalo::ui::DraggedTask &task);
+    Q_INVOKABLE bool drop(qreal x, qreal y, const orvalo::ui::DraggedTask &task);
+    Q_INVOKABLE void clearPreview();
+
+    // The keyboard's move of a focused card, by minutes and days.
+    Q_INVOKABLE void nudge(const QString &itemId, int minutes, int days);
+
+    Q_INVOKABLE QVariantList loadingBlocks(int column) const;
+
+signals:
+    void pageChanged();
+    void geometryChanged();
+    void activeChanged();
+    void daysChanged();
+    void nowChanged();
+    void selectionChanged();
+    void interactionChanged();
+    void previewChanged();
+    // A range was selected and released: the page opens its new-event form.
+    void rangeSelected(const QDateTime &start, const QDateTime &end);
+    // The selection was dropped (a new press, or cleared by the page).
+    void selectionCleared();
+
+private:
+    enum class Mode { Move, ResizeTop, ResizeBottom };
+    struct Interaction
+    {
+        Mode mode = Mode::Move;
+        QString itemId;
+        QPointF pressed;
+        QDateTime copyStart;
+        QDateTime copyEnd;
+        QDateTime start;
+        QDateTime end;
+        bool moved = false;
+    };
+    struct Selection
+    {
+        QDateTime start;
+        QDateTime end;
+        bool live = false;
+    };
+    struct Preview
+    {
+        int column = 0;
+        QDateTime start;
+        QDateTime end;
+        QString title;
+    };
+
+    void relayout();
+    void readDays();
+    void updateNow(bool force);
+    void finishInteraction();
+    void finishSelection();
+    std::optional<QDateTime> timeAt(qreal x, qreal y) const;
+    std::optional<Preview> previewAt(qreal x, qreal y, const DraggedTask &task) const;
+    QDateTime now() const;
+    void setTooltip();
+
+    QPointer<CalendarPageController> m_page;
+    GridCardModel m_cards;
+    QList<QDate> m_days;
+    qreal m_gridWidth = 0;
+    bool m_active = false;
+    std::optional<QDateTime> m_fixedNow;
+    QTimer m_clock;
+    int m_nowColumn = -1;
+    qreal m_nowY = 0;
+    QString m_nowLabel;
+    QDate m_nowDay;
+    int m_nowMinuteOfDay = -1;
+    std::optional<Interaction> m_interaction;
+    QString m_clickItem;
+    std::optional<Selection> m_selection;
+    std::optional<Preview> m_preview;
+    QString m_tooltip;
+    QPointF m_tooltipPoint;
+    QDate m_reportedFirst;
+    QDate m_reportedLast;
+};
+
+} // namespace orvalo::ui
