@@ -1,0 +1,68 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvalo
+
+// An empty period: "Adicionar tarefa" opens its entry and takes drops.
+AbstractButton {
+    id: row
+    required property DayListController list
+    required property date day
+    required property int period
+    required property string label
+    readonly property bool targeted: drop.containsDrag && list.dropIndex === 0
+                                     && list.dropPeriod === period && list.dropDay === day
+
+    implicitHeight: 40
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    text: "Adicionar tarefa"
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.description: "Nova tarefa (" + label + ")"
+    Accessible.onPressAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    onClicked: list.openEntryInPeriod(day, period)
+
+    contentItem: Row {
+        leftPadding: 4
+        spacing: 10
+        Rectangle {
+            width: 20
+            height: 20
+            radius: 10
+            color: "transparent"
+            border.color: row.hovered || row.targeted ? Theme.focus : Theme.textFaint
+            anchors.verticalCenter: parent.verticalCenter
+            Icon {
+                anchors.centerIn: parent
+                name: "plus"
+                size: 12
+                color: row.hovered || row.targeted ? Theme.focus : Theme.textFaint
+            }
+        }
+        Text {
+            text: row.text
+            color: row.hovered || row.targeted ? Theme.text : Theme.textFaint
+            font.pixelSize: 14
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    background: Rectangle {
+        radius: 8
+        color: row.targeted ? Theme.focusSoft : row.hovered ? Theme.tintFaint : "transparent"
+        border.color: row.visualFocus ? Theme.focus : "transparent"
+    }
+
+    DropArea {
+        id: drop
+        anchors.fill: parent
+        keys: ["application/x-orvalo-task"]
+        onEntered: row.list.hoverEmptyPeriod(row.day, row.period)
+        onDropped: (event) => {
+            row.list.dropAtIndicator()
+            event.accept()
+        }
+    }
+}
