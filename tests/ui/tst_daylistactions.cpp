@@ -39,6 +39,7 @@ class TestDayListActions : public QObject
 
     ServiceTables &services() { return m_window->services(); }
     QDateTime at(int hour, int minute = 0) const { return QDateTime(m_day, QTime(hour, minute)); }
+    QString key() const { return m_day.toString(Qt::ISODate); }
 
     std::optional<Task> serviceTask(const QString &title)
     {
@@ -155,7 +156,7 @@ private slots:
         reload();
         QVERIFY(m_list->blankDay());
         // In a period: its first free quarter hour, and the entry stays.
-        m_list->openEntryInPeriod(m_day, DayListController::Afternoon);
+        m_list->openEntryInPeriod(key(), DayListController::Afternoon);
         QVERIFY(!m_list->createFromEntry("   ", true));
         QVERIFY(m_list->createFromEntry("Almoço", true));
         QTRY_COMPARE(serviceSlot("Almoço"), Slot({12, 0}, {12, 30}));
@@ -164,7 +165,7 @@ private slots:
         QVERIFY(m_list->createFromEntry("Café", true));
         QTRY_COMPARE(serviceSlot("Café"), Slot({12, 30}, {13, 0}));
         // Losing focus with a title creates and closes the entry.
-        m_list->openEntryInPeriod(m_day, DayListController::Evening);
+        m_list->openEntryInPeriod(key(), DayListController::Evening);
         m_list->setEntryDuration(60);
         QVERIFY(m_list->createFromEntry("Jantar", false));
         QTRY_COMPARE(serviceSlot("Jantar"), Slot({18, 0}, {19, 0}));
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(!m_list->entryOpen());
         QCOMPARE(m_list->entryMinutes(), 30);
         // A quick task.
-        m_list->openEntryInPeriod(m_day, DayListController::Morning);
+        m_list->openEntryInPeriod(key(), DayListController::Morning);
         m_list->setEntryDuration(5);
         QVERIFY(m_list->createFromEntry("Água", false));
         QTRY_COMPARE(serviceSlot("Água"), Slot({8, 0}, {8, 5}));
@@ -180,7 +181,7 @@ private slots:
 
         // The evening is outside a day that ends at 17:00.
         setDayWindow("08:00", "17:00");
-        m_list->openEntryInPeriod(m_day, DayListController::Evening);
+        m_list->openEntryInPeriod(key(), DayListController::Evening);
         QVERIFY(!m_list->createFromEntry("Cinema", true));
         QVERIFY(!serviceTask("Cinema"));
 
@@ -246,7 +247,7 @@ private slots:
         m_list->beginRowDrag(late);
         QCOMPARE(m_list->draggedRowId(), late);
         QVERIFY(m_drag->dragging());
-        m_list->hoverRow(m_day, DayListController::Morning, 1, true);
+        m_list->hoverRow(key(), DayListController::Morning, 1, true);
         QCOMPARE(m_list->dropIndex(), 1);
         QCOMPARE(m_list->plannedDrop(), std::optional(TimeSpan{at(10, 30), at(11)}));
         m_list->dropAtIndicator();
@@ -258,7 +259,7 @@ private slots:
         // The first row dropped under the last: its old place does not count.
         QTRY_COMPARE(m_page->items()->item(late)->start, at(10, 30));
         m_list->beginRowDrag(early);
-        m_list->hoverRow(m_day, DayListController::Morning, 2, false);
+        m_list->hoverRow(key(), DayListController::Morning, 2, false);
         QCOMPARE(m_list->plannedDrop(), std::optional(TimeSpan{at(12), at(13)}));
         m_list->dropAtIndicator();
         QTRY_COMPARE(serviceSlot("Cedo"), Slot({12, 0}, {13, 0}));
@@ -269,7 +270,7 @@ private slots:
         dragged.title = "Solta";
         dragged.estimateMinutes = 45;
         m_drag->setDraggingTask(std::optional(dragged));
-        m_list->hoverEmptyPeriod(m_day, DayListController::Evening);
+        m_list->hoverEmptyPeriod(key(), DayListController::Evening);
         m_list->dropAtIndicator();
         QTRY_COMPARE(serviceSlot("Solta"), Slot({18, 0}, {18, 45}));
 
@@ -279,11 +280,11 @@ private slots:
         m_list->dropAtIndicator();
         setDayWindow("08:00", "17:00");
         m_list->beginRowDrag(loose);
-        m_list->hoverRow(m_day, DayListController::Evening, 0, true);
+        m_list->hoverRow(key(), DayListController::Evening, 0, true);
         m_list->dropAtIndicator();
         // The indicator goes with the drag.
         m_list->beginRowDrag(loose);
-        m_list->hoverRow(m_day, DayListController::Morning, 0, true);
+        m_list->hoverRow(key(), DayListController::Morning, 0, true);
         QCOMPARE(m_list->dropIndex(), 0);
         m_list->endRowDrag();
         QCOMPARE(m_list->dropIndex(), -1);
@@ -298,6 +299,7 @@ private slots:
         seed("Feita", std::nullopt, 30, "Completed");
         reload();
         QVERIFY(m_list->blankDay());
+        QTRY_COMPARE(m_list->offers().size(), 2);
         QStringList offered;
         for (const BacklogOffer &offer : m_list->offers())
             offered << offer.title;
@@ -360,7 +362,7 @@ private slots:
             QTRY_COMPARE(m_page->items()->item(id)->start, at(9));
         };
 
-        m_list->openEntryInPeriod(m_day, DayListController::Afternoon);
+        m_list->openEntryInPeriod(key(), DayListController::Afternoon);
         QVERIFY(m_list->createFromEntry("Nova", false));
         noticesAfter(1);
         m_list->renameItem(id, "Ler muito");
@@ -371,13 +373,13 @@ private slots:
         QVERIFY(m_list->commitStartTime(id, "13:00"));
         noticesAfter(4);
         m_list->beginRowDrag(id);
-        m_list->hoverRow(m_day, DayListController::Morning, 1, false);
+        m_list->hoverRow(key(), DayListController::Morning, 1, false);
         m_list->dropAtIndicator();
         noticesAfter(5);
         DraggedTask dragged;
         dragged.id = loose;
         m_drag->setDraggingTask(std::optional(dragged));
-        m_list->hoverEmptyPeriod(m_day, DayListController::Evening);
+        m_list->hoverEmptyPeriod(key(), DayListController::Evening);
         m_list->dropAtIndicator();
         noticesAfter(6);
         QVERIFY(!m_store->task(loose)->schedule);
@@ -386,7 +388,7 @@ private slots:
         noticesAfter(7);
         QVERIFY(!syncWait(m_page->remove(other)));
         noticesAfter(8);
-        QVERIFY(m_page->items()->item(other));
+        QTRY_VERIFY(m_page->items()->item(other));
 
         QCOMPARE(
             m_window->errorNotices(),

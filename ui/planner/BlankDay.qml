@@ -8,7 +8,7 @@ import Orvalo
 // mind.
 Flickable {
     id: blank
-    required property DayListView view
+    required property Item view
     required property DayListController list
     required property CategoryActions categories
     contentWidth: width
@@ -67,7 +67,7 @@ Flickable {
         }
         Item { width: 1; height: 16 }
         BoundLoader {
-            width: Math.min(420, blank.view.width * 0.8)
+            width: Math.min(420, (blank.Window.window ? blank.Window.window.width : blank.width) * 0.8)
             anchors.horizontalCenter: parent.horizontalCenter
             fill: false
             active: blank.list.entryOnBlankDay && blank.visible

@@ -7,12 +7,12 @@ import Orvalo
 // periods with their rows.
 Item {
     id: column
-    required property DayListView view
+    required property Item view
     required property DayListController list
     required property CalendarPageController page
     required property CategoryActions categories
     required property int index
-    required property date date
+    required property string dayKey
     required property string heading
     required property bool isToday
     required property DayRowModel rows
@@ -67,7 +67,7 @@ Item {
             list: column.list
             page: column.page
             categories: column.categories
-            day: column.date
+            dayKey: column.dayKey
         }
     }
 }

@@ -7,11 +7,11 @@ import Orvalo
 AbstractButton {
     id: row
     required property DayListController list
-    required property date day
+    required property string dayKey
     required property int period
     required property string label
     readonly property bool targeted: drop.containsDrag && list.dropIndex === 0
-                                     && list.dropPeriod === period && list.dropDay === day
+                                     && list.dropPeriod === period && list.dropDay === dayKey
 
     implicitHeight: 40
     hoverEnabled: true
@@ -23,7 +23,7 @@ AbstractButton {
     Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    onClicked: list.openEntryInPeriod(day, period)
+    onClicked: list.openEntryInPeriod(dayKey, period)
 
     contentItem: Row {
         leftPadding: 4
@@ -59,7 +59,7 @@ AbstractButton {
         id: drop
         anchors.fill: parent
         keys: ["application/x-orvalo-task"]
-        onEntered: row.list.hoverEmptyPeriod(row.day, row.period)
+        onEntered: row.list.hoverEmptyPeriod(row.dayKey, row.period)
         onDropped: (event) => {
             row.list.dropAtIndicator()
             event.accept()

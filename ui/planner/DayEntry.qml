@@ -8,7 +8,7 @@ import Orvalo
 // leaving it with a title creates it and closes.
 FocusScope {
     id: entry
-    required property DayListView view
+    required property Item view
     required property DayListController list
     required property CategoryActions categories
     implicitHeight: box.implicitHeight + 12
@@ -16,7 +16,12 @@ FocusScope {
     Component.onCompleted: title.forceActiveFocus()
 
     // Focus left the entry for good (not into its own buttons or menus).
-    onActiveFocusChanged: if (!activeFocus) Qt.callLater(settle)
+    onActiveFocusChanged: if (!activeFocus) settling.restart()
+    Timer {
+        id: settling
+        interval: 0
+        onTriggered: entry.settle()
+    }
     function settle() {
         if (entry.activeFocus || durations.opened || picker.opened || !entry.list.entryOpen)
             return
@@ -84,9 +89,12 @@ FocusScope {
                     MenuPopup {
                         id: durations
                         width: 120
-                        readonly property bool down: entry.view.dropdownFits(durationButton, 200)
-                        height: Math.min(implicitHeight, entry.view.dropdownHeight(durationButton, 200))
-                        y: down ? durationButton.height + 4 : -height - 4
+                        onAboutToShow: {
+                            const top = durationButton.mapToItem(entry.view, 0, 0).y
+                            const below = entry.view.height - top - durationButton.height
+                            height = Math.min(implicitHeight, entry.list.dropdownHeight(below, top, 200))
+                            y = entry.list.dropdownOpensDown(below, top, 200) ? durationButton.height + 4 : -height - 4
+                        }
                         onClosed: title.forceActiveFocus()
                         ScrollView {
                             anchors.fill: parent
@@ -118,7 +126,7 @@ FocusScope {
                 AbstractButton {
                     id: categoryButton
                     height: 24
-                    implicitWidth: categoryRow.implicitWidth + 12
+                    implicitWidth: implicitContentWidth + 12
                     width: Math.min(implicitWidth, 100 + 12)
                     focusPolicy: Qt.StrongFocus
                     hoverEnabled: true
@@ -132,7 +140,6 @@ FocusScope {
                     ToolTip.text: "Categoria"
                     onClicked: picker.opened ? picker.close() : picker.open()
                     contentItem: Row {
-                        id: categoryRow
                         leftPadding: 6
                         spacing: 6
                         clip: true
@@ -164,9 +171,12 @@ FocusScope {
                     MenuPopup {
                         id: picker
                         width: 240
-                        readonly property bool down: entry.view.dropdownFits(categoryButton, 240)
-                        height: entry.view.dropdownHeight(categoryButton, 240)
-                        y: down ? categoryButton.height + 4 : -height - 4
+                        onAboutToShow: {
+                            const top = categoryButton.mapToItem(entry.view, 0, 0).y
+                            const below = entry.view.height - top - categoryButton.height
+                            height = entry.list.dropdownHeight(below, top, 240)
+                            y = entry.list.dropdownOpensDown(below, top, 240) ? categoryButton.height + 4 : -height - 4
+                        }
                         onClosed: title.forceActiveFocus()
                         ScrollView {
                             anchors.fill: parent

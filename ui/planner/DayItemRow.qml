@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Shapes
 import Orvalo
 
 // One item of a day: its title (click to rename), its times and category,
@@ -9,11 +8,11 @@ import Orvalo
 // it. Tasks that are not done can be dragged to another place of the list.
 FocusScope {
     id: row
-    required property DayListView view
+    required property Item view
     required property DayListController list
     required property CalendarPageController page
     required property CategoryActions categories
-    required property date day
+    required property string dayKey
     required property int period
     required property int position
     required property string itemId
@@ -31,7 +30,7 @@ FocusScope {
 
     readonly property bool editable: isTask && !done
     readonly property bool active: hover.hovered || row.activeFocus
-    readonly property bool indicatorHere: list.dropDay === day && list.dropPeriod === period
+    readonly property bool indicatorHere: list.dropDay === dayKey && list.dropPeriod === period
     readonly property bool lineAbove: indicatorHere && list.dropIndex === position
     readonly property bool lineBelow: indicatorHere && lastInPeriod && list.dropIndex === position + 1
 
@@ -102,7 +101,7 @@ FocusScope {
     DropArea {
         anchors.fill: parent
         keys: ["application/x-orvalo-task"]
-        function track(y: real) { row.list.hoverRow(row.day, row.period, row.position, y < height / 2) }
+        function track(y: real) { row.list.hoverRow(row.dayKey, row.period, row.position, y < height / 2) }
         onEntered: (drag) => track(drag.y)
         onPositionChanged: (drag) => track(drag.y)
         onDropped: (drop) => {
@@ -236,7 +235,8 @@ FocusScope {
     IconButton {
         visible: row.isTask && row.active && !row.titleEditing
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.verticalCenter: parent.bottom
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: -2
         width: 20
         height: 20
         iconSize: 12

@@ -6,11 +6,11 @@ import Orvalo
 // period's "Adicionar tarefa" or the new-task entry.
 Item {
     id: line
-    required property DayListView view
+    required property Item view
     required property DayListController list
     required property CalendarPageController page
     required property CategoryActions categories
-    required property date day
+    required property string dayKey
     required property int kind
     required property int period
     required property string periodLabel
@@ -56,7 +56,7 @@ Item {
         id: header
         DayPeriodHeader {
             list: line.list
-            day: line.day
+            dayKey: line.dayKey
             period: line.period
             label: line.periodLabel
             count: line.count
@@ -69,7 +69,7 @@ Item {
             list: line.list
             page: line.page
             categories: line.categories
-            day: line.day
+            dayKey: line.dayKey
             period: line.period
             position: line.position
             itemId: line.itemId
@@ -90,7 +90,7 @@ Item {
         id: empty
         DayEmptyRow {
             list: line.list
-            day: line.day
+            dayKey: line.dayKey
             period: line.period
             label: line.periodLabel
         }

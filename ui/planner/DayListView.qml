@@ -20,16 +20,6 @@ Item {
                 && view.Window.window.visibility !== Window.Hidden
     }
 
-    // Dropdowns open towards the room they have inside the view.
-    function dropdownFits(anchor: Item, height: real): bool {
-        const top = anchor.mapToItem(view, 0, 0).y
-        return view.list.dropdownOpensDown(view.height - top - anchor.height, top, height)
-    }
-    function dropdownHeight(anchor: Item, height: real): real {
-        const top = anchor.mapToItem(view, 0, 0).y
-        return view.list.dropdownHeight(view.height - top - anchor.height, top, height)
-    }
-
     BlankDay {
         anchors.fill: parent
         visible: view.list.blankDay

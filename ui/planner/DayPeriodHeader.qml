@@ -8,7 +8,7 @@ import Orvalo
 AbstractButton {
     id: header
     required property DayListController list
-    required property date day
+    required property string dayKey
     required property int period
     required property string label
     required property int count
@@ -25,7 +25,7 @@ AbstractButton {
     ToolTip.visible: hovered
     ToolTip.delay: 500
     ToolTip.text: tip
-    onClicked: list.openEntryInPeriod(day, period)
+    onClicked: list.openEntryInPeriod(dayKey, period)
 
     contentItem: Item {
         Row {

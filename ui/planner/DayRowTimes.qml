@@ -7,7 +7,7 @@ import Orvalo
 // not done), then "em foco agora" or the category, which opens the picker.
 Row {
     id: line
-    required property DayListView view
+    required property Item view
     required property DayListController list
     required property CategoryActions categories
     required property string itemId
@@ -84,7 +84,7 @@ Row {
         enabled: !line.done
         height: 20
         width: Math.min(implicitWidth, 120)
-        implicitWidth: categoryText.implicitWidth + 8
+        implicitWidth: implicitContentWidth
         anchors.verticalCenter: parent.verticalCenter
         focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
         hoverEnabled: true
@@ -98,7 +98,6 @@ Row {
         ToolTip.text: "Mudar categoria"
         onClicked: picker.opened ? picker.close() : picker.open()
         contentItem: Text {
-            id: categoryText
             text: line.categoryName
             elide: Text.ElideRight
             color: categoryButton.hovered ? Theme.text : Theme.textMuted
@@ -116,9 +115,12 @@ Row {
         MenuPopup {
             id: picker
             width: 240
-            readonly property bool down: line.view.dropdownFits(categoryButton, 240)
-            height: line.view.dropdownHeight(categoryButton, 240)
-            y: down ? categoryButton.height + 4 : -height - 4
+            onAboutToShow: {
+                const top = categoryButton.mapToItem(line.view, 0, 0).y
+                const below = line.view.height - top - categoryButton.height
+                height = line.list.dropdownHeight(below, top, 240)
+                y = line.list.dropdownOpensDown(below, top, 240) ? categoryButton.height + 4 : -height - 4
+            }
             ScrollView {
                 anchors.fill: parent
                 contentWidth: availableWidth

@@ -21,7 +21,7 @@ Item {
         id: button
         anchors.fill: parent
         visible: !field.visible
-        implicitWidth: label.implicitWidth + 6
+        implicitWidth: implicitContentWidth + 6
         enabled: edit.editable
         focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
         hoverEnabled: true
@@ -35,7 +35,6 @@ Item {
         ToolTip.text: edit.tip
         onClicked: field.begin()
         contentItem: Text {
-            id: label
             text: edit.value
             color: edit.faint ? Theme.textFaint : button.hovered ? Theme.text : Theme.textMuted
             font.pixelSize: 12

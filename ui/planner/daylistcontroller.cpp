@@ -132,7 +132,7 @@ void DayRowModel::refreshNow(const QDateTime &now)
 
 QHash<int, QByteArray> DayColumnTraits::roleNames()
 {
-    return {{Qt::UserRole + 1, "date"},
+    return {{Qt::UserRole + 1, "dayKey"},
             {Qt::UserRole + 2, "heading"},
             {Qt::UserRole + 3, "isToday"},
             {Qt::UserRole + 4, "rows"}};
@@ -142,7 +142,7 @@ QVariant DayColumnTraits::value(const DayColumn &column, int role)
 {
     switch (role) {
     case Qt::UserRole + 1:
-        return column.date;
+        return column.date.toString(Qt::ISODate);
     case Qt::UserRole + 2:
         return column.heading;
     case Qt::UserRole + 3:
@@ -417,8 +417,9 @@ void DayListController::setEntry(std::optional<EntrySpot> spot)
     rebuildLater();
 }
 
-void DayListController::openEntryInPeriod(const QDate &day, int period)
+void DayListController::openEntryInPeriod(const QString &dayKey, int period)
 {
+    const QDate day = QDate::fromString(dayKey, Qt::ISODate);
     if (period < Morning || period > Evening || !day.isValid())
         return;
     setEntry(EntrySpot{EntrySpot::Kind::Period, day, DayPeriod(period), {}});
@@ -595,16 +596,18 @@ void DayListController::setDrop(std::optional<DropIndicator> drop)
     emit dropIndicatorChanged();
 }
 
-void DayListController::hoverRow(const QDate &day, int period, int position, bool upperHalf)
+void DayListController::hoverRow(const QString &dayKey, int period, int position, bool upperHalf)
 {
-    if (period < Morning || period > Evening || !(m_drag && m_drag->dragging()))
+    const QDate day = QDate::fromString(dayKey, Qt::ISODate);
+    if (period < Morning || period > Evening || !day.isValid() || !(m_drag && m_drag->dragging()))
         return;
     setDrop(DropIndicator{day, DayPeriod(period), upperHalf ? position : position + 1});
 }
 
-void DayListController::hoverEmptyPeriod(const QDate &day, int period)
+void DayListController::hoverEmptyPeriod(const QString &dayKey, int period)
 {
-    if (period < Morning || period > Evening || !(m_drag && m_drag->dragging()))
+    const QDate day = QDate::fromString(dayKey, Qt::ISODate);
+    if (period < Morning || period > Evening || !day.isValid() || !(m_drag && m_drag->dragging()))
         return;
     setDrop(DropIndicator{day, DayPeriod(period), 0});
 }

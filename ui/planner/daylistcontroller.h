@@ -120,7 +120,8 @@ class DayListController : public QObject
     Q_PROPERTY(int entryMinutes READ entryMinutes NOTIFY entryChanged)
     Q_PROPERTY(QString entryLabel READ entryLabel NOTIFY entryChanged)
     Q_PROPERTY(QVariantList durationChoices READ durationChoices CONSTANT)
-    Q_PROPERTY(QDate dropDay READ dropDay NOTIFY dropIndicatorChanged)
+    // Days cross into QML as ISO dates ("2026-12-17"), never as JS dates.
+    Q_PROPERTY(QString dropDay READ dropDay NOTIFY dropIndicatorChanged)
     Q_PROPERTY(int dropPeriod READ dropPeriod NOTIFY dropIndicatorChanged)
     Q_PROPERTY(int dropIndex READ dropIndex NOTIFY dropIndicatorChanged)
     Q_PROPERTY(QString draggedRowId READ draggedRowId NOTIFY draggedRowChanged)
@@ -171,7 +172,7 @@ public:
     QString entryLabel() const;
     QVariantList durationChoices() const;
 
-    QDate dropDay() const { return m_drop ? m_drop->day : QDate(); }
+    QString dropDay() const { return m_drop ? m_drop->day.toString(Qt::ISODate) : QString(); }
     int dropPeriod() const { return m_drop ? int(m_drop->period) : -1; }
     int dropIndex() const { return m_drop ? m_drop->index : -1; }
     QString draggedRowId() const { return m_draggedRow; }
@@ -182,7 +183,7 @@ public:
     QDateTime now() const { return m_now; }
     bool clockRunning() const { return m_clock.isActive(); }
 
-    Q_INVOKABLE void openEntryInPeriod(const QDate &day, int period);
+    Q_INVOKABLE void openEntryInPeriod(const QString &day, int period);
     Q_INVOKABLE void openEntryAfter(const QString &itemId);
     // "+ Adicionar tarefa" of the blank day: the entry starts on the
     // default category.
@@ -208,8 +209,8 @@ public:
     Q_INVOKABLE void endRowDrag();
     // The pointer of a drag is over a row (its upper half: before it) or
     // over an empty period.
-    Q_INVOKABLE void hoverRow(const QDate &day, int period, int position, bool upperHalf);
-    Q_INVOKABLE void hoverEmptyPeriod(const QDate &day, int period);
+    Q_INVOKABLE void hoverRow(const QString &day, int period, int position, bool upperHalf);
+    Q_INVOKABLE void hoverEmptyPeriod(const QString &day, int period);
     Q_INVOKABLE void clearDropIndicator();
     // Places the dragged task at the indicator.
     Q_INVOKABLE void dropAtIndicator();
