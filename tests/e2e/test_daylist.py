@@ -59,6 +59,33 @@ def key(*names):
     subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
 
+def click(node):
+    """A pointer click in the middle of `node`."""
+    import pyatspi
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                    "click", "1"], check=True)
+
+
+def press_in_row(app, title, name):
+    """Presses the control `name` inside the day list's row of `title`."""
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        for node in a11y._walk(app):
+            try:
+                if not (node.getRoleName() == "list item" and node.name.startswith(title + ", ")
+                        and "→" in node.name and a11y.showing(node)):
+                    continue
+                for inner in a11y._walk(node):
+                    if inner.name == name and inner.getRoleName() == "push button":
+                        inner.queryAction().doAction(0)
+                        return inner
+            except Exception:
+                continue
+        time.sleep(0.2)
+    raise TimeoutError(f"no row {title!r} with {name!r}")
+
+
 def main():
     app_path, service_path, shots = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(shots, exist_ok=True)
@@ -100,39 +127,44 @@ def main():
 
         # Quick add in the afternoon.
         a11y.press(app, "Nova tarefa (Tarde)")
-        a11y.type_into(app, "Nome da nova tarefa...", "Almoço com a equipe")
+        a11y.type_into(app, "Nome da nova tarefa...", "Almoco com a equipe")
         key("Return")
-        added = wait_until(lambda: slot_of(task_named(service, "Almoço com a equipe")))
+        added = wait_until(lambda: slot_of(task_named(service, "Almoco com a equipe")))
+        if not added:
+            shot("quick-add")
         checks.check("quick add lands in the afternoon",
                      bool(added) and added[0].date() == today and 12 <= added[0].hour < 18, repr(added))
         key("Escape")
         time.sleep(0.5)
         shot("one-day")
 
-        # Inline rename.
-        a11y.press(app, "Almoço com a equipe", "push button")
+        # Inline rename, in the day list's row (the task list has one too).
+        press_in_row(app, "Almoco com a equipe", "Almoco com a equipe")
         a11y.find(app, "Título da tarefa")
         key("ctrl+a")
-        subprocess.run(["xdotool", "type", "--delay", "20", "Almoço com o time"], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "20", "Almoco com o time"], check=True)
         key("Return")
-        renamed = wait_until(lambda: task_named(service, "Almoço com o time"))
+        renamed = wait_until(lambda: task_named(service, "Almoco com o time"))
         checks.check("the rename reaches the service", bool(renamed))
 
         # Off the day: back to the backlog, not deleted.
         a11y.press(app, "Remover do dia (volta ao backlog)")
         removed = wait_until(lambda: (lambda t: t is not None and not t.get("schedule"))(
-            task_named(service, "Almoço com o time")))
+            task_named(service, "Almoco com o time")))
         checks.check("removing from the day keeps the task without a slot", bool(removed))
 
         # Three days side by side.
         a11y.press(app, "Número de dias exibidos")
-        a11y.press(app, "3 dias")
+        time.sleep(0.5)
+        click(a11y.find(app, "3 dias"))
+        subprocess.run(["xdotool", "mousemove", "0", "0"], check=False)
         a11y.find(app, "Escrever proposta", timeout=10)
         time.sleep(0.5)
         shot("three-days")
         checks.check("three days show yesterday's and tomorrow's items",
                      a11y.exists(app, "Planejar a semana") and a11y.exists(app, "Escrever proposta"))
     except Exception as error:  # noqa: BLE001 - report and go on to the summary
+        shot("failure")
         checks.check("the day list can be walked through", False, repr(error))
     finally:
         output = stop_app(proc)

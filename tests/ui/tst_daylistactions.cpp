@@ -134,6 +134,7 @@ private slots:
         m_page->setServices(m_window->context().windowServices());
         m_page->setUser(m_window->context().userProvider());
         m_page->setToday(m_day);
+        m_page->chooseDayCount(1); // the count is a setting that outlives a test
         m_drag = std::make_unique<TaskDragProvider>();
         m_list = std::make_unique<DayListController>();
         m_list->setPage(m_page.get());
@@ -337,6 +338,21 @@ private slots:
         QCOMPARE(asked.first().at(0).toString(), QStringLiteral("mavi:chat"));
         QVERIFY(asked.first().at(1).toJsonObject().isEmpty());
         QVERIFY(m_window->errorNotices().isEmpty());
+    }
+
+    void threeDaysAroundTheFocus()
+    {
+        seed("Hoje", std::pair(900, 1000));
+        reload();
+        QSignalSpy shape(m_list.get(), &DayListController::blankDayChanged);
+        m_page->chooseDayCount(3);
+        QTRY_COMPARE(m_list->dayCount(), 3);
+        QVERIFY(shape.count() > 0);
+        QCOMPARE(m_list->columnList().size(), 3);
+        QCOMPARE(m_list->columnList().at(0).date, m_day.addDays(-1));
+        QCOMPARE(m_list->columnList().at(1).date, m_day);
+        QVERIFY(!m_list->blankDay());
+        QCOMPARE(m_list->columnList().at(1).rows->records().at(1).item.title, QStringLiteral("Hoje"));
     }
 
     void theClockRunsOnlyWhileShown()

@@ -26,9 +26,36 @@ Item {
         color: Theme.separator
     }
 
+    // With several days, the day's name heads its column.
+    Row {
+        id: heading
+        visible: column.several
+        x: 12
+        height: column.several ? 44 : 0
+        spacing: 6
+        Text {
+            id: dayName
+            anchors.verticalCenter: parent.verticalCenter
+            text: column.heading
+            color: column.isToday ? Theme.focus : Theme.text
+            font.family: Theme.displayFont
+            font.pixelSize: 17
+            Accessible.role: Accessible.Heading
+            Accessible.name: column.heading + (column.isToday ? ", hoje" : "")
+        }
+        Text {
+            visible: column.isToday
+            anchors.baseline: dayName.baseline
+            text: "hoje"
+            color: Theme.focus
+            font.pixelSize: 11
+        }
+    }
+
     ListView {
         id: lines
         anchors.fill: parent
+        anchors.topMargin: heading.height + 4
         anchors.leftMargin: column.several ? 12 : 0
         anchors.rightMargin: column.several ? 12 : 0
         clip: true
@@ -36,31 +63,6 @@ Item {
         model: column.rows
         reuseItems: false
         ScrollBar.vertical: ScrollBar {}
-        header: Item {
-            width: lines.width
-            height: column.several ? 44 : 4
-            Row {
-                visible: column.several
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
-                Text {
-                    id: dayName
-                    text: column.heading
-                    color: column.isToday ? Theme.focus : Theme.text
-                    font.family: Theme.displayFont
-                    font.pixelSize: 17
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: column.heading + (column.isToday ? ", hoje" : "")
-                }
-                Text {
-                    visible: column.isToday
-                    text: "hoje"
-                    color: Theme.focus
-                    font.pixelSize: 11
-                    anchors.baseline: dayName.baseline
-                }
-            }
-        }
         delegate: DayLine {
             width: lines.width
             view: column.view

@@ -35,10 +35,11 @@ AbstractButton {
             color: "transparent"
             border.color: row.hovered || row.targeted ? Theme.focus : Theme.textFaint
             anchors.verticalCenter: parent.verticalCenter
-            Icon {
+            Text {
                 anchors.centerIn: parent
-                name: "plus"
-                size: 12
+                anchors.verticalCenterOffset: -1
+                text: "+"
+                font.pixelSize: 15
                 color: row.hovered || row.targeted ? Theme.focus : Theme.textFaint
             }
         }

@@ -310,6 +310,7 @@ void DayListController::rebuild()
             days.append(first.addDays(i));
         items = m_page->items()->records();
     }
+    const bool countChanged = days.size() != m_days.size();
     m_days = days;
 
     bool blank = !m_fits.isEmpty();
@@ -329,7 +330,8 @@ void DayListController::rebuild()
         m_rows[i]->clear();
     m_columns.assign(columns);
     rebuildBacklog();
-    if (blank != m_blankDay) {
+    // One signal tells of both: the list's shape changed.
+    if (blank != m_blankDay || countChanged) {
         m_blankDay = blank;
         emit blankDayChanged();
     }
