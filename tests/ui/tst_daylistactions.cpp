@@ -352,7 +352,8 @@ private slots:
         QCOMPARE(m_list->columnList().at(0).date, m_day.addDays(-1));
         QCOMPARE(m_list->columnList().at(1).date, m_day);
         QVERIFY(!m_list->blankDay());
-        QCOMPARE(m_list->columnList().at(1).rows->records().at(1).item.title, QStringLiteral("Hoje"));
+        QCOMPARE(m_list->columnList().at(1).rows->records().at(1).item.title,
+                 QStringLiteral("Hoje"));
     }
 
     void theClockRunsOnlyWhileShown()
