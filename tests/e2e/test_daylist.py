@@ -59,12 +59,57 @@ def key(*names):
     subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
 
+def centre(node):
+    import pyatspi
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def find_described(app, name, description):
+    for node in a11y._walk(app):
+        try:
+            if node.name == name and node.description == description and a11y.showing(node):
+                return node
+        except Exception:
+            continue
+    raise TimeoutError(f"no {name!r} described {description!r}")
+
+
+def drag(source, target, steps=12):
+    """Presses at `source`, moves to `target` in steps, and releases."""
+    run = lambda *args: subprocess.run(["xdotool", *map(str, args)], check=True)
+    run("mousemove", *source)
+    run("mousedown", 1)
+    for i in range(1, steps + 1):
+        run("mousemove", source[0] + (target[0] - source[0]) * i // steps,
+            source[1] + (target[1] - source[1]) * i // steps)
+        time.sleep(0.05)
+    time.sleep(0.2)
+    run("mouseup", 1)
+    run("mousemove", 0, 0)
+
+
 def click(node):
     """A pointer click in the middle of `node`."""
     import pyatspi
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2),
                     "click", "1"], check=True)
+
+
+def row_of(app, title):
+    """The day list's row of `title`."""
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        for node in a11y._walk(app):
+            try:
+                if (node.getRoleName() == "list item" and node.name.startswith(title + ", ")
+                        and "→" in node.name and a11y.showing(node)):
+                    return node
+            except Exception:
+                continue
+        time.sleep(0.2)
+    raise TimeoutError(f"no row {title!r}")
 
 
 def press_in_row(app, title, name):
@@ -148,10 +193,22 @@ def main():
         checks.check("the rename reaches the service", bool(renamed))
 
         # Off the day: back to the backlog, not deleted.
-        a11y.press(app, "Remover do dia (volta ao backlog)")
+        # The row's own controls show under the pointer.
+        subprocess.run(["xdotool", "mousemove", *map(str, centre(row_of(app, "Almoco com o time")))], check=True)
+        press_in_row(app, "Almoco com o time", "Remover do dia (volta ao backlog)")
+        subprocess.run(["xdotool", "mousemove", "0", "0"], check=False)
         removed = wait_until(lambda: (lambda t: t is not None and not t.get("schedule"))(
             task_named(service, "Almoco com o time")))
         checks.check("removing from the day keeps the task without a slot", bool(removed))
+
+        # A task dragged from the task list onto the empty evening.
+        source = centre(a11y.find(app, "Ligar para a Bia", "push button"))
+        target = centre(find_described(app, "Adicionar tarefa", "Nova tarefa (Noite)"))
+        drag(source, target)
+        dropped = wait_until(lambda: slot_of(task_named(service, "Ligar para a Bia")))
+        checks.check("a task dropped on the empty evening starts when the evening does",
+                     bool(dropped) and dropped[0] == local(today, 18) and dropped[1] == local(today, 18, 15),
+                     repr(dropped))
 
         # Three days side by side.
         a11y.press(app, "Número de dias exibidos")
