@@ -155,6 +155,11 @@ def main():
         subprocess.run(["xdotool", "mousemove", "0", "0"], check=False)
         app = a11y.app_root()
         sign_in(app)
+        # The window manager may not have maximized it yet: the three days
+        # and the menus need the whole screen.
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Orvalo$",
+                        "windowsize", "1280", "780", "windowmove", "0", "20"], check=False)
+        time.sleep(0.5)
         a11y.find(app, "Dia em branco", timeout=20)
         a11y.find(app, "Encaixar")
         time.sleep(0.5)

@@ -344,7 +344,7 @@ private slots:
     {
         seed("Hoje", std::pair(900, 1000));
         reload();
-        QSignalSpy shape(m_list.get(), &DayListController::blankDayChanged);
+        QSignalSpy shape(m_list.get(), &DayListController::daysChanged);
         m_page->chooseDayCount(3);
         QTRY_COMPARE(m_list->dayCount(), 3);
         QVERIFY(shape.count() > 0);

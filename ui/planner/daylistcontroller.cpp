@@ -330,8 +330,9 @@ void DayListController::rebuild()
         m_rows[i]->clear();
     m_columns.assign(columns);
     rebuildBacklog();
-    // One signal tells of both: the list's shape changed.
-    if (blank != m_blankDay || countChanged) {
+    if (countChanged)
+        emit daysChanged();
+    if (blank != m_blankDay) {
         m_blankDay = blank;
         emit blankDayChanged();
     }

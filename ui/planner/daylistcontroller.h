@@ -112,7 +112,7 @@ class DayListController : public QObject
     Q_PROPERTY(orvalo::ui::StoreListModel *columns READ columns CONSTANT)
     Q_PROPERTY(orvalo::ui::StoreListModel *backlog READ backlog CONSTANT)
     Q_PROPERTY(bool blankDay READ blankDay NOTIFY blankDayChanged)
-    Q_PROPERTY(int dayCount READ dayCount NOTIFY blankDayChanged)
+    Q_PROPERTY(int dayCount READ dayCount NOTIFY daysChanged)
     Q_PROPERTY(bool entryOpen READ entryOpen NOTIFY entryChanged)
     Q_PROPERTY(bool entryOnBlankDay READ entryOnBlankDay NOTIFY entryChanged)
     Q_PROPERTY(QString entryCategory READ entryCategory NOTIFY entryChanged)
@@ -239,6 +239,7 @@ signals:
     void dependenciesChanged();
     void activeChanged();
     void blankDayChanged();
+    void daysChanged();
     void entryChanged();
     void dropIndicatorChanged();
     void draggedRowChanged();
