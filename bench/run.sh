@@ -6,7 +6,7 @@ build=$(cd "${1:-build}" && pwd)
 shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 
-cmake --build "$build" --target orvalo orvalo-service orvalo-minimal-window orvalo-store-bench orvalo-grid-bench >/dev/null
+cmake --build "$build" --target orvalo orvalo-service orvalo-minimal-window orvalo-store-bench orvalo-grid-bench orvalo-daylist-bench >/dev/null
 
 echo "== start-up, memory and idle cost against a minimal Qt Quick window (virtual desktop)"
 ORVALO_DESKTOP_SCREEN=1920x1200x24 "$here/../tests/e2e/run-in-desktop.sh" \
@@ -17,6 +17,9 @@ echo "== store models"
 
 echo "== time grid (budget: a 7-day week of 500 items laid out in 2 ms or less)"
 "$build/bin/orvalo-grid-bench" --benchmark_min_time=0.2
+
+echo "== day list layout (budget: 2 ms for a 7-day week of 500 items)"
+"$build/bin/orvalo-daylist-bench" --benchmark_min_time=0.2
 
 for extra in "$here"/*/run.sh; do
   [ -x "$extra" ] || continue

@@ -19,6 +19,8 @@ inline const QString kTaskCompleted = QStringLiteral("task-completed");
 inline const QString kTaskStatusChanged = QStringLiteral("task-status-changed");
 inline const QString kActiveTaskChanged = QStringLiteral("active-task-changed");
 inline const QString kAuthTokenChanged = QStringLiteral("auth-token-changed");
+// Asks the assistant's sheet to open (with `text` in the detail, to send it).
+inline const QString kMaviChat = QStringLiteral("mavi:chat");
 
 // The window's door to the cross-window events. Any number of callbacks
 // share one bus listener per event name; the listener goes away only 30 ms
@@ -57,12 +59,22 @@ public:
     Subscription listenForActiveTaskChanged(Callback cb);
     Subscription listenForAuthTokenChanged(Callback cb);
 
+    // A request that stays inside this window (the other window never sees
+    // it): listeners connect to windowEvent.
+    void dispatchInWindow(const QString &name, const QJsonObject &detail = {})
+    {
+        emit windowEvent(name, detail);
+    }
+
     Subscription subscribe(const QString &name, Callback cb, const QString &label);
     void cleanupEventListeners(const QString &name);
     void cleanupAllListeners();
 
     // Whether the registry holds an entry (listening or idle) for `name`.
     bool hasEntry(const QString &name) const { return m_entries.contains(name); }
+
+signals:
+    void windowEvent(const QString &name, const QJsonObject &detail);
 
 private:
     struct Entry

@@ -109,12 +109,18 @@ Item {
             }
 
             // The day list ("Lista").
-            Placeholder {
+            BoundLoader {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.margins: 24
-                visible: page.viewMode === CalendarPageController.List
-                text: "A lista do dia vai aparecer aqui, com manhã, tarde e noite."
+                Layout.topMargin: 12
+                // Leaving the list drops its entries, edits and waiting fits.
+                active: page.viewMode === CalendarPageController.List
+                visible: active
+                sourceComponent: DayListView {
+                    page: page
+                    categories: categoryActions
+                    framed: !page.sidebarOpen
+                }
             }
         }
     }

@@ -378,21 +378,35 @@ QCoro::Task<bool> CalendarPageController::create(QString title, QString category
 QCoro::Task<bool> CalendarPageController::createTaskWithSlot(QString title, QString category,
                                                              QDateTime start, QDateTime end)
 {
+    auto creating =
+        createTaskInSlot(title, category, QStringLiteral("standard"), wholeMinutes(start, end),
+                         start, end, PlannerEdits::placeholderId());
+    return [](QCoro::Task<std::optional<QString>> creating) -> QCoro::Task<bool> {
+        co_return (co_await std::move(creating)).has_value();
+    }(std::move(creating));
+}
+
+QCoro::Task<std::optional<QString>>
+CalendarPageController::createTaskInSlot(QString title, QString category, QString type,
+                                         int estimate, QDateTime start, QDateTime end,
+                                         QString placeholder)
+{
+    title = title.trimmed();
+    if (title.isEmpty() || !edits() || end <= start)
+        return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
     CalendarDataProvider *store = m_store;
     ServiceTables *services = &m_services->tables();
-    const int estimate = wholeMinutes(start, end);
-    Task provisional =
-        edits()->provisionalTask(title, category, QStringLiteral("standard"), estimate);
+    Task provisional = edits()->provisionalTask(title, category, type, estimate);
+    provisional.id = placeholder;
     provisional.schedule =
         edits()->provisionalSchedule(provisional.id, start, end, provisional.categoryId);
-    const QString placeholder = provisional.id;
     OptimisticEdit<std::pair<QString, Schedule>> edit{
         [=] { store->addTaskLocal(provisional); },
         [=]() -> QCoro::Task<std::pair<QString, Schedule>> {
             NewTask task;
             task.title = title;
             task.group = category;
-            task.type = QStringLiteral("standard");
+            task.type = type;
             task.estimate = estimate;
             const QList<NewTask> batch{task};
             const QStringList ids = co_await services->task.createTasks(batch);
@@ -421,10 +435,11 @@ QCoro::Task<bool> CalendarPageController::createTaskWithSlot(QString title, QStr
         QStringLiteral("Não foi possível criar a tarefa."),
         {},
         [store] { store->refetchTasks(); }};
-    return [](CalendarDataProvider *store,
-              OptimisticEdit<std::pair<QString, Schedule>> edit) -> QCoro::Task<bool> {
+    return [](CalendarDataProvider *store, OptimisticEdit<std::pair<QString, Schedule>> edit)
+               -> QCoro::Task<std::optional<QString>> {
         auto writing = store->optimisticWrite(std::move(edit));
-        co_return (co_await std::move(writing)).has_value();
+        const auto answer = co_await std::move(writing);
+        co_return answer ? std::optional(answer->first) : std::nullopt;
     }(store, std::move(edit));
 }
 
@@ -608,6 +623,64 @@ void CalendarPageController::dropTask(const QString &taskId, const QDateTime &st
     else
         edits()->scheduleTask(taskId, start, end,
                               QStringLiteral("Não foi possível agendar a tarefa."));
+}
+
+QCoro::Task<bool> CalendarPageController::renameTask(QString itemId, QString title)
+{
+    const auto task = m_store ? m_store->task(itemId) : std::nullopt;
+    title = title.trimmed();
+    if (!task || !edits() || title.isEmpty() || title == task->title)
+        return nothing();
+    return edits()->renameTask(itemId, title,
+                               QStringLiteral("Não foi possível renomear a tarefa."));
+}
+
+QCoro::Task<bool> CalendarPageController::changeTaskCategory(QString itemId, QString name)
+{
+    const auto item = m_items.item(itemId);
+    if (!item || !item->isTask() || item->type == name || !edits() || !m_store->task(itemId))
+        return nothing();
+    return edits()->changeTaskCategory(
+        itemId, name, QStringLiteral("Não foi possível mudar a categoria da tarefa."));
+}
+
+QCoro::Task<bool> CalendarPageController::moveSlot(QString itemId, QDateTime start, QDateTime end,
+                                                   QString message)
+{
+    if (!edits() || end <= start)
+        return nothing();
+    if (const auto task = m_store->task(itemId))
+        return edits()->moveTaskSlot(itemId, start, end, std::nullopt, message);
+    return edits()->moveStandaloneEvent(itemId, start, end, message);
+}
+
+QCoro::Task<bool> CalendarPageController::changeItemTimes(QString itemId, QDateTime start,
+                                                          QDateTime end)
+{
+    return moveSlot(itemId, start, end,
+                    QStringLiteral("Não foi possível mudar o horário da tarefa."));
+}
+
+QCoro::Task<bool> CalendarPageController::moveItem(QString itemId, QDateTime start, QDateTime end)
+{
+    return moveSlot(itemId, start, end, QStringLiteral("Não foi possível mover a tarefa."));
+}
+
+QCoro::Task<bool> CalendarPageController::scheduleDroppedTask(QString taskId, QDateTime start,
+                                                              QDateTime end)
+{
+    if (!edits() || end <= start)
+        return nothing();
+    return edits()->scheduleTask(taskId, start, end,
+                                 QStringLiteral("Não foi possível agendar a tarefa."));
+}
+
+QCoro::Task<bool> CalendarPageController::fitTask(QString taskId, QDateTime start, QDateTime end)
+{
+    if (!edits() || end <= start)
+        return nothing();
+    return edits()->scheduleTask(taskId, start, end,
+                                 QStringLiteral("Não foi possível encaixar a tarefa."));
 }
 
 void CalendarPageController::startTask(const QString &itemId)

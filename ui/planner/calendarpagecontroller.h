@@ -129,6 +129,8 @@ public:
                                  const QDateTime &end);
     Q_INVOKABLE void dropTask(const QString &taskId, const QDateTime &start, const QDateTime &end);
     Q_INVOKABLE void startTask(const QString &itemId);
+    // A view asks for the item's card (Enter on a focused row).
+    Q_INVOKABLE void openItem(const QString &itemId) { emit openItemRequested(itemId); }
 
     // The coroutines behind some of them, for tests to wait on.
     QCoro::Task<bool> create(QString title, QString category, bool asTask, QDateTime start,
@@ -136,6 +138,24 @@ public:
     QCoro::Task<bool> reschedule(QString itemId, QDate day);
     QCoro::Task<bool> saveTimes(QString itemId, QDateTime start, QDateTime end);
     QCoro::Task<bool> remove(QString itemId);
+
+    // The day list's edits, each with its own sentence on failure.
+    // A task of `estimate` minutes in [start, end), shown at once under
+    // `placeholder`; answers the identity the service gave it.
+    QCoro::Task<std::optional<QString>> createTaskInSlot(QString title, QString category,
+                                                         QString type, int estimate,
+                                                         QDateTime start, QDateTime end,
+                                                         QString placeholder);
+    QCoro::Task<bool> renameTask(QString itemId, QString title);
+    QCoro::Task<bool> changeTaskCategory(QString itemId, QString name);
+    // New times typed into a row: the task's slot, or the standalone event.
+    QCoro::Task<bool> changeItemTimes(QString itemId, QDateTime start, QDateTime end);
+    // A row dragged to another place of the list.
+    QCoro::Task<bool> moveItem(QString itemId, QDateTime start, QDateTime end);
+    // A task dropped from the task list without a slot.
+    QCoro::Task<bool> scheduleDroppedTask(QString taskId, QDateTime start, QDateTime end);
+    // A backlog task fitted into the blank day.
+    QCoro::Task<bool> fitTask(QString taskId, QDateTime start, QDateTime end);
 
 signals:
     void dependenciesChanged();
@@ -148,6 +168,8 @@ signals:
     void googleRangeChanged();
     // Asks the grid to bring the current-time line to the middle.
     void scrollToNowRequested(bool smooth);
+    // The item's card should open.
+    void openItemRequested(const QString &itemId);
 
 private:
     PlannerEdits *edits();
@@ -156,6 +178,7 @@ private:
     void writeSetting(const QString &key, const QString &value);
     QCoro::Task<bool> createTaskWithSlot(QString title, QString category, QDateTime start,
                                          QDateTime end);
+    QCoro::Task<bool> moveSlot(QString itemId, QDateTime start, QDateTime end, QString message);
     QCoro::Task<bool> createEvent(QString title, QString category, QDateTime start, QDateTime end);
 
     QPointer<CalendarDataProvider> m_store;

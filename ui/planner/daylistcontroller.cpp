@@ -1,0 +1,768 @@
+#include "daylistcontroller.h"
+
+#include "ui/api/servicesupport.h"
+#include "ui/bridge/eventservice.h"
+#include "ui/planner/palette.h"
+#include "ui/planner/planneredits.h"
+#include "ui/planner/taskpanelrows.h"
+#include "ui/state/userprovider.h"
+#include "ui/state/windowservices.h"
+#include "ui/store/calendardataprovider.h"
+
+#include <algorithm>
+
+namespace orvalo::ui {
+namespace {
+
+QString clock(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("HH:mm"));
+}
+
+struct DurationChoice
+{
+    int minutes;
+    const char *type;
+};
+constexpr std::array<DurationChoice, 8> kDurations{{{5, "quick"},
+                                                    {15, "standard"},
+                                                    {30, "standard"},
+                                                    {45, "standard"},
+                                                    {60, "standard"},
+                                                    {90, "standard"},
+                                                    {120, "standard"},
+                                                    {180, "standard"}}};
+
+} // namespace
+
+QHash<int, QByteArray> DayRowTraits::roleNames()
+{
+    using R = DayRowModel::Role;
+    static const QHash<int, QByteArray> names{
+        {R::KindRole, "kind"},
+        {R::PeriodRole, "period"},
+        {R::PeriodLabelRole, "periodLabel"},
+        {R::CountRole, "count"},
+        {R::PositionRole, "position"},
+        {R::ItemIdRole, "itemId"},
+        {R::TitleRole, "title"},
+        {R::StartRole, "start"},
+        {R::EndRole, "end"},
+        {R::StartTextRole, "startText"},
+        {R::EndTextRole, "endText"},
+        {R::CategoryNameRole, "categoryName"},
+        {R::CategoryIdRole, "categoryId"},
+        {R::CategoryColorRole, "categoryColor"},
+        {R::IsTaskRole, "isTask"},
+        {R::IsGoogleEventRole, "isGoogleEvent"},
+        {R::DoneRole, "done"},
+        {R::InFocusRole, "inFocus"},
+        {R::LastOfDayRole, "lastOfDay"},
+        {R::LastInPeriodRole, "lastInPeriod"},
+    };
+    return names;
+}
+
+QVariant DayRowTraits::value(const DayListRow &row, int role)
+{
+    using R = DayRowModel::Role;
+    const CalendarItem &item = row.item;
+    switch (role) {
+    case R::KindRole:
+        return int(row.kind);
+    case R::PeriodRole:
+        return int(row.period);
+    case R::PeriodLabelRole:
+        return periodLabel(row.period);
+    case R::CountRole:
+        return row.count;
+    case R::PositionRole:
+        return row.position;
+    case R::ItemIdRole:
+        return item.id;
+    case R::TitleRole:
+        return item.title;
+    case R::StartRole:
+        return item.start;
+    case R::EndRole:
+        return item.end;
+    case R::StartTextRole:
+        return clock(item.start);
+    case R::EndTextRole:
+        return clock(item.end);
+    case R::CategoryNameRole:
+        return item.type.isEmpty() ? QStringLiteral("Geral") : item.type;
+    case R::CategoryIdRole:
+        return item.categoryId.value_or(QString());
+    case R::CategoryColorRole:
+        return item.categoryColor.value_or(QString());
+    case R::IsTaskRole:
+        return item.isTask();
+    case R::IsGoogleEventRole:
+        return item.isGoogleEvent;
+    case R::DoneRole:
+        return row.done;
+    case R::InFocusRole:
+        return row.inFocus;
+    case R::LastOfDayRole:
+        return row.lastOfDay;
+    case R::LastInPeriodRole:
+        return row.lastInPeriod;
+    }
+    return {};
+}
+
+void DayRowModel::refreshNow(const QDateTime &now)
+{
+    const QList<DayListRow> &rows = records();
+    for (int i = 0; i < rows.size(); ++i) {
+        const DayListRow &row = rows.at(i);
+        if (row.kind != DayListRow::Kind::Item)
+            continue;
+        const bool done = itemDone(row.item, now);
+        const bool inFocus = itemInFocus(row.item, now);
+        if (done == row.done && inFocus == row.inFocus)
+            continue;
+        DayListRow changed = row;
+        changed.done = done;
+        changed.inFocus = inFocus;
+        replace(i, std::move(changed));
+    }
+}
+
+QHash<int, QByteArray> DayColumnTraits::roleNames()
+{
+    return {{Qt::UserRole + 1, "dayKey"},
+            {Qt::UserRole + 2, "heading"},
+            {Qt::UserRole + 3, "isToday"},
+            {Qt::UserRole + 4, "rows"}};
+}
+
+QVariant DayColumnTraits::value(const DayColumn &column, int role)
+{
+    switch (role) {
+    case Qt::UserRole + 1:
+        return column.date.toString(Qt::ISODate);
+    case Qt::UserRole + 2:
+        return column.heading;
+    case Qt::UserRole + 3:
+        return column.isToday;
+    case Qt::UserRole + 4:
+        return QVariant::fromValue(static_cast<QObject *>(column.rows));
+    }
+    return {};
+}
+
+QHash<int, QByteArray> BacklogOfferTraits::roleNames()
+{
+    return {{Qt::UserRole + 1, "taskId"},
+            {Qt::UserRole + 2, "title"},
+            {Qt::UserRole + 3, "dotColor"},
+            {Qt::UserRole + 4, "pending"}};
+}
+
+QVariant BacklogOfferTraits::value(const BacklogOffer &offer, int role)
+{
+    switch (role) {
+    case Qt::UserRole + 1:
+        return offer.taskId;
+    case Qt::UserRole + 2:
+        return offer.title;
+    case Qt::UserRole + 3:
+        return offer.color;
+    case Qt::UserRole + 4:
+        return offer.pending;
+    }
+    return {};
+}
+
+DayListController::DayListController(QObject *parent) : QObject(parent)
+{
+    for (auto &rows : m_rows)
+        rows = std::make_unique<DayRowModel>();
+    m_now = QDateTime::currentDateTime();
+    m_clock.setInterval(kNowIntervalMs);
+    connect(&m_clock, &QTimer::timeout, this, &DayListController::tick);
+}
+
+DayListController::~DayListController()
+{
+    // Leaving the view cancels every waiting fit.
+    qDeleteAll(m_fits);
+}
+
+void DayListController::setPage(CalendarPageController *page)
+{
+    if (m_page == page)
+        return;
+    if (m_page) {
+        disconnect(m_page, nullptr, this, nullptr);
+        disconnect(m_page->items(), nullptr, this, nullptr);
+        if (m_page->store())
+            disconnect(m_page->store(), nullptr, this, nullptr);
+    }
+    m_page = page;
+    if (page) {
+        connect(page->items(), &CalendarItemModel::itemsChanged, this,
+                &DayListController::rebuildLater);
+        connect(page, &CalendarPageController::shownDaysChanged, this,
+                &DayListController::rebuildLater);
+        connect(page, &CalendarPageController::dayCountChanged, this,
+                &DayListController::rebuildLater);
+        if (CalendarDataProvider *store = page->store()) {
+            StoreListModel *tasks = store->tasksModel();
+            for (auto signal :
+                 {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+                connect(tasks, signal, this, &DayListController::rebuildLater);
+            connect(tasks, &QAbstractItemModel::dataChanged, this,
+                    &DayListController::rebuildLater);
+            connect(tasks, &QAbstractItemModel::rowsMoved, this, &DayListController::rebuildLater);
+            connect(tasks, &QAbstractItemModel::modelReset, this, &DayListController::rebuildLater);
+            connect(store, &CalendarDataProvider::categoriesChanged, this,
+                    &DayListController::entryChanged);
+        }
+    }
+    emit dependenciesChanged();
+    rebuild();
+}
+
+void DayListController::setDrag(TaskDragProvider *drag)
+{
+    if (m_drag == drag)
+        return;
+    if (m_drag)
+        disconnect(m_drag, nullptr, this, nullptr);
+    m_drag = drag;
+    if (drag)
+        connect(drag, &TaskDragProvider::draggingTaskChanged, this, [this] {
+            if (!m_drag->dragging())
+                clearDropIndicator();
+        });
+    emit dependenciesChanged();
+}
+
+void DayListController::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    updateClock();
+    emit activeChanged();
+}
+
+void DayListController::updateClock()
+{
+    if (!m_active) {
+        m_clock.stop();
+        return;
+    }
+    if (!m_clock.isActive()) {
+        // Back from hidden: the clock may have moved meanwhile.
+        tick();
+        m_clock.start();
+    }
+}
+
+void DayListController::setNow(const QDateTime &now)
+{
+    m_fixedNow = true;
+    const bool newDay = now.date() != m_now.date();
+    m_now = now;
+    if (newDay)
+        rebuild();
+    else
+        for (auto &rows : m_rows)
+            rows->refreshNow(m_now);
+}
+
+void DayListController::tick()
+{
+    if (m_fixedNow)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool newDay = now.date() != m_now.date();
+    m_now = now;
+    if (newDay) {
+        rebuild();
+        return;
+    }
+    for (auto &rows : m_rows)
+        rows->refreshNow(m_now);
+}
+
+void DayListController::rebuildLater()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, &DayListController::rebuild, Qt::QueuedConnection);
+}
+
+void DayListController::rebuild()
+{
+    m_rebuildPending = false;
+    QList<QDate> days;
+    QList<CalendarItem> items;
+    if (m_page) {
+        const int count = m_page->listDayCount();
+        const QDate first = CalendarPageController::firstShownDay(m_page->focusDate(), count);
+        for (int i = 0; i < count; ++i)
+            days.append(first.addDays(i));
+        items = m_page->items()->records();
+    }
+    const bool countChanged = days.size() != m_days.size();
+    m_days = days;
+
+    bool blank = !m_fits.isEmpty();
+    if (days.size() == 1 && !blank)
+        blank = std::none_of(items.cbegin(), items.cend(), [&](const CalendarItem &item) {
+            return item.start.date() == days.first();
+        });
+
+    const QList<QList<DayListRow>> rows = buildDayList(days, items, m_entry, m_now);
+    QList<DayColumn> columns;
+    for (int i = 0; i < days.size() && i < int(m_rows.size()); ++i) {
+        m_rows[i]->assign(rows.at(i));
+        columns.append(
+            {i, days.at(i), dayHeading(days.at(i)), days.at(i) == m_now.date(), m_rows[i].get()});
+    }
+    for (int i = int(days.size()); i < int(m_rows.size()); ++i)
+        m_rows[i]->clear();
+    m_columns.assign(columns);
+    rebuildBacklog();
+    if (countChanged)
+        emit daysChanged();
+    if (blank != m_blankDay) {
+        m_blankDay = blank;
+        emit blankDayChanged();
+    }
+}
+
+void DayListController::rebuildBacklog()
+{
+    QList<BacklogOffer> offers;
+    CalendarDataProvider *store = m_page ? m_page->store() : nullptr;
+    if (store) {
+        for (const Task &task : store->tasks()) {
+            if (task.schedule || task.status == u"Completed")
+                continue;
+            const QString categoryId = task.categoryId.value_or(QString());
+            QString stored = store->storedColor(categoryId);
+            if (stored.isEmpty() && task.category)
+                stored = task.category->color.value_or(QString());
+            const PaletteEntry color = palette::colorOf(
+                categoryId, task.group, stored.isEmpty() ? std::nullopt : std::optional(stored));
+            offers.append({task.id, task.title, color.solid, m_fits.contains(task.id)});
+            if (offers.size() == kBacklogOffers)
+                break;
+        }
+    }
+    m_backlog.assign(offers);
+}
+
+DayWindow DayListController::userWindow() const
+{
+    UserProvider *user = m_page ? m_page->user() : nullptr;
+    const auto profile = user ? user->user() : std::nullopt;
+    return DayWindow::fromTexts(profile ? profile->startTime.value_or(QString()) : QString(),
+                                profile ? profile->endTime.value_or(QString()) : QString());
+}
+
+QList<BusyItem> DayListController::busyItems() const
+{
+    QList<BusyItem> busy;
+    if (!m_page)
+        return busy;
+    const QList<CalendarItem> &items = m_page->items()->records();
+    busy.reserve(items.size());
+    for (const CalendarItem &item : items)
+        busy.append({item.id, item.start, item.end});
+    return busy;
+}
+
+QString DayListController::entryCategory() const
+{
+    CalendarDataProvider *store = m_page ? m_page->store() : nullptr;
+    const auto fallback = store ? store->defaultCategory() : std::nullopt;
+    const QString name =
+        m_entryCategory.value_or(fallback ? fallback->name : QStringLiteral("Geral"));
+    if (!store || store->categories().isEmpty() || store->categoryNamed(name))
+        return name;
+    return fallback ? fallback->name : store->categories().first().name;
+}
+
+QString DayListController::entryCategoryId() const
+{
+    CalendarDataProvider *store = m_page ? m_page->store() : nullptr;
+    const auto category = store ? store->categoryNamed(entryCategory()) : std::nullopt;
+    return category ? category->id : QString();
+}
+
+QString DayListController::entryLabel() const
+{
+    return durationLabel(m_entryMinutes);
+}
+
+QVariantList DayListController::durationChoices() const
+{
+    QVariantList choices;
+    for (const DurationChoice &choice : kDurations)
+        choices.append(QVariantMap{{QStringLiteral("label"), durationLabel(choice.minutes)},
+                                   {QStringLiteral("minutes"), choice.minutes},
+                                   {QStringLiteral("type"), QString::fromLatin1(choice.type)}});
+    return choices;
+}
+
+void DayListController::setEntry(std::optional<EntrySpot> spot)
+{
+    m_entry = std::move(spot);
+    emit entryChanged();
+    rebuildLater();
+}
+
+void DayListController::openEntryInPeriod(const QString &dayKey, int period)
+{
+    const QDate day = QDate::fromString(dayKey, Qt::ISODate);
+    if (period < Morning || period > Evening || !day.isValid())
+        return;
+    setEntry(EntrySpot{EntrySpot::Kind::Period, day, DayPeriod(period), {}});
+}
+
+void DayListController::openEntryAfter(const QString &itemId)
+{
+    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
+    if (!item)
+        return;
+    setEntry(EntrySpot{EntrySpot::Kind::After, item->start.date(), periodOf(item->start.time()),
+                       itemId});
+}
+
+void DayListController::openBlankDayEntry()
+{
+    if (m_days.isEmpty())
+        return;
+    m_entryCategory.reset();
+    setEntry(EntrySpot{EntrySpot::Kind::BlankDay, m_days.first(), DayPeriod::Morning, {}});
+}
+
+void DayListController::closeEntry()
+{
+    m_entryCategory.reset();
+    m_entryMinutes = 30;
+    m_entryType = QStringLiteral("standard");
+    setEntry(std::nullopt);
+}
+
+void DayListController::setEntryDuration(int minutes)
+{
+    const auto choice = std::find_if(kDurations.cbegin(), kDurations.cend(),
+                                     [minutes](const auto &c) { return c.minutes == minutes; });
+    if (choice == kDurations.cend())
+        return;
+    m_entryMinutes = minutes;
+    m_entryType = QString::fromLatin1(choice->type);
+    emit entryChanged();
+}
+
+void DayListController::setEntryCategory(const QString &name)
+{
+    m_entryCategory = name;
+    emit entryChanged();
+}
+
+bool DayListController::createFromEntry(const QString &typed, bool keepOpen)
+{
+    const QString title = typed.trimmed();
+    if (title.isEmpty() || !m_entry || !m_page)
+        return false;
+    const EntrySpot spot = *m_entry;
+    TimeSpan slot;
+    if (spot.kind == EntrySpot::Kind::After) {
+        const auto item = m_page->items()->item(spot.afterItemId);
+        if (!item)
+            return false;
+        slot = {item->end, item->end.addSecs(qint64(m_entryMinutes) * 60)};
+    } else {
+        const DayPeriod period =
+            spot.kind == EntrySpot::Kind::Period ? spot.period : DayPeriod::Morning;
+        const auto window = periodWindow(spot.day, period, userWindow());
+        if (!window)
+            return false;
+        slot = listSlot(*window, m_entryMinutes, busyItems());
+    }
+    const QString placeholder = PlannerEdits::placeholderId();
+    auto creating = m_page->createTaskInSlot(title, entryCategory(), m_entryType, m_entryMinutes,
+                                             slot.start, slot.end, placeholder);
+    if (!keepOpen)
+        closeEntry();
+    else if (spot.kind == EntrySpot::Kind::After)
+        setEntry(EntrySpot{EntrySpot::Kind::After, slot.start.date(), periodOf(slot.start.time()),
+                           placeholder});
+    [](QPointer<DayListController> self, QCoro::Task<std::optional<QString>> creating,
+       QString placeholder) -> QCoro::Task<void> {
+        const auto created = co_await std::move(creating);
+        if (self && created)
+            self->followCreated(placeholder, *created);
+    }(this, std::move(creating), placeholder);
+    emit editStarted();
+    return true;
+}
+
+void DayListController::followCreated(const QString &placeholder, const QString &realId)
+{
+    if (m_entry && m_entry->kind == EntrySpot::Kind::After && m_entry->afterItemId == placeholder) {
+        EntrySpot spot = *m_entry;
+        spot.afterItemId = realId;
+        setEntry(spot);
+    }
+}
+
+void DayListController::renameItem(const QString &itemId, const QString &title)
+{
+    if (m_page)
+        m_page->renameTask(itemId, title);
+}
+
+void DayListController::changeItemCategory(const QString &itemId, const QString &name)
+{
+    if (m_page)
+        m_page->changeTaskCategory(itemId, name);
+}
+
+bool DayListController::commitStartTime(const QString &itemId, const QString &text)
+{
+    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
+    const auto time = readClockTime(text);
+    if (!item || item->isGoogleEvent || !time || text == clock(item->start))
+        return false;
+    const QDateTime start(item->start.date(), *time);
+    m_page->changeItemTimes(itemId, start, start.addMSecs(item->start.msecsTo(item->end)));
+    emit editStarted();
+    return true;
+}
+
+bool DayListController::commitEndTime(const QString &itemId, const QString &text)
+{
+    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
+    const auto time = readClockTime(text);
+    if (!item || item->isGoogleEvent || !time || text == clock(item->end))
+        return false;
+    const QDateTime end(item->end.date(), *time);
+    if (end <= item->start)
+        return false;
+    m_page->changeItemTimes(itemId, item->start, end);
+    emit editStarted();
+    return true;
+}
+
+void DayListController::beginRowDrag(const QString &itemId)
+{
+    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
+    const auto task = m_page && m_page->store() ? m_page->store()->task(itemId) : std::nullopt;
+    if (!item || !task || itemDone(*item, m_now))
+        return;
+    DraggedTask dragged;
+    dragged.id = task->id;
+    dragged.title = task->title;
+    dragged.categoryId = task->categoryId.value_or(QString());
+    dragged.group = task->group;
+    dragged.estimateMinutes = task->estimate.value_or(task->type == u"quick" ? 5 : 30);
+    if (task->schedule) {
+        dragged.scheduleId = task->schedule->id;
+        dragged.scheduleDurationMs = double(item->start.msecsTo(item->end));
+    }
+    m_draggedRow = itemId;
+    emit draggedRowChanged();
+    if (m_drag)
+        m_drag->setDraggingTask(std::optional(dragged));
+}
+
+void DayListController::endRowDrag()
+{
+    if (!m_draggedRow.isEmpty()) {
+        m_draggedRow.clear();
+        emit draggedRowChanged();
+    }
+    if (m_drag && m_drag->dragging())
+        m_drag->clearDraggingTask();
+    clearDropIndicator();
+}
+
+void DayListController::setDrop(std::optional<DropIndicator> drop)
+{
+    const bool same = drop.has_value() == m_drop.has_value() &&
+                      (!drop || (drop->day == m_drop->day && drop->period == m_drop->period &&
+                                 drop->index == m_drop->index));
+    if (same)
+        return;
+    m_drop = drop;
+    emit dropIndicatorChanged();
+}
+
+void DayListController::hoverRow(const QString &dayKey, int period, int position, bool upperHalf)
+{
+    const QDate day = QDate::fromString(dayKey, Qt::ISODate);
+    if (period < Morning || period > Evening || !day.isValid() || !(m_drag && m_drag->dragging()))
+        return;
+    setDrop(DropIndicator{day, DayPeriod(period), upperHalf ? position : position + 1});
+}
+
+void DayListController::hoverEmptyPeriod(const QString &dayKey, int period)
+{
+    const QDate day = QDate::fromString(dayKey, Qt::ISODate);
+    if (period < Morning || period > Evening || !day.isValid() || !(m_drag && m_drag->dragging()))
+        return;
+    setDrop(DropIndicator{day, DayPeriod(period), 0});
+}
+
+void DayListController::clearDropIndicator()
+{
+    setDrop(std::nullopt);
+}
+
+std::optional<DayListController::DropPlan> DayListController::planDrop() const
+{
+    if (!m_drop || !m_page || !m_drag || !m_drag->dragging())
+        return std::nullopt;
+    const DraggedTask dragged = m_drag->draggingTask();
+    const QString movedId = m_draggedRow.isEmpty() ? dragged.id : m_draggedRow;
+    const auto row = m_draggedRow.isEmpty() ? std::nullopt : m_page->items()->item(m_draggedRow);
+
+    QList<CalendarItem> period;
+    for (const CalendarItem &item : m_page->items()->records())
+        if (item.start.date() == m_drop->day && periodOf(item.start.time()) == m_drop->period)
+            period.append(item);
+    std::stable_sort(
+        period.begin(), period.end(),
+        [](const CalendarItem &a, const CalendarItem &b) { return a.start < b.start; });
+
+    DropPlacement placement;
+    placement.index = m_drop->index;
+    placement.day = m_drop->day;
+    placement.window = periodWindow(m_drop->day, m_drop->period, userWindow());
+    for (int i = 0; i < period.size(); ++i) {
+        if (period.at(i).id == movedId) {
+            if (i < placement.index)
+                --placement.index;
+            continue;
+        }
+        placement.neighbours.append({period.at(i).start, period.at(i).end});
+    }
+
+    DropPlan plan;
+    plan.taskId = movedId;
+    if (row) {
+        placement.lengthSecs = row->start.secsTo(row->end);
+        plan.formerStart = row->start;
+    } else if (!dragged.scheduleId.isEmpty()) {
+        placement.lengthSecs = qint64(dragged.scheduleDurationMs / 1000);
+        if (const auto listed = m_page->items()->item(dragged.id))
+            plan.formerStart = listed->start;
+        else if (const auto task = m_page->store()->task(dragged.id); task && task->schedule)
+            plan.formerStart = parseTimestamp(task->schedule->startDate).toLocalTime();
+    } else {
+        placement.lengthSecs =
+            qint64(dragged.estimateMinutes > 0 ? dragged.estimateMinutes : 30) * 60;
+        plan.schedule = true;
+    }
+    placement.formerStart = plan.formerStart;
+    plan.slot = placeDrop(placement);
+    return plan;
+}
+
+std::optional<TimeSpan> DayListController::plannedDrop() const
+{
+    const auto plan = planDrop();
+    return plan ? plan->slot : std::nullopt;
+}
+
+void DayListController::dropAtIndicator()
+{
+    if (m_dropping)
+        return;
+    const auto plan = planDrop();
+    clearDropIndicator();
+    if (!m_draggedRow.isEmpty()) {
+        m_draggedRow.clear();
+        emit draggedRowChanged();
+    }
+    if (m_drag && m_drag->dragging())
+        m_drag->clearDraggingTask();
+    if (!plan || !plan->slot || !m_page)
+        return;
+    const TimeSpan slot = *plan->slot;
+    if (!plan->schedule && plan->formerStart == slot.start)
+        return;
+    auto writing = plan->schedule ? m_page->scheduleDroppedTask(plan->taskId, slot.start, slot.end)
+                                  : m_page->moveItem(plan->taskId, slot.start, slot.end);
+    m_dropping = true;
+    emit editStarted();
+    [](QPointer<DayListController> self, QCoro::Task<bool> writing) -> QCoro::Task<void> {
+        co_await std::move(writing);
+        if (self)
+            self->m_dropping = false;
+    }(this, std::move(writing));
+}
+
+void DayListController::fit(const QString &taskId)
+{
+    if (PlannerEdits::isPlaceholder(taskId) || m_fits.contains(taskId) || m_days.isEmpty())
+        return;
+    const auto task = m_page && m_page->store() ? m_page->store()->task(taskId) : std::nullopt;
+    if (!task || task->schedule)
+        return;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(kFitDelayMs);
+    timer->setProperty("day", m_days.first());
+    connect(timer, &QTimer::timeout, this, [this, taskId] { fitTask(taskId); });
+    m_fits.insert(taskId, timer);
+    timer->start();
+    rebuild();
+}
+
+void DayListController::cancelFit(const QString &taskId)
+{
+    QTimer *timer = m_fits.take(taskId);
+    if (!timer)
+        return;
+    delete timer;
+    rebuild();
+}
+
+void DayListController::fitNow(const QString &taskId)
+{
+    if (m_fits.contains(taskId))
+        fitTask(taskId);
+}
+
+void DayListController::fitTask(const QString &taskId)
+{
+    QTimer *timer = m_fits.take(taskId);
+    if (!timer)
+        return;
+    const QDate day = timer->property("day").toDate();
+    timer->deleteLater();
+    const auto task = m_page && m_page->store() ? m_page->store()->task(taskId) : std::nullopt;
+    if (task && !task->schedule) {
+        UserProvider *user = m_page->user();
+        const auto profile = user ? user->user() : std::nullopt;
+        const TimeSpan window =
+            wholeDayWindow(day, profile ? profile->startTime.value_or(QString()) : QString(),
+                           profile ? profile->endTime.value_or(QString()) : QString());
+        const QDateTime now = m_fixedNow ? m_now : QDateTime::currentDateTime();
+        const auto earliest = day == now.date() ? std::optional(now) : std::nullopt;
+        const TimeSpan slot = listSlot(window, task->estimate.value_or(30), busyItems(), earliest);
+        m_page->fitTask(taskId, slot.start, slot.end);
+        emit editStarted();
+    }
+    rebuild();
+}
+
+void DayListController::planWithMavi()
+{
+    if (m_page && m_page->services())
+        m_page->services()->events().dispatchInWindow(kMaviChat);
+}
+
+} // namespace orvalo::ui
