@@ -42,6 +42,15 @@ Item {
         page: page
         categories: categoryActions
     }
+    // The day list asks for the card by item only: it opens over the middle
+    // of the page.
+    Connections {
+        target: page
+        function onOpenItemRequested(itemId: string) {
+            const at = pageRoot.mapToItem(null, pageRoot.width / 2, pageRoot.height / 3)
+            eventCard.show(itemId, at.x, at.y, false)
+        }
+    }
     NewEventDraft {
         id: newEvent
         page: page
