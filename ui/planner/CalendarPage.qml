@@ -48,6 +48,7 @@ Item {
         }
 
         ColumnLayout {
+            id: mainColumn
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
@@ -61,14 +62,7 @@ Item {
                 notice: notice
             }
 
-            // The assistant bar.
-            Placeholder {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.preferredHeight: 56
-                text: "A Mavi, sua assistente de planejamento, vai morar aqui: escreva ou fale o que tem pra fazer e ela encaixa no seu dia."
-            }
+            // The assistant bar floats over this column (AssistantLayer below).
 
             // The time grid ("Calendário").
             Placeholder {
@@ -88,5 +82,12 @@ Item {
                 text: "A lista do dia vai aparecer aqui, com manhã, tarde e noite."
             }
         }
+    }
+
+    // The assistant bar, and the sheet on its layer.
+    AssistantLayer {
+        anchors.fill: parent
+        page: page
+        contentArea: mainColumn
     }
 }
