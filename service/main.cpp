@@ -165,7 +165,7 @@ int main(int argc, char *argv[])
 
     options.transcribeUrl = parser.value(QStringLiteral("transcribe-url"));
     if (!options.transcribeUrl.isEmpty()) {
-        if (!transcribeUrlAllowed(QUrl(options.transcribeUrl, QUrl::StrictMode)))
+        if (!orvalo::service::transcribeUrlAllowed(QUrl(options.transcribeUrl, QUrl::StrictMode)))
             usage(parser, QStringLiteral("--transcribe-url needs an https URL (http only on "
                                          "loopback)"));
     }

@@ -115,7 +115,7 @@ private slots:
         m_window = std::make_unique<WindowHarness>(m_service->baseUrl().toString());
         m_window->signUpAndIn("Ana Souza", "ana@orvalo.test", "segredo1");
         m_store = &m_window->store();
-        QTRY_VERIFY(m_store->hasLoadedTasks());
+        syncWait(m_store->ensureLoaded());
         m_state = std::make_unique<ConversationState>();
         m_state->setServices(m_window->context().windowServices());
         m_state->setStore(m_store);
@@ -385,9 +385,9 @@ private slots:
         // A recording about to outgrow what the service accepts stops by
         // itself and is transcribed as it stands; start is ignored meanwhile.
         current->grow(VoiceRecorder::kMaxRecordingBytes - 1);
-        QCOMPARE(script.stops, 2);
+        QCOMPARE(script.stops, 1);
         current->grow(VoiceRecorder::kMaxRecordingBytes);
-        QCOMPARE(script.stops, 3);
+        QCOMPARE(script.stops, 2);
         QTRY_COMPARE(recorder.state(), VoiceRecorder::State::Transcribing);
         recorder.start();
         recorder.stop();

@@ -10,7 +10,6 @@ ScrollView {
     id: field
     property alias text: area.text
     property alias placeholderText: area.placeholderText
-    property alias font: area.font
     property real minHeight: 24
     property real maxHeight: 88
     property bool elided: false
@@ -63,6 +62,7 @@ ScrollView {
         text: area.text.replace(/\n/g, " ")
         elide: Text.ElideRight
         color: Theme.text
-        font: area.font
+        font.family: area.font.family
+        font.pixelSize: area.font.pixelSize
     }
 }
