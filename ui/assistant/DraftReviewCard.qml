@@ -15,13 +15,13 @@ Item {
     signal approve(var drafts)
     signal discard()
 
-    implicitHeight: drafts.count === 0 ? removedText.implicitHeight : frame.implicitHeight
+    implicitHeight: draftModel.count === 0 ? removedText.implicitHeight : frame.implicitHeight
 
     // The owner calls this when the approval has ended, whatever its outcome.
     function approvalEnded() { card.approving = false }
 
     DraftReviewModel {
-        id: drafts
+        id: draftModel
         initialDrafts: card.initialDrafts
     }
     CategoryActions {
@@ -32,7 +32,7 @@ Item {
 
     Text {
         id: removedText
-        visible: drafts.count === 0
+        visible: draftModel.count === 0
         width: parent.width
         text: "Todas as tarefas foram removidas."
         color: Theme.textMuted
@@ -44,7 +44,7 @@ Item {
 
     Rectangle {
         id: frame
-        visible: drafts.count > 0
+        visible: draftModel.count > 0
         width: parent.width
         implicitHeight: column.implicitHeight + 24
         radius: 14
@@ -71,10 +71,10 @@ Item {
             }
 
             Repeater {
-                model: drafts
+                model: draftModel
                 delegate: DraftRow {
                     width: column.width
-                    drafts: drafts
+                    drafts: draftModel
                     categories: categoryActions
                     disabled: card.disabled
                 }
@@ -120,10 +120,10 @@ Item {
                         border.color: approveButton.visualFocus ? Theme.light : "transparent"
                     }
                     onClicked: {
-                        if (card.disabled || card.approving || drafts.count === 0)
+                        if (card.disabled || card.approving || draftModel.count === 0)
                             return
                         card.approving = true
-                        card.approve(drafts.editedDrafts())
+                        card.approve(draftModel.editedDrafts())
                     }
                 }
                 OutlineButton {

@@ -35,7 +35,9 @@ Item {
     SignalSpy { id: rejected; target: card; signalName: "discard" }
 
     function findByName(item, name) {
-        if (item.Accessible && item.Accessible.name === name && item.visible)
+        // Buttons are named by their text unless they say otherwise.
+        const named = item.Accessible.name === name || (item.text === name && item.clicked !== undefined)
+        if (named && item.visible)
             return item
         for (let i = 0; i < item.children.length; ++i) {
             const found = findByName(item.children[i], name)
