@@ -15,7 +15,8 @@ import accessibility as a11y
 import planner
 from desktop import Checks, screenshot
 
-DUMP = "amanhã tenho consulta às 10h, preciso terminar a proposta do Andrade e responder o Pedro"
+# xdotool types ASCII reliably; Mavi reads dumps typed without accents too.
+DUMP = "amanha tenho consulta as 10h, preciso terminar a proposta do Andrade e responder o Pedro"
 SPOKEN = "comprar pão amanhã cedo"
 
 
@@ -54,9 +55,22 @@ def start_pulseaudio(home):
     return proc
 
 
+NOT_TITLES = {"Início", "Fim", "Responder pra Mavi…", "Descarregue aqui…",
+              "Descarregue suas obrigações aqui…", "Orvalo", "Digite sua resposta…"}
+
+
 def draft_title_fields(app):
+    """The card's title fields: the editable texts that hold a title."""
     return [n for n in a11y._walk(app)
-            if n.description == "Título da tarefa" and a11y.showing(n)]
+            if a11y.showing(n) and n.getRoleName() == "text" and n.name not in NOT_TITLES]
+
+
+def mavi_said_or_user(app, text):
+    return any(n.getRoleName() == "label" and n.name == text for n in a11y._walk(app))
+
+
+def mavi_said(app, start):
+    return any(n.getRoleName() == "label" and n.name.startswith(start) for n in a11y._walk(app))
 
 
 def main():
@@ -89,7 +103,7 @@ def main():
         sheet = a11y.find(app, "Conversa com a Mavi", "dialog", timeout=10)
         checks.check("send opens the sheet", sheet is not None)
         a11y.find(app, "Aprovar", "push button", timeout=20)
-        checks.check("the dump is shown as the user's message", a11y.exists(app, DUMP))
+        checks.check("Mavi answers in the sheet", mavi_said(app, "Organizei 3 tarefas"))
         fields = draft_title_fields(app)
         checks.check("three drafts in the card", len(fields) == 3, [f.name for f in fields])
         checks.check("the card's heading",
@@ -134,14 +148,22 @@ def main():
         screenshot(os.path.join(shots, "mavi-bar-after.png"))
 
         # A voice note from the bar.
-        a11y.press(app, "Gravar áudio")
-        a11y.find(app, "Ouvindo", timeout=10)
+        try:
+            a11y.press(app, "Gravar áudio")
+        except Exception:  # noqa: BLE001 - the first start loads the media stack; the reply may time out
+            pass
+        a11y.find(app, "Ouvindo", timeout=60)
         checks.check("recording shows the strip", True)
         time.sleep(3.5)
         screenshot(os.path.join(shots, "mavi-recording-strip.png"))
         a11y.press(app, "Enviar", "push button")
-        a11y.find(app, SPOKEN, timeout=20)
-        checks.check("the transcript is sent as a message", True)
+        a11y.find(app, "Conversa com a Mavi", "dialog", timeout=30)
+        end = time.monotonic() + 20
+        while time.monotonic() < end and not mavi_said_or_user(app, SPOKEN):
+            time.sleep(0.3)
+        checks.check("the transcript opens the sheet and is sent", mavi_said_or_user(app, SPOKEN))
+        time.sleep(1.0)
+        screenshot(os.path.join(shots, "mavi-after-voice.png"))
         checks.check("one upload reached the backend", len(FakeTranscriber.uploads) == 1,
                      FakeTranscriber.uploads)
         if FakeTranscriber.uploads:

@@ -74,6 +74,7 @@ Item {
         opacity: bar.covered ? 0 : 1
         scale: bar.covered ? 0.98 : 1
         enabled: !bar.covered
+        visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
         Behavior on scale { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
 

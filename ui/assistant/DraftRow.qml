@@ -23,7 +23,7 @@ Item {
     readonly property bool showRemove: hover.hovered || titleField.activeFocus || removeButton.activeFocus
     readonly property string categoryId: {
         void CalendarDataProvider.categoriesRevision
-        return row.drafts.categoryIdFor(CalendarDataProvider, row.group)
+        return row.drafts ? row.drafts.categoryIdFor(CalendarDataProvider, row.group) : ""
     }
     readonly property paletteEntry entry: {
         void CalendarDataProvider.categoriesRevision
@@ -180,7 +180,7 @@ Item {
                 width: parent.width
                 actions: row.categories
                 activeName: row.group
-                pendingNames: row.drafts.groupNames
+                pendingNames: row.drafts ? row.drafts.groupNames : []
                 onChosen: (name) => {
                     categoryMenu.close()
                     row.drafts.setGroup(row.index, name)
@@ -197,7 +197,7 @@ Item {
         Column {
             width: parent.width
             Repeater {
-                model: row.drafts.durationChoices
+                model: row.drafts ? row.drafts.durationChoices : []
                 delegate: MenuEntry {
                     required property var modelData
                     text: modelData.label

@@ -26,17 +26,17 @@ Item {
     }
 
     Row {
-        anchors.verticalCenter: parent.verticalCenter
+        height: meter.height
         spacing: 2
         Repeater {
             model: 14
             delegate: Rectangle {
                 required property int index
-                anchors.verticalCenter: parent.verticalCenter
+                y: (meter.height - height) / 2
                 width: 2
                 radius: 1
                 color: meter.color
-                height: meter.height * (meter.active ? LevelHistory.barHeight(history.values[index]) : 1)
+                height: meter.height * (meter.active ? history.barHeight(history.values[index]) : 1)
                 Behavior on height { NumberAnimation { duration: 150 } }
             }
         }

@@ -38,6 +38,7 @@ Item {
         opacity: composer.covered ? 0 : 1
         scale: composer.covered ? 0.98 : 1
         enabled: !composer.covered
+        visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
         Behavior on scale { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
 

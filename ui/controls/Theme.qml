@@ -68,7 +68,7 @@ QtObject {
     // The assistant's surfaces.
     readonly property color actionMark: "#4ec9b0"
     readonly property color typingDot: "#9ca3af"
-    readonly property color userBubble: Qt.rgba(0.79, 0.66, 0.96, 0.14)
+    readonly property color userBubble: "#262236"
     readonly property color sheetLayer: "transparent"
 
     // The logo mark.
