@@ -18,7 +18,6 @@ Item {
 
     readonly property real barHeight: Math.max(expanded ? 108 : 56, content.implicitHeight + 2 * padding)
     readonly property real padding: expanded ? 14 : 10
-    readonly property list<real> curve: [0.2, 0.8, 0.2, 1, 1, 1]
 
     height: barHeight
     opacity: sheetOpen ? 0 : 1
@@ -26,7 +25,7 @@ Item {
     visible: opacity > 0
     transform: Translate { y: bar.sheetOpen ? 16 : 0; Behavior on y { NumberAnimation { duration: 300 } } }
     Behavior on opacity { NumberAnimation { duration: 300 } }
-    Behavior on height { NumberAnimation { duration: 400; easing.type: Easing.BezierSpline; easing.bezierCurve: bar.curve } }
+    Behavior on height { NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
 
     function collapse() {
         if (field.editor.activeFocus)
@@ -54,6 +53,9 @@ Item {
             field.editor.forceActiveFocus()
     }
 
+    // The compact bar hands its focus on once the focus change is over.
+    Timer { id: expandSoon; interval: 0; onTriggered: bar.expand() }
+
     // Where the focus goes when the bar collapses.
     Item { id: focusSink; activeFocusOnTab: false }
 
@@ -62,7 +64,7 @@ Item {
         radius: bar.expanded ? 22 : 28
         color: Theme.panelRaised
         border.color: bar.expanded ? Theme.borderStrong : Theme.border
-        Behavior on radius { NumberAnimation { duration: 400; easing.type: Easing.BezierSpline; easing.bezierCurve: bar.curve } }
+        Behavior on radius { NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
     }
 
     Item {
@@ -75,8 +77,8 @@ Item {
         scale: bar.covered ? 0.98 : 1
         enabled: !bar.covered
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
-        Behavior on scale { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
+        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
+        Behavior on scale { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
 
         GrowingField {
             id: field
@@ -90,7 +92,7 @@ Item {
             onSubmitted: bar.send()
             editor.onActiveFocusChanged: {
                 if (field.editor.activeFocus && bar.compact)
-                    Qt.callLater(bar.expand)
+                    expandSoon.start()
             }
         }
 
@@ -147,6 +149,6 @@ Item {
         recorder: bar.recorder
         opacity: bar.covered ? 1 : 0
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
+        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
     }
 }

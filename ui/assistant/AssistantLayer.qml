@@ -12,7 +12,6 @@ Item {
     property string seedText
     property string initialText
     readonly property bool compact: placement.compact
-    readonly property list<real> curve: [0.2, 0.8, 0.2, 1, 1, 1]
 
     z: Theme.layerAssistantSheet
 
@@ -72,8 +71,8 @@ Item {
         width: AssistantGeometry.barWidth(areaWidth, compact)
         x: layer.contentArea.x + areaWidth - AssistantGeometry.barRight(areaWidth, compact) - width
         y: layer.contentArea.y + layer.contentArea.height - AssistantGeometry.barBottom(compact) - height
-        Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: layer.curve } }
-        Behavior on width { NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: layer.curve } }
+        Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+        Behavior on width { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
         onSendRequested: (text) => {
             layer.seedText = text
             layer.openSheet()

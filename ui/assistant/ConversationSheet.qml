@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Orvalo
 
 // The conversation with Mavi: a sheet that slides up from the bottom edge
@@ -19,7 +18,6 @@ FocusScope {
     signal seedConsumed()
     signal initialConsumed()
 
-    readonly property list<real> curve: [0.2, 0.8, 0.2, 1, 1, 1]
     readonly property real areaWidth: parent ? parent.width : 0
     readonly property real areaHeight: parent ? parent.height : 0
 
@@ -28,9 +26,9 @@ FocusScope {
     x: areaWidth - AssistantGeometry.sheetRight(areaWidth, compact) - width
     y: isOpen ? areaHeight - height : areaHeight
     visible: isOpen || slide.running
-    Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: sheet.curve } }
-    Behavior on width { NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: sheet.curve } }
-    Behavior on y { NumberAnimation { id: slide; duration: 420; easing.type: Easing.BezierSpline; easing.bezierCurve: sheet.curve } }
+    Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+    Behavior on width { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+    Behavior on y { NumberAnimation { id: slide; duration: 420; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
 
     Accessible.role: Accessible.Dialog
     Accessible.name: "Conversa com a Mavi"
@@ -107,12 +105,13 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             IconButton {
+                id: historyButton
                 iconName: "history"
                 tooltip: "Histórico de conversas"
                 iconColor: sheet.historyOpen ? Theme.focus : Theme.textMuted
                 background: Rectangle {
                     radius: height / 2
-                    color: sheet.historyOpen ? Theme.focusSoft : parent.hovered ? Theme.tintHover : "transparent"
+                    color: sheet.historyOpen ? Theme.focusSoft : historyButton.hovered ? Theme.tintHover : "transparent"
                 }
                 onClicked: sheet.historyOpen = !sheet.historyOpen
             }
@@ -196,8 +195,8 @@ FocusScope {
             visible: sheet.historyOpen || drawerSlide.running
             conversation: sheet.conversation
             onChosen: sheet.historyOpen = false
-            Behavior on x { NumberAnimation { id: drawerSlide; duration: 260; easing.type: Easing.BezierSpline; easing.bezierCurve: sheet.curve } }
-            Behavior on opacity { NumberAnimation { duration: 260; easing.type: Easing.BezierSpline; easing.bezierCurve: sheet.curve } }
+            Behavior on x { NumberAnimation { id: drawerSlide; duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+            Behavior on opacity { NumberAnimation { duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
         }
     }
 }

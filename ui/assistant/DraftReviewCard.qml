@@ -15,13 +15,12 @@ Item {
     signal approve(var drafts)
     signal discard()
 
-    implicitHeight: draftModel.count === 0 ? removedText.implicitHeight : frame.implicitHeight
+    implicitHeight: card.draftModel.count === 0 ? removedText.implicitHeight : frame.implicitHeight
 
     // The owner calls this when the approval has ended, whatever its outcome.
     function approvalEnded() { card.approving = false }
 
-    DraftReviewModel {
-        id: draftModel
+    readonly property DraftReviewModel draftModel: DraftReviewModel {
         initialDrafts: card.initialDrafts
     }
     CategoryActions {
@@ -32,7 +31,7 @@ Item {
 
     Text {
         id: removedText
-        visible: draftModel.count === 0
+        visible: card.draftModel.count === 0
         width: parent.width
         text: "Todas as tarefas foram removidas."
         color: Theme.textMuted
@@ -44,7 +43,7 @@ Item {
 
     Rectangle {
         id: frame
-        visible: draftModel.count > 0
+        visible: card.draftModel.count > 0
         width: parent.width
         implicitHeight: column.implicitHeight + 24
         radius: 14
@@ -71,10 +70,10 @@ Item {
             }
 
             Repeater {
-                model: draftModel
+                model: card.draftModel
                 delegate: DraftRow {
                     width: column.width
-                    drafts: draftModel
+                    drafts: card.draftModel
                     categories: categoryActions
                     disabled: card.disabled
                 }
@@ -120,10 +119,10 @@ Item {
                         border.color: approveButton.visualFocus ? Theme.light : "transparent"
                     }
                     onClicked: {
-                        if (card.disabled || card.approving || draftModel.count === 0)
+                        if (card.disabled || card.approving || card.draftModel.count === 0)
                             return
                         card.approving = true
-                        card.approve(draftModel.editedDrafts())
+                        card.approve(card.draftModel.editedDrafts())
                     }
                 }
                 OutlineButton {

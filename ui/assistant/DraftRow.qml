@@ -168,9 +168,10 @@ Item {
         id: categoryMenu
         parent: groupButton
         y: groupButton.height + 4
-        width: Math.max(170, implicitContentWidth + 12)
-        height: Math.min(implicitHeight, 14 * Theme.rem)
-        contentItem: Flickable {
+        width: 200
+        Flickable {
+            width: parent.width
+            height: Math.min(picker.implicitHeight, 14 * Theme.rem - 12)
             clip: true
             contentHeight: picker.implicitHeight
             implicitHeight: picker.implicitHeight

@@ -87,11 +87,13 @@ Item {
             follow.restart()
         }
         NumberAnimation { id: follow; target: list; property: "contentY"; duration: 260; easing.type: Easing.OutCubic }
-        onCountChanged: Qt.callLater(followEnd)
-        onContentHeightChanged: if (follow.running) Qt.callLater(followEnd)
+        // Once the view has laid the change out.
+        Timer { id: followSoon; interval: 0; onTriggered: list.followEnd() }
+        onCountChanged: followSoon.restart()
+        onContentHeightChanged: if (follow.running) followSoon.restart()
         Connections {
             target: area.conversation
-            function onIsSendingChanged() { Qt.callLater(list.followEnd) }
+            function onIsSendingChanged() { followSoon.restart() }
         }
     }
 }

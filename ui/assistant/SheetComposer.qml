@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Orvalo
 
 // The sheet's composer: the growing field, the microphone and send, covered
@@ -39,8 +38,8 @@ Item {
         scale: composer.covered ? 0.98 : 1
         enabled: !composer.covered
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
-        Behavior on scale { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
+        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
+        Behavior on scale { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
 
         GrowingField {
             id: field
@@ -95,6 +94,6 @@ Item {
         recorder: composer.recorder
         opacity: composer.covered ? 1 : 0
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
+        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
     }
 }

@@ -110,7 +110,7 @@ class ConversationState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool hasMoreConversations READ hasMoreConversations NOTIFY historyPageChanged)
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
     // The suggested replies of the last message when it is Mavi's.
-    Q_PROPERTY(QStringList quickReplies READ quickReplies NOTIFY quickRepliesChanged)
+    Q_PROPERTY(QList<QString> quickReplies READ quickReplies NOTIFY quickRepliesChanged)
 
 public:
     static constexpr int kPageSize = 20;
