@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Orvalo
 
 // The input docked on the calendar page into which the user unloads what is
