@@ -165,13 +165,7 @@ int main(int argc, char *argv[])
 
     options.transcribeUrl = parser.value(QStringLiteral("transcribe-url"));
     if (!options.transcribeUrl.isEmpty()) {
-        const QUrl url(options.transcribeUrl, QUrl::StrictMode);
-        // The key travels with every upload, so plain http is for a backend on this machine.
-        const bool loopback =
-            QHostAddress(url.host()).isLoopback() || url.host() == QLatin1String("localhost");
-        if (!url.isValid() || url.host().isEmpty() ||
-            !(url.scheme() == QLatin1String("https") ||
-              (url.scheme() == QLatin1String("http") && loopback)))
+        if (!orvalo::service::transcribeUrlAllowed(QUrl(options.transcribeUrl, QUrl::StrictMode)))
             usage(parser, QStringLiteral("--transcribe-url needs an https URL (http only on "
                                          "loopback)"));
     }

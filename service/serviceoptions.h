@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 namespace orvalo::service {
@@ -54,5 +55,16 @@ struct ServiceOptions
     // The assistant's "now"; the real clock when unset.
     std::function<qint64()> clock;
 };
+
+// The key travels with every upload, so plain http is only for a transcription
+// backend on this machine.
+inline bool transcribeUrlAllowed(const QUrl &url)
+{
+    const bool loopback =
+        QHostAddress(url.host()).isLoopback() || url.host() == QLatin1String("localhost");
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("https") ||
+            (url.scheme() == QLatin1String("http") && loopback));
+}
 
 } // namespace orvalo::service

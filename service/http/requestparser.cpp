@@ -170,13 +170,15 @@ RequestParser::State RequestParser::readHead(QByteArray &input, qsizetype *pos)
     if (!m_requestLineChecked && !isTokenChar(rest.front()) && rest.front() != '\r')
         return fail(400, kMalformed);
     m_state = State::Head;
+    const qsizetype end = rest.indexOf("\r\n\r\n");
     // A line end without its CR would be read as one by some and not by others.
-    for (qsizetype i = rest.indexOf('\n'); i >= 0; i = rest.indexOf('\n', i + 1)) {
-        if (i == 0 || rest.at(i - 1) != '\r')
+    // Only the head's: the body that arrived with it is bytes, not lines.
+    const QByteArrayView headPart = end < 0 ? rest : rest.first(end + 4);
+    for (qsizetype i = headPart.indexOf('\n'); i >= 0; i = headPart.indexOf('\n', i + 1)) {
+        if (i == 0 || headPart.at(i - 1) != '\r')
             return fail(400, kMalformed);
     }
 
-    const qsizetype end = rest.indexOf("\r\n\r\n");
     if (!m_requestLineChecked) {
         const qsizetype lineEnd = rest.indexOf("\r\n");
         const QByteArrayView line = lineEnd < 0 ? rest : rest.first(lineEnd);

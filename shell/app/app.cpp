@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -117,6 +118,28 @@ private:
 
 } // namespace
 
+namespace {
+
+// Voice notes need a speech-to-text backend; the embedded service takes the
+// same one the standalone service does, from the environment.
+void readTranscriptionSettings(orvalo::service::ServiceOptions &options)
+{
+    const QString url = qEnvironmentVariable("ORVALO_TRANSCRIBE_URL");
+    if (url.isEmpty())
+        return;
+    if (!orvalo::service::transcribeUrlAllowed(QUrl(url, QUrl::StrictMode))) {
+        std::fprintf(stderr, "Warning: ORVALO_TRANSCRIBE_URL ignored: it needs https (http only "
+                             "on loopback)\n");
+        return;
+    }
+    options.transcribeUrl = url;
+    options.transcribeKey = qEnvironmentVariable("ORVALO_TRANSCRIBE_KEY");
+    if (const QString model = qEnvironmentVariable("ORVALO_TRANSCRIBE_MODEL"); !model.isEmpty())
+        options.transcribeModel = model;
+}
+
+} // namespace
+
 int run(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
@@ -141,6 +164,7 @@ int run(int argc, char **argv)
         orvalo::service::ServiceOptions options;
         options.databaseUrl =
             QStringLiteral("sqlite:") + QDir(dataDir).filePath(QStringLiteral("planning.sqlite"));
+        readTranscriptionSettings(options);
         embedded.begin(options);
     }
 

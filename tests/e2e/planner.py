@@ -25,12 +25,12 @@ def free_port():
 class Service:
     """orvalo-service on loopback with a temporary database."""
 
-    def __init__(self, binary, folder):
+    def __init__(self, binary, folder, extra=()):
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
         self.proc = subprocess.Popen(
             [binary, "--listen", f"127.0.0.1:{self.port}",
-             "--database", "sqlite:" + os.path.join(folder, "planning.sqlite")],
+             "--database", "sqlite:" + os.path.join(folder, "planning.sqlite"), *extra],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.token = None
         end = time.monotonic() + 20
@@ -69,9 +69,10 @@ class Service:
             self.proc.kill()
 
 
-def start_app(app, home, api_base):
+def start_app(app, home, api_base, env=None):
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-               XDG_CONFIG_HOME=os.path.join(home, "config"), ORVALO_API_BASE=api_base)
+               XDG_CONFIG_HOME=os.path.join(home, "config"), ORVALO_API_BASE=api_base,
+               **(env or {}))
     return subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 

@@ -215,6 +215,13 @@ private slots:
         QCOMPARE(chunked.status, 201);
         QCOMPARE(chunked.array().first()["title"].toString(), "em partes");
 
+        // A body with bare line ends, in the same write as its head.
+        const QByteArray lines = "{\"tasks\":\n[{\"title\":\"linhas\",\"group\":\"G\"}]\n}";
+        client.send("POST /tasks HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
+                    token.toLatin1() + "\r\nContent-Length: " + QByteArray::number(lines.size()) +
+                    "\r\n\r\n" + lines);
+        QCOMPARE(client.readReply().status, 201);
+
         // A client that waits for "100 Continue" before sending its body.
         const QByteArray body = R"({"tasks":[{"title":"depois","group":"G"}]})";
         client.send("POST /tasks HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
@@ -223,7 +230,7 @@ private slots:
         QCOMPARE(client.readReply().status, 100);
         client.send(body);
         QCOMPARE(client.readReply().status, 201);
-        QCOMPARE(taskCount(), before + 2);
+        QCOMPARE(taskCount(), before + 3);
 
         // HTTP/1.0 gets its answer and the connection closes after it.
         RawClient old(m_service->baseUrl());

@@ -72,6 +72,12 @@ QtObject {
     readonly property color maviEnd: "#8f7bd8"
     readonly property color maviGlow: Qt.rgba(0.88, 0.44, 0.61, 0.45)
 
+    // The assistant's surfaces.
+    readonly property color actionMark: "#4ec9b0"
+    readonly property color typingDot: "#9ca3af"
+    readonly property color userBubble: "#262236"
+    readonly property color sheetLayer: "transparent"
+
     // The logo mark.
     readonly property color logoLight: "#a795e0"
     readonly property color logoMiddle: "#7a5fd0"

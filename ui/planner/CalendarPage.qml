@@ -75,6 +75,7 @@ Item {
         }
 
         ColumnLayout {
+            id: mainColumn
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
@@ -89,14 +90,7 @@ Item {
                 settings: settings
             }
 
-            // The assistant bar.
-            Placeholder {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.preferredHeight: 56
-                text: "A Mavi, sua assistente de planejamento, vai morar aqui: escreva ou fale o que tem pra fazer e ela encaixa no seu dia."
-            }
+            // The assistant bar floats over this column (AssistantLayer below).
 
             // The time grid ("Calendário"): 80 % of the width for one day,
             // else 32 px from each side.
@@ -132,5 +126,12 @@ Item {
                 }
             }
         }
+    }
+
+    // The assistant bar, and the sheet on its layer.
+    AssistantLayer {
+        anchors.fill: parent
+        page: page
+        contentArea: mainColumn
     }
 }

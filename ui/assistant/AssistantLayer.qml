@@ -1,0 +1,98 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvalo
+
+// Mavi on the calendar page: the bar over the bottom of the page's content
+// column, and the conversation sheet on its own layer over the window.
+Item {
+    id: layer
+    required property CalendarPageController page
+    required property Item contentArea
+    property bool sheetOpen: false
+    property string seedText
+    property string initialText
+    readonly property bool compact: placement.compact
+
+    z: Theme.layerAssistantSheet
+
+    function openSheet() { layer.sheetOpen = true }
+    function closeSheet() {
+        if (!layer.sheetOpen)
+            return
+        layer.sheetOpen = false
+        bar.takeFocus()
+    }
+
+    ConversationState {
+        id: conversation
+        services: WindowServices
+        store: CalendarDataProvider
+        onChange: layer.page.reloadAfterAssistant()
+    }
+    AssistantPlacement {
+        id: placement
+        page: layer.page
+    }
+    VoiceRecorder {
+        id: barRecorder
+        services: WindowServices
+        onTranscript: (text) => {
+            layer.seedText = text
+            layer.openSheet()
+        }
+        onFailed: (message) => ToastProvider.showError(message)
+    }
+    VoiceRecorder {
+        id: sheetRecorder
+        services: WindowServices
+    }
+    Connections {
+        target: MaviChat
+        function onRequested(text: string) {
+            if (text !== "")
+                layer.seedText = text
+            layer.openSheet()
+        }
+    }
+
+    // Under the open sheet: a press anywhere else closes it.
+    MouseArea {
+        anchors.fill: parent
+        enabled: layer.sheetOpen
+        onPressed: layer.closeSheet()
+    }
+
+    AssistantBar {
+        id: bar
+        readonly property real areaWidth: layer.contentArea.width
+        compact: layer.compact
+        sheetOpen: layer.sheetOpen
+        recorder: barRecorder
+        width: AssistantGeometry.barWidth(areaWidth, compact)
+        x: layer.contentArea.x + areaWidth - AssistantGeometry.barRight(areaWidth, compact) - width
+        y: layer.contentArea.y + layer.contentArea.height - AssistantGeometry.barBottom(compact) - height
+        Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+        Behavior on width { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+        onSendRequested: (text) => {
+            layer.seedText = text
+            layer.openSheet()
+        }
+        onExpandRequested: (text) => {
+            layer.initialText = text
+            layer.openSheet()
+        }
+    }
+
+    ConversationSheet {
+        id: sheet
+        conversation: conversation
+        recorder: sheetRecorder
+        isOpen: layer.sheetOpen
+        compact: layer.compact
+        seedText: layer.seedText
+        initialText: layer.initialText
+        onCloseRequested: layer.closeSheet()
+        onSeedConsumed: layer.seedText = ""
+        onInitialConsumed: layer.initialText = ""
+    }
+}
