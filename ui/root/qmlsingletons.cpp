@@ -4,6 +4,7 @@
 #include "ui/root/router.h"
 #include "ui/root/windowcontext.h"
 #include "ui/state/authprovider.h"
+#include "ui/state/mavichat.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/state/toastprovider.h"
 #include "ui/state/userprovider.h"
@@ -47,6 +48,11 @@ UserProvider *UserProvider::create(QQmlEngine *qml, QJSEngine *)
 TaskDragProvider *TaskDragProvider::create(QQmlEngine *qml, QJSEngine *)
 {
     return windowOwned(qml, &WindowContext::taskDrag);
+}
+
+MaviChat *MaviChat::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::maviChat);
 }
 
 CalendarDataProvider *CalendarDataProvider::create(QQmlEngine *qml, QJSEngine *)

@@ -10,6 +10,7 @@
 #include "ui/root/rootgates.h"
 #include "ui/root/router.h"
 #include "ui/state/authprovider.h"
+#include "ui/state/mavichat.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/state/toastprovider.h"
 #include "ui/state/userprovider.h"
@@ -56,6 +57,7 @@ WindowContext::WindowContext(Window window, QObject *parent)
          &m_services->google, [this](const QString &message) { m_toasts->showError(message); }},
         this);
     m_taskDrag = new TaskDragProvider(this);
+    m_maviChat = new MaviChat(m_events, this);
     m_gates = new AppGates(*m_authProvider, *m_userProvider, this);
     m_windowServices =
         new WindowServices({*m_services, *m_localSettings, *m_events, *m_taskWindowService}, this);
@@ -65,6 +67,7 @@ WindowContext::~WindowContext()
 {
     delete m_windowServices;
     delete m_gates;
+    delete m_maviChat;
     delete m_taskDrag;
     delete m_calendarData;
     delete m_userProvider;

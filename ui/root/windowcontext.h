@@ -19,6 +19,7 @@ class ApiClient;
 class AppGates;
 class AudioService;
 class AuthProvider;
+class MaviChat;
 class AuthStorage;
 class CalendarDataProvider;
 class Router;
@@ -78,6 +79,7 @@ public:
     UserProvider *userProvider() const { return m_userProvider; }
     CalendarDataProvider *calendarData() const { return m_calendarData; }
     TaskDragProvider *taskDrag() const { return m_taskDrag; }
+    MaviChat *maviChat() const { return m_maviChat; }
     AppGates *gates() const { return m_gates; }
     WindowServices *windowServices() const { return m_windowServices; }
 
@@ -98,6 +100,7 @@ private:
     UserProvider *m_userProvider = nullptr;
     CalendarDataProvider *m_calendarData = nullptr;
     TaskDragProvider *m_taskDrag = nullptr;
+    MaviChat *m_maviChat = nullptr;
     AppGates *m_gates = nullptr;
     WindowServices *m_windowServices = nullptr;
 };
