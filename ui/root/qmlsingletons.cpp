@@ -10,6 +10,7 @@
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/timer/audioservice.h"
+#include "ui/timer/notificationservice.h"
 
 namespace orvalo::ui {
 namespace {
@@ -57,6 +58,11 @@ CalendarDataProvider *CalendarDataProvider::create(QQmlEngine *qml, QJSEngine *)
 AudioService *AudioService::create(QQmlEngine *qml, QJSEngine *)
 {
     return windowOwned(qml, &WindowContext::audioService);
+}
+
+NotificationService *NotificationService::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::notificationService);
 }
 
 WindowServices *WindowServices::create(QQmlEngine *qml, QJSEngine *)
