@@ -258,8 +258,9 @@ void TaskTimer::publish()
         // not drawn.
         ring = phase == Phase::Completed
                    ? 1.0
-                   : std::round(ringFraction(left, m_record->totalDuration) * kRingCircumference) /
-                         kRingCircumference;
+                   : std::min(1.0, std::round(ringFraction(left, m_record->totalDuration) *
+                                              kRingCircumference) /
+                                       kRingCircumference);
     }
     if (phase != m_phase) {
         m_phase = phase;
