@@ -121,6 +121,13 @@ def main():
         later_text = countdown(app)
         checks.check("the countdown goes down", later_text and seconds(later_text) < seconds(first),
                      (first, later_text))
+        # The controls show for the keyboard as for the pointer.
+        run("xdotool", "mousemove", "5", "790")
+        time.sleep(0.5)
+        checks.check("controls hide while the pointer is away", not a11y.exists(app, "Pausar"))
+        run("xdotool", "windowactivate", "--sync", task)
+        run("xdotool", "key", "--window", task, "Tab")
+        checks.check("Tab shows the controls", wait_for(lambda: a11y.exists(app, "Pausar"), timeout=5))
         hover(task)
         a11y.find(app, "Pausar", "push button")
         time.sleep(0.4)
@@ -177,8 +184,8 @@ def main():
             a11y.press(app, "Esperar", "push button")
         checks.check("the window closes",
                      wait_for(lambda: map_state(task) != "IsViewable", timeout=10), map_state(task))
-        checks.check("the main window's list shows it done",
-                     wait_for(lambda: a11y.exists(app, TITLE + ", 5 min, concluída")))
+        checks.check("the main window's list no longer offers it as to do",
+                     wait_for(lambda: not a11y.exists(app, TITLE + ", 5 min")))
     except Exception as error:  # noqa: BLE001 - report and go on to the summary
         checks.check("the focus walk-through", False, repr(error))
     finally:

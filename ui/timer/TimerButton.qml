@@ -14,6 +14,8 @@ AbstractButton {
     property real diameter: 48
     property bool accent: false
     property bool busy: false
+    readonly property color ink: accent ? Theme.textOnLight
+                                        : hovered || activeFocus ? Theme.text : Theme.textMuted
 
     implicitWidth: diameter
     implicitHeight: diameter
@@ -30,17 +32,14 @@ AbstractButton {
 
     contentItem: Item {
         Shape {
-            id: glyph
             visible: !control.busy
             anchors.centerIn: parent
             width: 24
             height: 24
             scale: control.diameter / 48
-            readonly property color ink: control.accent ? Theme.textOnLight
-                                                        : control.hovered || control.activeFocus ? Theme.text : Theme.textMuted
             ShapePath {
-                strokeColor: control.iconFilled ? "transparent" : glyph.ink
-                fillColor: control.iconFilled ? glyph.ink : "transparent"
+                strokeColor: control.iconFilled ? "transparent" : control.ink
+                fillColor: control.iconFilled ? control.ink : "transparent"
                 strokeWidth: 2
                 capStyle: ShapePath.RoundCap
                 joinStyle: ShapePath.RoundJoin
