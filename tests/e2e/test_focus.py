@@ -126,7 +126,7 @@ def main():
         time.sleep(0.5)
         checks.check("controls hide while the pointer is away", not a11y.exists(app, "Pausar"))
         run("xdotool", "windowactivate", "--sync", task)
-        run("xdotool", "key", "--window", task, "Tab")
+        run("xdotool", "key", "Tab")
         checks.check("Tab shows the controls", wait_for(lambda: a11y.exists(app, "Pausar"), timeout=5))
         hover(task)
         a11y.find(app, "Pausar", "push button")

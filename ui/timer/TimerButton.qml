@@ -14,9 +14,14 @@ AbstractButton {
     property real diameter: 48
     property bool accent: false
     property bool busy: false
+    // Hidden by transparency, not by visibility: Tab still reaches it, and
+    // its own opacity is what screen readers go by.
+    property bool shown: true
     readonly property color ink: accent ? Theme.textOnLight
                                         : hovered || activeFocus ? Theme.text : Theme.textMuted
 
+    opacity: shown ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 200 } }
     implicitWidth: diameter
     implicitHeight: diameter
     focusPolicy: Qt.StrongFocus

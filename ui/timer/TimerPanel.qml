@@ -96,10 +96,8 @@ Column {
     Item {
         width: content.width
         height: content.controlsShown ? 72 : 0
-        opacity: content.controlsShown ? 1 : 0
         clip: true
         Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-        Behavior on opacity { NumberAnimation { duration: 200 } }
 
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -110,6 +108,7 @@ Column {
                 tooltip: "Reiniciar timer"
                 iconPath: content.restartPath
                 diameter: 48
+                shown: content.controlsShown
                 onClicked: content.timer.restart()
             }
             TimerButton {
@@ -120,6 +119,7 @@ Column {
                 iconFilled: paused
                 diameter: 64
                 accent: true
+                shown: content.controlsShown
                 enabled: content.timer.phase === TaskTimer.Running || paused
                 onClicked: content.timer.togglePause()
             }
@@ -129,6 +129,7 @@ Column {
                 iconPath: content.completePath
                 diameter: 48
                 busy: content.timer.completing
+                shown: content.controlsShown
                 enabled: !content.timer.completing && content.timer.phase !== TaskTimer.Completed
                 onClicked: content.timer.complete()
             }
