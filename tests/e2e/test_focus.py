@@ -37,6 +37,23 @@ def countdown(app, need_showing=True):
     return None
 
 
+def app_of(proc, timeout=20.0):
+    """The accessibility root of this process: a restarted app may find the
+    old one still listed for a moment."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                if app is not None and app.name == "Orvalo" and app.get_process_id() == proc.pid:
+                    return app
+            except Exception:
+                continue
+        time.sleep(0.2)
+    raise TimeoutError("the app is not on the accessibility bus")
+
+
 def seconds(text):
     parts = [int(p) for p in text.split(":")]
     return parts[-1] + 60 * parts[-2] + (3600 * parts[0] if len(parts) == 3 else 0)
@@ -105,7 +122,7 @@ def main():
                 .isoformat().replace("+00:00", "Z")})
 
         proc = planner.start_app(app_path, home, service.base)
-        app = a11y.app_root()
+        app = app_of(proc)
         planner.sign_in(app)
         start_from_list(app)
 
@@ -151,7 +168,7 @@ def main():
         frozen = countdown(app)
         outputs.append(planner.stop_app(proc))
         proc = planner.start_app(app_path, home, service.base)
-        app = a11y.app_root()
+        app = app_of(proc)
         find_named_prefix(app, TITLE + ",", timeout=30)
         task = wait_for(lambda: windows_named("Tarefa Ativa"))[0]
         # Only the interface opens the task window; mapped from outside it
