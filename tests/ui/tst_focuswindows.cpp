@@ -454,6 +454,10 @@ private slots:
         now = now.addSecs(-30 * 60);
         syncWait(watcher.evaluate());
         QVERIFY(!stored());
+        // The meeting is current again, but it began before the page
+        // opened: still no notice for it.
+        QTest::qWait(100);
+        QVERIFY(shown("Reunião de equipe").isEmpty());
     }
 
     void signingOutClosesTheTaskWindow()

@@ -74,8 +74,11 @@ void CurrentItemWatcher::startWhenReady()
     if (!m_store->hasLoadedTasks() && m_store->tasksError().isEmpty())
         return;
     m_started = true;
+    m_startedAt = now();
     m_timer.start();
-    evaluate();
+    // After the item list has been rebuilt from what just loaded.
+    QMetaObject::invokeMethod(
+        this, [this] { evaluate(); }, Qt::QueuedConnection);
 }
 
 void CurrentItemWatcher::evaluateLater()
@@ -96,7 +99,11 @@ QCoro::Task<void> CurrentItemWatcher::evaluate()
         co_return;
     const std::optional<CurrentItem> current = findCurrentItem(m_items->records(), now());
     const QString id = current ? current->item.id : QString();
-    if (m_evaluated && !id.isEmpty() && id != m_previousId && m_notifications) {
+    // Only an item that begins while the page is open is news: not the one
+    // under way when it opened, even if it arrives with a later load
+    // (standalone events, Google's).
+    if (m_evaluated && !id.isEmpty() && id != m_previousId && m_notifications &&
+        current->item.start >= m_startedAt) {
         auto shown = m_notifications->notify(current->item.title, startNoticeBody(current->item));
         Q_UNUSED(shown);
     }

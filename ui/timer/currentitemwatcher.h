@@ -70,6 +70,7 @@ private:
     Clock m_clock;
     QTimer m_timer;
     bool m_started = false;
+    QDateTime m_startedAt;
     bool m_evaluationQueued = false;
     bool m_evaluated = false;
     QString m_previousId;
