@@ -12,10 +12,11 @@ import time
 import accessibility as a11y
 import planner
 import pyatspi
-from desktop import Checks, geometry, map_state, run, wait_for, windows_named
+from desktop import Checks, geometry, map_state, net_wm_state, run, wait_for, windows_named
 
 TITLE = "Escrever relatório"
 NEXT = "Revisar contrato"
+SHORT = "Ligar para o banco"
 COUNTDOWN = re.compile(r"^(\d+:)?\d\d:\d\d$|^\d+ min$|^\d+h( \d+m)?$")
 
 
@@ -86,10 +87,19 @@ def find_named_prefix(app, prefix, timeout=15):
     raise TimeoutError(f"no showing node named {prefix!r}…")
 
 
-def start_from_list(app):
-    row = find_named_prefix(app, TITLE + ",")
-    hover_node(row)
-    a11y.press(app, "Iniciar tarefa")
+def start_from_list(app, title=TITLE):
+    """Its play button shows while the pointer is on the row; a list that
+    reloads meanwhile makes the row anew, so try again."""
+    for attempt in range(3):
+        row = find_named_prefix(app, title + ",")
+        run("xdotool", "mousemove", "5", "790")
+        hover_node(row)
+        try:
+            a11y.press(app, "Iniciar tarefa", timeout=5)
+            return
+        except TimeoutError:
+            if attempt == 2:
+                raise
 
 
 def task_status(service, title):
@@ -110,7 +120,8 @@ def main():
         service.onboarded_user()
         created = service.call("POST", "/tasks", {"tasks": [
             {"title": TITLE, "group": "Trabalho", "type": "standard", "estimate": 5, "status": "ToDo"},
-            {"title": NEXT, "group": "Trabalho", "type": "standard", "estimate": 30, "status": "ToDo"}]})
+            {"title": NEXT, "group": "Trabalho", "type": "standard", "estimate": 30, "status": "ToDo"},
+            {"title": SHORT, "group": "Casa", "type": "standard", "estimate": 1, "status": "ToDo"}]})
         now = datetime.datetime.now().astimezone()
         later = now + datetime.timedelta(hours=1)
         has_next = later.date() == now.date()
@@ -201,8 +212,32 @@ def main():
             a11y.press(app, "Esperar", "push button")
         checks.check("the window closes",
                      wait_for(lambda: map_state(task) != "IsViewable", timeout=10), map_state(task))
+        # Closing the task window hid the whole app; the user brings it back.
+        for window in windows_named("Orvalo"):
+            run("wmctrl", "-i", "-a", window)
+        wait_for(lambda: all("HIDDEN" not in net_wm_state(w) for w in windows_named("Orvalo")), timeout=5)
+        find_named_prefix(app, SHORT + ",")
         checks.check("the main window's list no longer offers it as to do",
                      wait_for(lambda: not a11y.exists(app, TITLE + ", 5 min")))
+
+        # A minute's task runs out; more time starts the ring again.
+        start_from_list(app, SHORT)
+        wait_for(lambda: map_state(task) == "IsViewable")
+        checks.check("a minute's task counts from 01:00", wait_for(lambda: countdown(app)) in ("01:00", "00:59"),
+                     countdown(app))
+        a11y.find(app, "tempo esgotado", timeout=90)
+        a11y.find(app, "15min", "push button")
+        hover(task)
+        a11y.find(app, "Pausar").queryAction().doAction(0)
+        time.sleep(0.5)
+        checks.check("time up: Pausar does nothing",
+                     a11y.exists(app, "tempo esgotado") and not a11y.exists(app, "pausado"))
+        time.sleep(0.5)
+        window_shot(task, os.path.join(shots, "task-window-time-up.png"))
+        a11y.press(app, "15min", "push button")
+        a11y.find(app, "restante")
+        checks.check("more time counts 15 minutes", wait_for(lambda: countdown(app) == "15 min", timeout=5),
+                     countdown(app))
     except Exception as error:  # noqa: BLE001 - report and go on to the summary
         checks.check("the focus walk-through", False, repr(error))
     finally:

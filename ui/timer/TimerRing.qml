@@ -15,11 +15,27 @@ Item {
     width: 176
     height: 176
 
-    // Counting down moves the arc a pixel at a time, undrawn between ticks;
-    // only a jump glides.
-    Behavior on shown {
-        enabled: ring.timer.ringEases
-        NumberAnimation { duration: 1000; easing.type: Easing.Linear }
+    // Counting down steps the arc a pixel at a time, nothing drawn between
+    // ticks; only a ring that grows glides, over a second.
+    NumberAnimation {
+        id: glide
+        target: ring
+        property: "shown"
+        duration: 1000
+        easing.type: Easing.Linear
+    }
+    Connections {
+        target: ring.timer
+        function onRingChanged() {
+            glide.stop()
+            if (ring.timer.ringEases) {
+                glide.from = ring.shown
+                glide.to = ring.timer.ring
+                glide.start()
+            } else {
+                ring.shown = ring.timer.ring
+            }
+        }
     }
 
     Shape {
@@ -35,7 +51,7 @@ Item {
             PathAngleArc { centerX: 88; centerY: 88; radiusX: 83; radiusY: 83; startAngle: 0; sweepAngle: 360 }
         }
         ShapePath {
-            strokeColor: ring.shown > 0 ? (ring.completed ? Theme.success : Theme.timerRing) : "transparent"
+            strokeColor: ring.shown > 0.001 ? (ring.completed ? Theme.success : Theme.timerRing) : "transparent"
             strokeWidth: 10
             fillColor: "transparent"
             capStyle: ring.shown < 1 ? ShapePath.RoundCap : ShapePath.FlatCap

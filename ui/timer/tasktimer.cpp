@@ -271,9 +271,9 @@ void TaskTimer::publish()
         emit timeTextChanged();
     }
     if (ring != m_ring) {
-        // A countdown moves the arc a pixel at a time; only a jump (a
-        // restart, more time, another task) is eased.
-        m_ringEases = std::abs(ring - m_ring) * kRingCircumference > 2.5;
+        // Counting down steps the arc, undrawn between ticks; only a ring
+        // that grows (a restart, more time, another task) glides.
+        m_ringEases = ring > m_ring;
         m_ring = ring;
         emit ringChanged();
     }
