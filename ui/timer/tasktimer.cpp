@@ -139,8 +139,8 @@ void TaskTimer::listen()
                         readSecondsDisplay();
                         publish();
                     } else if (key == kActiveTaskKey) {
-                        // Removed (at sign-out): nothing is
-                        // counted down, nor announced, any more.
+                        // Removed at sign-out: nothing is counted
+                        // down, nor announced, any more.
                         if (!m_services->settings().item(key))
                             forgetRecord();
                         else
