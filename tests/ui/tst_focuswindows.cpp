@@ -329,8 +329,8 @@ private slots:
         {
             TaskTimer reopened;
             reopened.setClock([&now] { return now; });
-            reopened.setServices(m_task->windowServices());
             reopened.setNotifications(m_task->notificationService());
+            reopened.setServices(m_task->windowServices());
             QCOMPARE(reopened.phase(), TaskTimer::Phase::TimeUp);
         }
 
