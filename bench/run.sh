@@ -6,7 +6,7 @@ build=$(cd "${1:-build}" && pwd)
 shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 
-cmake --build "$build" --target orvalo orvalo-minimal-window orvalo-store-bench >/dev/null
+cmake --build "$build" --target orvalo orvalo-service orvalo-minimal-window orvalo-store-bench >/dev/null
 
 echo "== start-up, memory and idle cost against a minimal Qt Quick window (virtual desktop)"
 ORVALO_DESKTOP_SCREEN=1920x1200x24 "$here/../tests/e2e/run-in-desktop.sh" \

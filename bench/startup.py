@@ -22,9 +22,12 @@ import threading
 import time
 from typing import Callable, Optional
 
+import calendarseed
+
 BACKENDS = {"OpenGL": {}, "software": {"QT_QUICK_BACKEND": "software"}}
 MEMORY_AFTER_S = 5.0
 IDLE_WINDOW_S = 10.0
+SETTLE_S = 2.0
 
 
 @dataclasses.dataclass
@@ -129,7 +132,8 @@ def idle_figures(subject, backend, breakdown):
     run = Running(subject, backend)
     try:
         run.wait_settled()
-        run.sleep_until(MEMORY_AFTER_S)
+        # What follows the settle line (a fade, the first layout) is not idle.
+        run.sleep_until(max(MEMORY_AFTER_S, time.monotonic() - run.started + SETTLE_S))
         pss = run.pss_kib() / 1024
         mapping = run.pss_by_mapping() if breakdown else {}
         ticks, t0 = run.cpu_ticks(), time.monotonic()
@@ -230,13 +234,20 @@ def main():
     build, runs = os.path.abspath(args[0]), int(args[1]) if len(args) > 1 else 5
     breakdown = "--breakdown" in sys.argv
     baseline = Subject("minimal window", [os.path.join(build, "bin", "orvalo-minimal-window")])
+    app = os.path.join(build, "bin", "orvalo")
+    service = os.path.join(build, "bin", "orvalo-service")
     subjects = [
-        Subject("app (welcome)", [os.path.join(build, "bin", "orvalo")]),
+        Subject("app (welcome)", [app]),
+        # A signed-in user's week of 500 items (250 tasks with a slot, 250
+        # events) and 300 tasks in 10 categories, on the 7-day grid.
+        Subject("app (calendar page)", [app], prepare=lambda home: calendarseed.seed(service, home),
+                settle="calendar-loaded"),
     ]
     geometry = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
     m = re.search(r"dimensions:\s*(\S+)", geometry)
     print(f"screen {m.group(1) if m else '?'}, {os.cpu_count()} cores, OpenGL renderer: {gl_renderer(baseline)}")
-    print(f"first paint: median of {runs} fresh starts; PSS {MEMORY_AFTER_S:.0f} s after start; "
+    print(f"first paint: median of {runs} fresh starts; PSS {MEMORY_AFTER_S:.0f} s after start "
+          f"(or {SETTLE_S:.0f} s after the screen is up, if later); "
           f"CPU over the {IDLE_WINDOW_S:.0f} s after that")
     figures, mappings = measure([baseline] + subjects, runs, breakdown)
     print(table(baseline, subjects, figures))

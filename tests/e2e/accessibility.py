@@ -74,10 +74,20 @@ def exists(app, name):
         return False
 
 
+def activate(node):
+    """Runs the control's Press action (some controls list SetFocus first)."""
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    for wanted in ("Press", "Toggle"):
+        if wanted in names:
+            action.doAction(names.index(wanted))
+            return
+    action.doAction(0)
+
+
 def press(app, name, role=None, timeout=10.0):
     node = find(app, name, role, timeout, need_enabled=True)
-    action = node.queryAction()
-    action.doAction(0)
+    activate(node)
     return node
 
 

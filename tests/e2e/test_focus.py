@@ -228,7 +228,7 @@ def main():
         a11y.find(app, "tempo esgotado", timeout=90)
         a11y.find(app, "15min", "push button")
         hover(task)
-        a11y.find(app, "Pausar").queryAction().doAction(0)
+        a11y.activate(a11y.find(app, "Pausar"))
         time.sleep(0.5)
         checks.check("time up: Pausar does nothing",
                      a11y.exists(app, "tempo esgotado") and not a11y.exists(app, "pausado"))

@@ -10,10 +10,27 @@ Rectangle {
     id: backdrop
     color: Theme.appBackground
 
-    // The gradient is drawn as a circle in a shape stretched vertically by
-    // `squash`, then scaled back, which makes the circle the ellipse.
+    readonly property bool drawsGeometry: GraphicsInfo.api !== GraphicsInfo.Software
+
+    // With a graphics API (software OpenGL included) the glow is a mesh of
+    // interpolated colours: a gradient shader over the whole window would
+    // be re-run on every frame any animation draws.
+    EllipseGlow {
+        anchors.fill: parent
+        visible: backdrop.drawsGeometry
+        innerColor: Theme.overlayTop
+        outerColor: Theme.appBackground
+        center: Qt.point(backdrop.width / 2, -0.1 * backdrop.height)
+        radiusX: 0.68 * 1.3 * backdrop.width
+        radiusY: 0.68 * backdrop.height
+    }
+
+    // The software scene graph repaints only what changed, and draws no
+    // custom geometry: there the gradient is a circle in a shape stretched
+    // vertically by `squash`, then scaled back, which makes it the ellipse.
     Shape {
         id: ellipse
+        visible: !backdrop.drawsGeometry
         readonly property real rx: 1.3 * backdrop.width
         readonly property real squash: backdrop.height > 0 ? rx / backdrop.height : 1
         width: backdrop.width

@@ -5,7 +5,9 @@ import Orvalo
 
 // One line of a dropdown: a text, an optional mark that it is the current
 // choice, and a tooltip that names it on the accessibility bus when set.
-ItemDelegate {
+// A MenuItem, not a plain delegate: Qt 6.4's controls put their own role on
+// the accessibility bus over the one set here.
+MenuItem {
     id: entry
     property bool current: false
     property string tooltip
@@ -15,8 +17,9 @@ ItemDelegate {
     leftPadding: 10
     rightPadding: 10
     hoverEnabled: true
+    indicator: null
+    arrow: null
     focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.MenuItem
     Accessible.name: text
     Accessible.description: tooltip
     Accessible.onPressAction: clicked()

@@ -81,7 +81,7 @@ QtObject {
     // Endless ambient animations (breathing, rings) step at this pace
     // rather than every display frame: without a GPU a frame redraws the
     // whole window.
-    readonly property int ambientFrameMs: 80
+    readonly property int ambientFrameMs: 250
 
     // Stacking layers
     readonly property int layerDragStrip: 10

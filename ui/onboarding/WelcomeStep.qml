@@ -39,13 +39,10 @@ Column {
             }
             // ... then "orvalo-halo-breathe" for as long as it shows: a
             // 5 s in-out swell, stepped at the ambient pace.
-            Timer {
-                property real elapsed: 0
-                interval: Theme.ambientFrameMs
-                repeat: true
-                running: !appear.running && halo.visible
-                onTriggered: {
-                    elapsed = (elapsed + interval) % 5000
+            AmbientClock {
+                active: !appear.running
+                period: 5000
+                onTick: elapsed => {
                     const half = elapsed < 2500 ? elapsed / 2500 : 2 - elapsed / 2500
                     const eased = half < 0.5 ? 2 * half * half : 1 - 2 * (1 - half) * (1 - half)
                     halo.opacity = (0.5 + 0.1 * eased) * 0.3

@@ -15,11 +15,11 @@ AbstractButton {
     property real size: 10
     property bool alignRight: false
 
-    // The store's colour wins over the one handed in.
-    readonly property string currentColor: {
-        void CalendarDataProvider.categoriesRevision
-        return CalendarDataProvider.storedColor(dot.categoryId) || dot.storedColor
-    }
+    // The store's colour wins over the one handed in. The revision is read
+    // in the condition so that the binding follows every category change
+    // (a bare `void` read is compiled away, and its dependency with it).
+    readonly property string currentColor: CalendarDataProvider.categoriesRevision < 0 ? ""
+        : CalendarDataProvider.storedColor(dot.categoryId) || dot.storedColor
     readonly property paletteEntry entry: CategoryPalette.colorOf(categoryId, name, currentColor)
 
     enabled: categoryId !== ""

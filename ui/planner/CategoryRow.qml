@@ -30,14 +30,15 @@ FocusScope {
 
     HoverHandler { id: hover }
 
-    // The normal line.
-    AbstractButton {
+    // The normal line (a MenuItem for its role on the accessibility bus).
+    MenuItem {
         id: line
+        indicator: null
+        arrow: null
         visible: !row.editing && !row.confirming
         anchors.fill: parent
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
-        Accessible.role: Accessible.MenuItem
         Accessible.name: row.name + (row.pending ? ", nova" : "")
         Accessible.onPressAction: row.chosen(row.name)
         Keys.onReturnPressed: row.chosen(row.name)

@@ -4,7 +4,7 @@ import Orvalo
 
 // The eight durations: 5 min (a quick task) to 3h.
 MenuPopup {
-    id: menu
+    id: dropdown
     required property TaskListController controller
     property int current: 5
     signal chosen(int minutes)
@@ -13,14 +13,14 @@ MenuPopup {
     Column {
         width: parent.width
         Repeater {
-            model: menu.controller.durationChoices
+            model: dropdown.controller.durationChoices
             delegate: MenuEntry {
                 required property var modelData
                 text: modelData.label
-                current: modelData.minutes === menu.current
+                current: modelData.minutes === dropdown.current
                 onClicked: {
-                    menu.close()
-                    menu.chosen(modelData.minutes)
+                    dropdown.close()
+                    dropdown.chosen(modelData.minutes)
                 }
             }
         }

@@ -96,10 +96,9 @@ Column {
         CategoryColorDot {
             visible: entry.showCategory
             anchors.verticalCenter: parent.verticalCenter
-            categoryId: {
-                void CalendarDataProvider.categoriesRevision
-                return entry.controller.entryCategoryId()
-            }
+            // Read the revision in the condition: the binding then follows
+            // category changes.
+            categoryId: CalendarDataProvider.categoriesRevision < 0 ? "" : entry.controller.entryCategoryId()
             name: entry.controller.entryCategory
             actions: entry.categories
         }

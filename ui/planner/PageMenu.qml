@@ -5,7 +5,7 @@ import Orvalo
 // "Menu": the Google link, the introduction, the settings, support and
 // signing out.
 MenuPopup {
-    id: menu
+    id: dropdown
     required property CalendarPageController page
     required property PendingNotice notice
     width: 260
@@ -17,27 +17,27 @@ MenuPopup {
             text: CalendarDataProvider.googleConnected ? "Agendas do Google" : "Conectar Google"
             tooltip: CalendarDataProvider.googleConnected ? "Gerenciar agendas do Google" : "Conectar Google Agenda"
             onClicked: {
-                menu.close()
+                dropdown.close()
                 if (CalendarDataProvider.googleConnected)
-                    menu.notice.show("Agendas do Google", "Aqui você vai escolher quais agendas do Google aparecem no calendário.")
+                    dropdown.notice.show("Agendas do Google", "Aqui você vai escolher quais agendas do Google aparecem no calendário.")
                 else
-                    menu.page.connectGoogle()
+                    dropdown.page.connectGoogle()
             }
         }
         MenuEntry {
             text: "Rever apresentação"
             tooltip: "Rever a apresentação"
             onClicked: {
-                menu.close()
-                menu.notice.show("Apresentação", "A apresentação do Orvalo em dois quadros vai aparecer aqui.")
+                dropdown.close()
+                dropdown.notice.show("Apresentação", "A apresentação do Orvalo em dois quadros vai aparecer aqui.")
             }
         }
         MenuEntry {
             text: "Configurações"
             tooltip: "Editar janela do dia e pausas"
             onClicked: {
-                menu.close()
-                menu.notice.show("Configurações", "Aqui você vai ajustar a janela do seu dia, as pausas e o timer.")
+                dropdown.close()
+                dropdown.notice.show("Configurações", "Aqui você vai ajustar a janela do seu dia, as pausas e o timer.")
             }
         }
         MenuEntry {
@@ -65,7 +65,7 @@ MenuPopup {
         MenuEntry {
             text: "Sair"
             onClicked: {
-                menu.close()
+                dropdown.close()
                 AuthProvider.signOut()
             }
         }

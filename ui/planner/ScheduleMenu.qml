@@ -5,7 +5,7 @@ import Orvalo
 // "Agendar para": today, tomorrow, next Monday, or a typed day; the task
 // takes the first free slot of that day.
 MenuPopup {
-    id: menu
+    id: dropdown
     required property TaskListController controller
     required property string taskId
     property bool typing: false
@@ -33,22 +33,22 @@ MenuPopup {
                 required property var modelData
                 text: modelData.label
                 onClicked: {
-                    menu.close()
-                    menu.controller.scheduleOn(menu.taskId, modelData.date)
+                    dropdown.close()
+                    dropdown.controller.scheduleOn(dropdown.taskId, modelData.date)
                 }
             }
         }
         Rectangle { width: parent.width; height: 1; color: Theme.separator }
         MenuEntry {
-            visible: !menu.typing
+            visible: !dropdown.typing
             text: "Outra data…"
             onClicked: {
-                menu.typing = true
+                dropdown.typing = true
                 dateField.forceActiveFocus()
             }
         }
         Row {
-            visible: menu.typing
+            visible: dropdown.typing
             width: parent.width
             spacing: 6
             FormField {
@@ -66,9 +66,9 @@ MenuPopup {
                 text: "Ok"
                 enabled: dateField.text.trim() !== ""
                 onClicked: {
-                    if (menu.controller.scheduleOnTyped(menu.taskId, dateField.text)) {
+                    if (dropdown.controller.scheduleOnTyped(dropdown.taskId, dateField.text)) {
                         dateField.text = ""
-                        menu.close()
+                        dropdown.close()
                     }
                 }
             }

@@ -91,43 +91,11 @@ FocusScope {
             spacing: 8
 
             // Completion toggle, always shown.
-            AbstractButton {
+            CompletionToggle {
                 id: toggle
-                width: 20
-                height: 20
                 anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.StrongFocus
-                readonly property string tip: row.completed ? "Desmarcar como concluída" : "Marcar como concluída"
-                Accessible.role: Accessible.CheckBox
-                Accessible.name: tip
-                Accessible.checkable: true
-                Accessible.checked: row.completed
-                Accessible.onPressAction: row.controller.toggleComplete(row.taskId)
-                Accessible.onToggleAction: row.controller.toggleComplete(row.taskId)
-                Keys.onSpacePressed: row.controller.toggleComplete(row.taskId)
-                Keys.onReturnPressed: row.controller.toggleComplete(row.taskId)
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
-                ToolTip.text: tip
-                hoverEnabled: true
-                onClicked: row.controller.toggleComplete(row.taskId)
-                contentItem: Item {}
-                background: Rectangle {
-                    radius: 10
-                    color: row.completed ? Theme.successSolid : "transparent"
-                    border.color: toggle.visualFocus ? Theme.focus
-                                : row.completed ? Theme.successSolid
-                                : toggle.hovered ? Theme.textMuted : Theme.textFaint
-                    border.width: 1.5
-                    Icon {
-                        anchors.centerIn: parent
-                        visible: row.completed
-                        name: "check"
-                        size: 14
-                        strokeWidth: 2.4
-                        color: Theme.textOnLight
-                    }
-                }
+                done: row.completed
+                onRequested: row.controller.toggleComplete(row.taskId)
             }
 
             // The title, or its editor.

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <cmath>
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcPage, "orvalo.calendar")
 
@@ -28,6 +29,18 @@ const QLocale &brazil()
 int wholeMinutes(const QDateTime &start, const QDateTime &end)
 {
     return int(std::lround(double(start.msecsTo(end)) / 60000.0));
+}
+
+// `make bench` measures the page once its data is there, and waits for
+// this line to know when.
+void announceLoadedForBenchmark(const CalendarDataProvider &store)
+{
+    static bool announced = !qEnvironmentVariableIsSet("ORVALO_BENCH_FIRST_FRAME");
+    if (announced || !store.hasLoadedTasks())
+        return;
+    announced = true;
+    std::printf("calendar-loaded\n");
+    std::fflush(stdout);
 }
 
 QCoro::Task<bool> nothing()
@@ -60,8 +73,10 @@ void CalendarPageController::setStore(CalendarDataProvider *store)
     if (store) {
         connect(store, &CalendarDataProvider::tasksErrorChanged, this,
                 &CalendarPageController::offlineChanged);
-        connect(store, &CalendarDataProvider::hasLoadedTasksChanged, this,
-                &CalendarPageController::loadingChanged);
+        connect(store, &CalendarDataProvider::hasLoadedTasksChanged, this, [this] {
+            announceLoadedForBenchmark(*m_store);
+            emit loadingChanged();
+        });
         connect(store, &CalendarDataProvider::hasLoadedGoogleChanged, this,
                 &CalendarPageController::loadingChanged);
         store->ensureLoaded();

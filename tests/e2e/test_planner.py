@@ -1,0 +1,157 @@
+"""A signed-in user runs the backlog from the task list: creates a task,
+sizes it, schedules it for today, completes one, and renames and recolours
+a category. Every change must reach the planning service."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import accessibility as a11y
+from desktop import Checks, screenshot, wait_for
+from planner import Service, sign_in, start_app, stop_app
+
+
+def row(app, title, timeout=10.0):
+    """The task row whose accessible name starts with the title."""
+    end = time.monotonic() + timeout
+    while True:
+        for node in a11y._walk(app):
+            try:
+                if node.name.startswith(title + ", ") and node.getRoleName() == "list item" \
+                        and a11y.showing(node):
+                    return node
+            except Exception:
+                continue
+        if time.monotonic() > end:
+            raise TimeoutError(f"no task row {title!r}")
+        time.sleep(0.2)
+
+
+def starting_with(app, prefix, role, timeout=10.0):
+    end = time.monotonic() + timeout
+    while True:
+        for node in a11y._walk(app):
+            try:
+                if node.name.startswith(prefix) and node.getRoleName() == role and a11y.showing(node):
+                    return node
+            except Exception:
+                continue
+        if time.monotonic() > end:
+            raise TimeoutError(f"no {role} starting with {prefix!r}")
+        time.sleep(0.2)
+
+
+def act(node):
+    a11y.activate(node)
+
+
+def centre_colour(node, path):
+    """The colour on screen at the middle of a control, as "#rrggbb"."""
+    import pyatspi
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    screenshot(path)
+    out = subprocess.run(["convert", path, "-crop", f"1x1+{box.x + box.width // 2}+{box.y + box.height // 2}",
+                          "-format", "#%[hex:p{0,0}]", "info:"], capture_output=True, text=True).stdout
+    return out.strip().lower()[:7]
+
+
+def key(*names):
+    subprocess.run(["xdotool", "key", *names], check=True)
+
+
+def main():
+    app_path, service_path, shots = sys.argv[1], sys.argv[2], sys.argv[3]
+    checks = Checks()
+    folder = tempfile.mkdtemp(prefix="orvalo-e2e-planner-")
+    shot = lambda name: screenshot(os.path.join(shots, f"planner-{name}.png"))
+    service = Service(service_path, folder)
+    proc = None
+    output = ""
+    try:
+        service.onboarded_user()
+        service.call("POST", "/categories", {"name": "Casa", "color": "green"})
+        service.call("POST", "/tasks", {"tasks": [
+            {"title": "Comprar pão", "group": "Casa", "estimate": 15},
+            {"title": "Regar as plantas", "group": "Casa", "estimate": 5, "type": "quick"}]})
+
+        def task(title):
+            for t in service.call("GET", "/tasks/schedules"):
+                if t["title"] == title:
+                    return t
+            return None
+
+        proc = start_app(app_path, os.path.join(folder, "home"), service.base)
+        app = a11y.app_root()
+        sign_in(app)
+        row(app, "Comprar pão", timeout=20)
+        shot("page")
+        checks.check("the backlog is listed under its category",
+                     a11y.exists(app, "Casa, 0 de 2"))
+
+        # A new task through the "Nova tarefa" form.
+        a11y.press(app, "Criar nova tarefa")
+        a11y.type_into(app, "Nome da nova tarefa...", "Ligar para o banco")
+        shot("new-task-form")
+        key("Return")
+        checks.check("a task made in the form reaches the service",
+                     wait_for(lambda: task("Ligar para o banco") is not None, timeout=10))
+        key("Escape")
+        row(app, "Ligar para o banco")
+
+        # Sizing a task through its duration menu.
+        act(starting_with(row(app, "Comprar pão"), "Duração", "push button"))
+        a11y.press(app, "1h", "menu item")
+        checks.check("a new duration reaches the service",
+                     wait_for(lambda: (task("Comprar pão") or {}).get("estimate") == 60, timeout=10))
+
+        # Scheduling it for today: it takes a free slot of today. The
+        # button shows while the row has the pointer or the keyboard focus.
+        starting_with(row(app, "Comprar pão"), "Duração", "push button").queryComponent().grabFocus()
+        act(a11y.find(row(app, "Comprar pão"), "Agendar no calendário"))
+        act(starting_with(app, "Hoje, ", "menu item"))
+        checks.check("scheduling for today gives the task a slot on the service",
+                     wait_for(lambda: (task("Comprar pão") or {}).get("schedule") is not None, timeout=10))
+
+        # Completing another.
+        act(a11y.find(row(app, "Regar as plantas"), "Marcar como concluída", "check box"))
+        checks.check("completing a task reaches the service",
+                     wait_for(lambda: (task("Regar as plantas") or {}).get("status") == "Completed", timeout=10))
+        checks.check("the completed row says so",
+                     wait_for(lambda: row(app, "Regar as plantas").name.endswith(", concluída"), timeout=5))
+
+        # Renaming and recolouring the category.
+        act(starting_with(app, "Casa, ", "push button"))
+        a11y.type_into(app, "Nome da categoria", "")
+        key("ctrl+a")
+        subprocess.run(["xdotool", "type", "--delay", "20", "Lar"], check=True)
+        key("Return")
+
+        def category(name):
+            return next((c for c in service.call("GET", "/categories") if c["name"] == name), None)
+        checks.check("a renamed category reaches the service",
+                     wait_for(lambda: category("Lar") is not None and category("Casa") is None, timeout=10))
+        checks.check("the tasks follow their category's new name",
+                     wait_for(lambda: (task("Comprar pão") or {}).get("group") == "Lar", timeout=10))
+        dot = a11y.press(app, "Mudar cor da categoria")
+        a11y.press(app, "Cor purple")
+        checks.check("a new colour reaches the service",
+                     wait_for(lambda: (category("Lar") or {}).get("color") == "purple", timeout=10))
+        probe = os.path.join(shots, "planner-probe.png")
+        checks.check("the category's dot takes the new colour",
+                     wait_for(lambda: centre_colour(dot, probe) == "#a855f7", timeout=5),
+                     centre_colour(dot, probe))
+        shot("after-edits")
+    except Exception as error:  # a control that never appeared, a dead app
+        checks.check("the walk finished", False, repr(error))
+    finally:
+        if proc:
+            output = stop_app(proc)
+        service.stop()
+    if checks.failed:
+        print(output[-4000:])
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
