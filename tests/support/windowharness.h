@@ -86,6 +86,8 @@ public:
     orvalo::ui::AuthProvider &auth() { return *m_context->authProvider(); }
     orvalo::ui::CalendarDataProvider &store() { return *m_context->calendarData(); }
     orvalo::shell::SessionState &session() { return m_session; }
+    // The shell's task window, which the task-window commands show, hide and size.
+    QQuickWindow &taskWindow() { return *m_taskWindow; }
     // The links the window asked the shell to open.
     const QStringList &openedUrls() const { return m_bridge.opened; }
 

@@ -32,6 +32,14 @@ Item {
         rangeEnd: page.googleRangeEnd
     }
 
+    // Keeps an open task window on the calendar item in progress.
+    CurrentItemWatcher {
+        items: page.items
+        store: CalendarDataProvider
+        services: WindowServices
+        notifications: NotificationService
+    }
+
     PendingNotice { id: notice }
     SettingsDialog { id: settings }
 

@@ -11,6 +11,7 @@
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/timer/audioservice.h"
+#include "ui/timer/notificationservice.h"
 
 namespace orvalo::ui {
 namespace {
@@ -63,6 +64,11 @@ CalendarDataProvider *CalendarDataProvider::create(QQmlEngine *qml, QJSEngine *)
 AudioService *AudioService::create(QQmlEngine *qml, QJSEngine *)
 {
     return windowOwned(qml, &WindowContext::audioService);
+}
+
+NotificationService *NotificationService::create(QQmlEngine *qml, QJSEngine *)
+{
+    return windowOwned(qml, &WindowContext::notificationService);
 }
 
 WindowServices *WindowServices::create(QQmlEngine *qml, QJSEngine *)

@@ -2,28 +2,53 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Orvalo
 
-// The floating timer panel. With no active task it shows its empty state.
-Item {
+// The floating timer: one panel, the window sized to it, nothing drawn
+// around it. The panel shows the active task, the next task once one is
+// done, or that there is none.
+FocusScope {
     id: screen
+
+    readonly property bool controlsShown: hover.hovered || screen.activeFocus
+
+    TaskTimer {
+        id: timer
+        services: WindowServices
+        audio: AudioService
+        notifications: NotificationService
+        windowShown: screen.Window.visibility !== Window.Hidden && screen.Window.visibility !== Window.Minimized
+        windowActive: screen.Window.active
+    }
+
+    HoverHandler { id: hover }
 
     Rectangle {
         id: panel
-        width: parent.width
-        height: 168
+        width: 260
+        height: Math.ceil(body.implicitHeight)
         radius: 16
         color: Theme.taskPanel
         border.color: Theme.hairline
         border.width: 1
+        onHeightChanged: timer.reportPanelHeight(height)
+        Component.onCompleted: timer.reportPanelHeight(height)
 
-        WindowDragStrip {
-            anchors { top: parent.top; left: parent.left; right: parent.right }
-            height: 24
+        BoundLoader {
+            id: body
+            width: parent.width
+            fill: false
+            sourceComponent: timer.nextTaskShown ? nextPanel
+                             : timer.phase === TaskTimer.Empty ? emptyPanel : timerPanel
         }
+    }
 
+    Component { id: timerPanel; TimerPanel { timer: timer; controlsShown: screen.controlsShown } }
+    Component { id: nextPanel; NextTaskPanel { timer: timer } }
+    Component {
+        id: emptyPanel
         Column {
-            anchors.centerIn: parent
+            bottomPadding: 24
             spacing: 10
-
+            WindowDragStrip { width: parent.width; height: 24 }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "sem tarefa ativa"
@@ -31,12 +56,12 @@ Item {
                 font.pixelSize: 12
                 font.letterSpacing: 1.5
                 font.capitalization: Font.AllUppercase
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
-            Text {
+            CountdownText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "--:--"
-                color: Theme.text
-                font.pixelSize: 44
             }
         }
     }

@@ -54,12 +54,15 @@ QJsonObject ActiveTaskRecord::toJson() const
                      {QStringLiteral("event_type"), eventType},
                      {QStringLiteral("category_id"), nullable(categoryId)},
                      {QStringLiteral("category_color"), nullable(categoryColor)},
-                     {QStringLiteral("start_time"), isoTimestamp(startTime)},
-                     {QStringLiteral("end_time"), isoTimestamp(endTime)},
                      {QStringLiteral("total_duration"), totalDuration},
                      {QStringLiteral("paused"), paused},
                      {QStringLiteral("remaining_ms"), double(remainingMs)},
                      {QStringLiteral("status"), status}};
+    // A record read back without one of its instants stays without it.
+    if (startTime.isValid())
+        json.insert(QStringLiteral("start_time"), isoTimestamp(startTime));
+    if (endTime.isValid())
+        json.insert(QStringLiteral("end_time"), isoTimestamp(endTime));
     if (completedAt)
         json.insert(QStringLiteral("completed_at"), isoTimestamp(*completedAt));
     return json;

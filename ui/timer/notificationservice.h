@@ -2,7 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace orvalo::platform {
 class DesktopNotifier;
@@ -15,8 +19,12 @@ namespace orvalo::ui {
 class NotificationService : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    QML_UNCREATABLE("one per window")
 public:
     explicit NotificationService(platform::DesktopNotifier *notifier, QObject *parent = nullptr);
+    static NotificationService *create(QQmlEngine *qml, QJSEngine *js);
 
     QString permission() const { return m_permission; }
 
