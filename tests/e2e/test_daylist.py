@@ -149,7 +149,12 @@ def main():
         for hour, title in hours:
             seed(service, title, "Trabalho", 60, (local(day, hour), local(day, hour + 1)))
 
-    proc = start_app(app_path, home, service.base)
+    # What the day offers depends on the hour: the app's clock starts at
+    # 10:00 today whenever the test runs (the service keeps the real one).
+    clock = {"LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
+             "FAKETIME": "@" + today.isoformat() + " 10:00:00",
+             "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_DONT_RESET": "1"}
+    proc = start_app(app_path, home, service.base, env=clock)
     output = ""
     try:
         subprocess.run(["xdotool", "mousemove", "0", "0"], check=False)

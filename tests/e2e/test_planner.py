@@ -1,6 +1,7 @@
 """A signed-in user runs the backlog from the task list: creates a task,
 sizes it, schedules it for today, completes one, and renames and recolours
 a category. Every change must reach the planning service."""
+import datetime
 import os
 import subprocess
 import sys
@@ -81,7 +82,12 @@ def main():
                     return t
             return None
 
-        proc = start_app(app_path, os.path.join(folder, "home"), service.base)
+        # "Hoje" looks for a free slot from now: the app's clock starts at
+        # 10:00 today whenever the test runs (the service keeps the real one).
+        clock = {"LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
+                 "FAKETIME": "@" + datetime.date.today().isoformat() + " 10:00:00",
+                 "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_DONT_RESET": "1"}
+        proc = start_app(app_path, os.path.join(folder, "home"), service.base, env=clock)
         app = a11y.app_root()
         sign_in(app)
         row(app, "Comprar pão", timeout=20)
