@@ -55,7 +55,7 @@ private slots:
         QTest::newRow("profile fetch failed")
             << false << true << false << false << false << View::Empty << none;
         QTest::newRow("refetching an onboarded profile")
-            << false << true << true << true << true << View::Empty << none;
+            << false << true << true << true << true << View::CalendarPage << none;
     }
 
     void gatesDecideWhatTheWindowShows()

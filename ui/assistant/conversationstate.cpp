@@ -168,7 +168,8 @@ void ConversationState::setStore(CalendarDataProvider *store)
 
 void ConversationState::componentComplete()
 {
-    loadFirstPage();
+    if (m_withHistory)
+        loadFirstPage();
 }
 
 void ConversationState::setToday(const QDate &today)

@@ -104,6 +104,8 @@ class ConversationState : public QObject, public QQmlParserStatus
     Q_PROPERTY(orvalo::ui::MessageListModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString activeId READ activeId NOTIFY activeIdChanged)
     Q_PROPERTY(bool previewMode READ previewMode CONSTANT)
+    // A panel without history (the first day's) never lists the conversations.
+    Q_PROPERTY(bool withHistory MEMBER m_withHistory NOTIFY dependenciesChanged)
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
@@ -201,6 +203,7 @@ private:
     bool m_isLoadingMore = false;
     bool m_hasMore = false;
     bool m_started = false;
+    bool m_withHistory = true;
     int m_page = 1;
     QString m_error;
     QStringList m_quickReplies;

@@ -10,6 +10,7 @@ Button {
     Keys.onEnterPressed: clicked()
     Accessible.onPressAction: clicked()
     property bool busy: false
+    property color fill: Theme.light
     rightPadding: 22
     topPadding: 11
     bottomPadding: 11
@@ -32,9 +33,9 @@ Button {
     }
     background: Rectangle {
         radius: 10
-        color: Theme.light
+        color: control.fill
         opacity: control.enabled ? (control.hovered ? 0.92 : 1) : 0.4
-        border.color: control.activeFocus ? Theme.focus : "transparent"
+        border.color: control.activeFocus ? (control.fill === Theme.focus ? Theme.light : Theme.focus) : "transparent"
         border.width: 2
     }
 }

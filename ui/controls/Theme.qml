@@ -75,6 +75,10 @@ QtObject {
     // The assistant's surfaces.
     readonly property color actionMark: "#4ec9b0"
     readonly property color typingDot: "#9ca3af"
+    readonly property color onboardingDot: "#7d8496"
+    readonly property color buildBarPink: "#e0709b"
+    readonly property color buildBarPeach: "#f6b98c"
+    readonly property color buildBarViolet: "#8f7bd8"
     readonly property color userBubble: "#262236"
     readonly property color sheetLayer: "transparent"
 

@@ -11,14 +11,36 @@ Backdrop {
 
     OnboardingFlow {
         id: flow
-        Component.onCompleted: start(overlay.initialStep)
+        Component.onCompleted: {
+            start(overlay.initialStep)
+            if (overlay.initialStep === OnboardingFlow.Name)
+                onboardingAnswers.resume()
+        }
     }
 
     OnboardingAnswers {
         id: onboardingAnswers
         services: WindowServices
         user: UserProvider
-        onPausesSaved: (error) => flow.error = error
+        onPausesSaved: (error) => {
+            if (error === "")
+                flow.forward(OnboardingFlow.Braindump)
+            else
+                flow.error = error
+        }
+    }
+
+    // The brain dump's conversation outlives its step: the approval it
+    // starts runs on while the day is being built.
+    ConversationState {
+        id: dumpConversation
+        withHistory: false
+        services: WindowServices
+        store: CalendarDataProvider
+    }
+    VoiceRecorder {
+        id: dumpRecorder
+        services: WindowServices
     }
 
     // Dragging the backdrop moves the window; it also keeps clicks and
@@ -56,6 +78,8 @@ Backdrop {
                 case OnboardingFlow.Phone: return phoneStep
                 case OnboardingFlow.Day: return dayStep
                 case OnboardingFlow.Pauses: return pausesStep
+                case OnboardingFlow.Braindump: return braindumpStep
+                case OnboardingFlow.Building: return buildingStep
                 default: return null
                 }
             }
@@ -109,8 +133,6 @@ Backdrop {
     }
     Component {
         id: pausesStep
-        // The conversation with Mavi follows here once it exists; until
-        // then saving keeps the user on this step.
         PausesStep {
             answers: onboardingAnswers
             onSaveRequested: (skip) => {
@@ -120,10 +142,26 @@ Backdrop {
         }
     }
     Component {
+        id: braindumpStep
+        BrainDumpStep {
+            conversation: dumpConversation
+            recorder: dumpRecorder
+            onDone: flow.forward(OnboardingFlow.Building)
+        }
+    }
+    Component {
+        id: buildingStep
+        BuildingStep {
+            answers: onboardingAnswers
+            onFailed: (error) => flow.error = error
+        }
+    }
+    Component {
         id: auth
         SignInStep {
             onSignedIn: {
                 UserProvider.refresh()
+                onboardingAnswers.resume()
                 flow.forward(OnboardingFlow.Name)
             }
             onBack: flow.back(OnboardingFlow.Welcome)

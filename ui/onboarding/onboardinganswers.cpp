@@ -8,11 +8,16 @@ namespace orvalo::ui {
 
 OnboardingAnswers::OnboardingAnswers(QObject *parent) : QObject(parent), m_pauses(this)
 {
-    m_pauses.reset({{QString(),
-                     QStringLiteral("Almoço"),
-                     QStringLiteral("12:00"),
-                     QStringLiteral("13:00"),
-                     {}}});
+    m_pauses.reset(defaultPauses());
+}
+
+QList<PauseListModel::Pause> OnboardingAnswers::defaultPauses()
+{
+    return {{QString(),
+             QStringLiteral("Almoço"),
+             QStringLiteral("12:00"),
+             QStringLiteral("13:00"),
+             {}}};
 }
 
 void OnboardingAnswers::attach(ServiceTables *services, UserProvider *user)
@@ -91,10 +96,10 @@ void OnboardingAnswers::savePhone()
     updateProfile(changes);
 }
 
-QCoro::Task<QString> OnboardingAnswers::save(bool markComplete)
+QCoro::Task<QString> OnboardingAnswers::save(bool markComplete, QString fallback)
 {
     if (!m_services)
-        co_return QStringLiteral("Erro ao salvar suas preferências");
+        co_return fallback;
     OnboardingRequest request;
     if (!m_dayStart.isEmpty())
         request.dayStartTime = m_dayStart;
@@ -122,7 +127,7 @@ QCoro::Task<QString> OnboardingAnswers::save(bool markComplete)
     }
     if (failure) {
         const QString message = failureMessage(failure);
-        co_return message.isEmpty() ? QStringLiteral("Erro ao salvar suas preferências") : message;
+        co_return message.isEmpty() ? fallback : message;
     }
     if (user && user->user()) {
         UserProfile profile = *user->user();
@@ -150,6 +155,77 @@ void OnboardingAnswers::savePauses(bool skip)
         if (self)
             emit self->pausesSaved(error);
     }(this);
+}
+
+void OnboardingAnswers::resume()
+{
+    if (m_resuming)
+        return;
+    m_resuming = true;
+    if (m_user)
+        m_profileWatch =
+            connect(m_user, &UserProvider::userChanged, this, &OnboardingAnswers::applyProfile);
+    applyProfile();
+    loadSavedPauses();
+}
+
+void OnboardingAnswers::applyProfile()
+{
+    if (!m_user || !m_user->user())
+        return;
+    const UserProfile &profile = *m_user->user();
+    disconnect(m_profileWatch);
+    // Signing up names the account after its e-mail; that is no first name.
+    const QString name = profile.name.trimmed();
+    if (m_firstName.isEmpty() && !name.isEmpty() && name != profile.email.section(u'@', 0, 0)) {
+        m_firstName = name;
+        emit firstNameChanged();
+    }
+    if (m_phone.isEmpty() && profile.phone)
+        setPhone(*profile.phone);
+    if (m_dayStart == u"07:00" && profile.startTime && !profile.startTime->isEmpty()) {
+        m_dayStart = profile.startTime->left(5);
+        emit dayStartChanged();
+    }
+    if (m_dayEnd == u"23:00" && profile.endTime && !profile.endTime->isEmpty()) {
+        m_dayEnd = profile.endTime->left(5);
+        emit dayEndChanged();
+    }
+}
+
+QCoro::Task<void> OnboardingAnswers::loadSavedPauses()
+{
+    if (!m_services)
+        co_return;
+    QPointer self(this);
+    QList<Routine> routines;
+    try {
+        auto listing = m_services->routine.list();
+        routines = co_await std::move(listing);
+    } catch (...) {
+        // The defaults stay; saving replaces whatever the service holds.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QList<PauseListModel::Pause> saved;
+    for (const Routine &routine : std::as_const(routines)) {
+        if (routine.kind != u"blocked" || !routine.startTime || !routine.endTime)
+            continue;
+        saved.append({routine.id, routine.name, routine.startTime->left(5),
+                      routine.endTime->left(5), routine.daysOfWeek});
+    }
+    const QList<PauseListModel::Pause> shown = m_pauses.pauses();
+    const QList<PauseListModel::Pause> initial = defaultPauses();
+    const bool untouched = shown.size() == initial.size() && shown.size() == 1 &&
+                           shown[0].name == initial[0].name &&
+                           shown[0].startTime == initial[0].startTime &&
+                           shown[0].endTime == initial[0].endTime && shown[0].daysOfWeek.isEmpty();
+    // The day window is saved together with the pauses: with it on the
+    // profile, an empty list means the pauses were skipped.
+    const bool savedBefore = m_user && m_user->user() && m_user->user()->startTime;
+    if (untouched && (!saved.isEmpty() || savedBefore))
+        m_pauses.reset(std::move(saved));
 }
 
 } // namespace orvalo::ui

@@ -53,8 +53,17 @@ public:
     Q_INVOKABLE void saveName();
     Q_INVOKABLE void savePhone();
     QCoro::Task<void> updateProfile(QJsonObject changes);
-    QCoro::Task<QString> save(bool markComplete);
+    // The sentence of the failure (the fallback when it has none), empty on
+    // success.
+    QCoro::Task<QString>
+    save(bool markComplete, QString fallback = QStringLiteral("Erro ao salvar suas preferências"));
     Q_INVOKABLE void savePauses(bool skip);
+
+    // A user who left the first day half-way starts again at its first
+    // step; the fields show what the service already holds instead of the
+    // defaults, unless something was typed meanwhile.
+    Q_INVOKABLE void resume();
+    QCoro::Task<void> loadSavedPauses();
 
 signals:
     void firstNameChanged();
@@ -67,6 +76,9 @@ signals:
     void pausesSaved(const QString &error);
 
 private:
+    void applyProfile();
+    static QList<PauseListModel::Pause> defaultPauses();
+
     QPointer<UserProvider> m_user;
     QPointer<WindowServices> m_windowServices;
     ServiceTables *m_services = nullptr;
@@ -76,6 +88,8 @@ private:
     QString m_dayEnd = QStringLiteral("23:00");
     PauseListModel m_pauses;
     bool m_saving = false;
+    bool m_resuming = false;
+    QMetaObject::Connection m_profileWatch;
 };
 
 } // namespace orvalo::ui

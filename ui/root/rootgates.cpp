@@ -9,7 +9,9 @@ AppGates::CalendarView AppGates::calendarGate(const SignInState &state)
 {
     if (state.authLoading)
         return CalendarView::Spinner;
-    if (state.signedIn && !state.profileLoading && state.hasProfile && state.onboarded)
+    // A refetch of a profile already held keeps the page: tearing it down
+    // would lose its state (the day the onboarding handed over, open dialogs).
+    if (state.signedIn && state.hasProfile && state.onboarded)
         return CalendarView::CalendarPage;
     return CalendarView::Empty;
 }

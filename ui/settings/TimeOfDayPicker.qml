@@ -48,6 +48,7 @@ Item {
         flat: true
         padding: 4
         Accessible.name: accessibleName
+        Accessible.onPressAction: half.clicked()
         Keys.onReturnPressed: clicked()
         contentItem: Text {
             text: half.text
@@ -101,6 +102,7 @@ Item {
                 width: ListView.view.width
                 text: (popup.kind === "minutes" ? ":" : "") + modelData
                 highlighted: current
+                Accessible.onPressAction: entry.clicked()
                 contentItem: Text {
                     text: entry.text
                     color: entry.current ? Theme.focus : Theme.text

@@ -1,0 +1,78 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvalo
+
+// The brain dump before the first message: a large field where Enter
+// starts a new line, the microphone and "Enviar".
+Column {
+    id: entry
+    required property VoiceRecorder recorder
+    property bool sending: false
+    property alias text: area.text
+    readonly property bool covered: recorder.state !== VoiceRecorder.Idle
+    signal send(string text)
+    spacing: 12
+
+    function submit() {
+        const text = area.text.trim()
+        if (text === "" || entry.sending)
+            return
+        area.text = ""
+        entry.send(text)
+    }
+
+    ScrollView {
+        id: scroller
+        width: parent.width
+        height: Math.max(150, Math.min(260, area.implicitHeight))
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        TextArea {
+            id: area
+            wrapMode: TextEdit.Wrap
+            placeholderText: "ex: amanhã tenho consulta às 10h, preciso terminar a proposta do Andrade, comprar presente da minha mãe e responder o Pedro…"
+            placeholderTextColor: Theme.textFaint
+            color: Theme.text
+            font.pixelSize: 16
+            padding: 14
+            Accessible.name: placeholderText
+            Accessible.role: Accessible.EditableText
+            background: Rectangle {
+                radius: 14
+                color: Theme.tintField
+                border.color: area.activeFocus ? Theme.borderStrong : Theme.border
+            }
+            Component.onCompleted: forceActiveFocus()
+        }
+    }
+
+    Item {
+        width: parent.width
+        height: 40
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            visible: !entry.covered
+            IconButton {
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "mic"
+                tooltip: "Gravar áudio"
+                implicitWidth: 36
+                implicitHeight: 36
+                enabled: !entry.sending
+                onClicked: entry.recorder.start()
+            }
+            PrimaryButton {
+                text: "Enviar"
+                enabled: area.text.trim() !== "" && !entry.sending
+                onClicked: entry.submit()
+            }
+        }
+        RecordingStrip {
+            anchors.fill: parent
+            visible: entry.covered
+            recorder: entry.recorder
+        }
+    }
+}
