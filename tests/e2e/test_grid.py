@@ -220,6 +220,15 @@ def main():
                          (start.hour, start.minute, int((end - start).total_seconds() // 60)) == (hour, 0, 45),
                          dropped)
 
+        # Its card dragged back onto "Sem data": off the calendar again.
+        card = a11y.find(app, f"Ler contrato, {hour:02d}:00 – {hour:02d}:45", "push button", timeout=10)
+        cx, cy, cw, ch = extents(card)
+        sx, sy, sw, sh = extents(a11y.find(app, "Sem data"))
+        press_drag(cx + cw // 3, cy + ch // 2, sx + sw // 2, sy + sh // 2, steps=16)
+        unscheduled = wait_until(lambda: not (task_named(service, "Ler contrato") or {}).get("schedule"))
+        checks.check("a card dragged onto \"Sem data\" leaves the calendar", unscheduled,
+                     task_named(service, "Ler contrato"))
+
         # The same week in three days and in one.
         for label, shot in (("3 dias", "grid-3-days.png"), ("1 dia", "grid-1-day.png")):
             a11y.press(app, "Número de dias exibidos")

@@ -231,6 +231,38 @@ private slots:
         QTRY_COMPARE(m_page->items()->item(taskId)->start, at(7));
         QTRY_COMPARE(card(taskId)->y, 7 * 72.0);
     }
+
+    // A task card moved out of the grid turns into a task drag (for the
+    // list's "Sem data"); an event's card stays a move.
+    void aTaskCardLeavingTheGridIsHandedOff()
+    {
+        NewTask seed;
+        seed.title = "Ler contrato";
+        const QString taskId = syncWait(services().task.createTasks({seed})).first();
+        NewSchedule slot;
+        slot.taskId = taskId;
+        slot.start = at(9);
+        slot.end = at(10, 30);
+        syncWait(services().schedule.createSchedule(slot));
+        syncWait(m_store->refetchTasks());
+        QTRY_VERIFY(card(taskId));
+        const QString updatedAt = serviceTask("Ler contrato")->schedule->updatedAt;
+
+        QCOMPARE(m_grid->handOff().id, QString()); // nothing pressed
+        const grid::Card placed = *card(taskId);
+        m_grid->press(placed.x + 10, placed.y + 30);
+        m_grid->drag(placed.x + 10, placed.y + 30 + 72);
+        QCOMPARE(m_page->items()->item(taskId)->start, at(10));
+        const DraggedTask dragged = m_grid->handOff();
+        QCOMPARE(dragged.id, taskId);
+        QVERIFY(!dragged.scheduleId.isEmpty());
+        QCOMPARE(dragged.scheduleDurationMs, 90 * 60 * 1000.0);
+        QCOMPARE(m_page->items()->item(taskId)->start, at(9));
+        QVERIFY(m_grid->tooltipText().isEmpty());
+        // The press is over: a release saves nothing.
+        QCOMPARE(m_grid->release(placed.x + 10, placed.y + 30 + 72), QString());
+        QCOMPARE(serviceTask("Ler contrato")->schedule->updatedAt, updatedAt);
+    }
 };
 
 QTEST_MAIN(TestGridActions)

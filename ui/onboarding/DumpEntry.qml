@@ -29,14 +29,24 @@ Column {
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
         TextArea {
             id: area
+            // The example is long: it wraps, which the field's own placeholder does not.
+            readonly property string example: "ex: amanhã tenho consulta às 10h, preciso terminar a proposta do Andrade, comprar presente da minha mãe e responder o Pedro…"
             wrapMode: TextEdit.Wrap
-            placeholderText: "ex: amanhã tenho consulta às 10h, preciso terminar a proposta do Andrade, comprar presente da minha mãe e responder o Pedro…"
-            placeholderTextColor: Theme.textFaint
             color: Theme.text
             font.pixelSize: 16
             padding: 14
-            Accessible.name: placeholderText
+            Accessible.name: example
             Accessible.role: Accessible.EditableText
+            Text {
+                x: area.leftPadding
+                y: area.topPadding
+                width: area.width - area.leftPadding - area.rightPadding
+                visible: area.length === 0 && area.preeditText === ""
+                text: area.example
+                wrapMode: Text.Wrap
+                color: Theme.textFaint
+                font: area.font
+            }
             background: Rectangle {
                 radius: 14
                 color: Theme.tintField

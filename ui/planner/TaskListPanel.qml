@@ -68,9 +68,24 @@ Rectangle {
             role: "kind"
             DelegateChoice {
                 roleValue: TaskListController.SectionHeader
-                TaskSectionHeader {
+                // "Sem data" itself takes a scheduled task back off the calendar.
+                PanelDropArea {
+                    id: sectionDrop
+                    required property int section
+                    required property int count
+                    required property bool collapsed
                     width: ListView.view.width
                     controller: panel.controller
+                    group: ""
+                    implicitHeight: sectionHeader.implicitHeight
+                    TaskSectionHeader {
+                        id: sectionHeader
+                        width: parent.width
+                        controller: panel.controller
+                        section: sectionDrop.section
+                        count: sectionDrop.count
+                        collapsed: sectionDrop.collapsed
+                    }
                 }
             }
             DelegateChoice {

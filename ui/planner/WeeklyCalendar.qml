@@ -160,20 +160,66 @@ Item {
                     }
                     calendar.press(mouse.x, mouse.y)
                 }
+                // A task card taken out of the grid travels on as a task drag.
+                property bool handingOff: false
+                function carry(x: real, y: real) {
+                    handOffCarrier.x = x
+                    handOffCarrier.y = y
+                    const at = pointer.mapToItem(null, x, y)
+                    TaskDragProvider.trackPointer(Qt.point(at.x, at.y))
+                }
+                function endHandOff() {
+                    handOffCarrier.Drag.drop()
+                    handingOff = false
+                    TaskDragProvider.clearDraggingTask()
+                    TaskDragProvider.clearDragPreview()
+                }
                 onPositionChanged: (mouse) => {
-                    if (pressedButtons & Qt.LeftButton)
+                    if (handingOff)
+                        carry(mouse.x, mouse.y)
+                    else if (pressedButtons & Qt.LeftButton)
                         calendar.drag(mouse.x, mouse.y)
                 }
                 onReleased: (mouse) => {
                     if (mouse.button !== Qt.LeftButton)
                         return
+                    if (handingOff) {
+                        endHandOff()
+                        return
+                    }
                     remember(mouse.x, mouse.y)
                     const id = calendar.release(mouse.x, mouse.y)
                     if (id !== "")
                         grid.cardRequested(id, grid.lastPointer.x, grid.lastPointer.y, false)
                 }
-                onContainsMouseChanged: if (pressed && !containsMouse) calendar.leave()
-                onCanceled: calendar.leave()
+                onContainsMouseChanged: {
+                    if (!pressed || containsMouse || handingOff)
+                        return
+                    const task = calendar.handOff()
+                    if (task.id === "") {
+                        calendar.leave()
+                        return
+                    }
+                    TaskDragProvider.setDraggingTask(task)
+                    handingOff = true
+                    carry(mouseX, mouseY)
+                }
+                onCanceled: {
+                    if (handingOff) {
+                        handingOff = false
+                        TaskDragProvider.clearDraggingTask()
+                    }
+                    calendar.leave()
+                }
+
+                Item {
+                    id: handOffCarrier
+                    width: 1
+                    height: 1
+                    Drag.active: pointer.handingOff
+                    Drag.keys: ["application/x-orvalo-task"]
+                    Drag.supportedActions: Qt.MoveAction
+                }
             }
 
             DropArea {

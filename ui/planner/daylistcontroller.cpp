@@ -561,16 +561,9 @@ void DayListController::beginRowDrag(const QString &itemId)
     const auto task = m_page && m_page->store() ? m_page->store()->task(itemId) : std::nullopt;
     if (!item || !task || itemDone(*item, m_now))
         return;
-    DraggedTask dragged;
-    dragged.id = task->id;
-    dragged.title = task->title;
-    dragged.categoryId = task->categoryId.value_or(QString());
-    dragged.group = task->group;
-    dragged.estimateMinutes = task->estimate.value_or(task->type == u"quick" ? 5 : 30);
-    if (task->schedule) {
-        dragged.scheduleId = task->schedule->id;
+    DraggedTask dragged = draggedTaskOf(*task);
+    if (task->schedule)
         dragged.scheduleDurationMs = double(item->start.msecsTo(item->end));
-    }
     m_draggedRow = itemId;
     emit draggedRowChanged();
     if (m_drag)

@@ -594,20 +594,11 @@ void TaskListController::startTask(const QString &taskId)
 
 DraggedTask TaskListController::draggedTask(const QString &taskId) const
 {
-    DraggedTask dragged;
     const auto task = m_store ? m_store->task(taskId) : std::nullopt;
     if (!task)
-        return dragged;
-    dragged.id = task->id;
+        return {};
+    DraggedTask dragged = draggedTaskOf(*task);
     dragged.title = m_titleOverrides.value(taskId, task->title);
-    dragged.categoryId = task->categoryId.value_or(QString());
-    dragged.group = task->group;
-    dragged.estimateMinutes = task->estimate.value_or(task->type == u"quick" ? 5 : 30);
-    if (task->schedule) {
-        dragged.scheduleId = task->schedule->id;
-        dragged.scheduleDurationMs = double(parseTimestamp(task->schedule->startDate)
-                                                .msecsTo(parseTimestamp(task->schedule->endDate)));
-    }
     return dragged;
 }
 

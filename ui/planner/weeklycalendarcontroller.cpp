@@ -531,6 +531,25 @@ void WeeklyCalendarController::leave()
     m_clickItem.clear();
 }
 
+DraggedTask WeeklyCalendarController::handOff()
+{
+    if (!m_interaction || m_interaction->mode != Mode::Move || !m_interaction->moved || !m_page ||
+        !m_page->store())
+        return {};
+    const auto task = m_page->store()->task(m_interaction->itemId);
+    if (!task || !task->schedule)
+        return {};
+    const Interaction act = *m_interaction;
+    m_interaction.reset();
+    m_tooltip.clear();
+    m_clickItem.clear();
+    m_page->updateEvent(act.itemId, act.copyStart, act.copyEnd);
+    emit interactionChanged();
+    DraggedTask dragged = draggedTaskOf(*task);
+    dragged.scheduleDurationMs = double(act.copyStart.msecsTo(act.copyEnd));
+    return dragged;
+}
+
 QString WeeklyCalendarController::movingId() const
 {
     return m_interaction && m_interaction->mode == Mode::Move && m_interaction->moved

@@ -160,6 +160,10 @@ public:
     Q_INVOKABLE QString release(qreal x, qreal y);
     // The pointer left the grid: the gesture ends as on release, without a click.
     Q_INVOKABLE void leave();
+    // A task card moved out of the grid goes on as a task drag (to the task
+    // list's "Sem data", say): the card goes back to where it was and the
+    // drag's task is answered; an empty one when the press cannot go on so.
+    Q_INVOKABLE orvalo::ui::DraggedTask handOff();
     Q_INVOKABLE QString cardAt(qreal x, qreal y) const;
     Q_INVOKABLE void clearSelection();
 

@@ -1,6 +1,25 @@
 #include "taskdragprovider.h"
 
+#include "ui/api/planningrecords.h"
+#include "ui/api/servicesupport.h"
+
 namespace orvalo::ui {
+
+DraggedTask draggedTaskOf(const Task &task)
+{
+    DraggedTask dragged;
+    dragged.id = task.id;
+    dragged.title = task.title;
+    dragged.categoryId = task.categoryId.value_or(QString());
+    dragged.group = task.group;
+    dragged.estimateMinutes = task.estimate.value_or(task.type == u"quick" ? 5 : 30);
+    if (task.schedule) {
+        dragged.scheduleId = task.schedule->id;
+        dragged.scheduleDurationMs = double(parseTimestamp(task.schedule->startDate)
+                                                .msecsTo(parseTimestamp(task.schedule->endDate)));
+    }
+    return dragged;
+}
 
 TaskDragProvider::TaskDragProvider(QObject *parent) : QObject(parent) {}
 

@@ -36,6 +36,10 @@ public:
     friend bool operator==(const DraggedTask &, const DraggedTask &) = default;
 };
 
+struct Task;
+// What a drag of this task carries.
+DraggedTask draggedTaskOf(const Task &task);
+
 // The task being dragged between the task list and the calendar, and the
 // floating title label that follows the pointer meanwhile.
 class TaskDragProvider : public QObject
