@@ -23,6 +23,7 @@ Item {
     readonly property DraftReviewModel draftModel: DraftReviewModel {
         initialDrafts: card.initialDrafts
     }
+    Component.onCompleted: card.draftModel.announceShown(card)
     CategoryActions {
         id: categoryActions
         store: CalendarDataProvider

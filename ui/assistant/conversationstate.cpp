@@ -416,6 +416,7 @@ QCoro::Task<void> ConversationState::send(QString text)
 {
     if (text.trimmed().isEmpty() || m_isSending || !service())
         co_return;
+    drafts::benchmarkMark("mavi-send");
     setError({});
     setSending(true);
     QPointer<ConversationState> self(this);

@@ -3,8 +3,12 @@
 #include "ui/api/servicesupport.h"
 
 #include <QLocale>
+#include <QQuickWindow>
 #include <QTimeZone>
+#include <QTimer>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace orvalo::ui {
 namespace drafts {
@@ -33,6 +37,18 @@ QString dayMonth(const QDate &day)
 }
 
 } // namespace
+
+void benchmarkMark(const char *name)
+{
+    static const bool enabled = qEnvironmentVariableIsSet("ORVALO_BENCH_FIRST_FRAME");
+    if (!enabled)
+        return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf(
+        "%s %lld\n", name,
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+    std::fflush(stdout);
+}
 
 int effectiveMinutes(const TaskDraft &draft)
 {
@@ -341,6 +357,20 @@ QString DraftReviewModel::categoryIdFor(CalendarDataProvider *store, const QStri
         return {};
     const auto category = store->categoryNamed(group);
     return category ? category->id : QString();
+}
+
+void DraftReviewModel::announceShown(QQuickItem *card) const
+{
+    if (!card || !qEnvironmentVariableIsSet("ORVALO_BENCH_FIRST_FRAME"))
+        return;
+    // Shown means drawn: the first frame after the card is in its window.
+    QPointer<QQuickItem> item(card);
+    QTimer::singleShot(0, card, [item] {
+        if (QQuickWindow *window = item ? item->window() : nullptr)
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window,
+                [] { drafts::benchmarkMark("mavi-drafts-shown"); }, Qt::SingleShotConnection);
+    });
 }
 
 } // namespace orvalo::ui

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QQuickItem>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -13,6 +14,10 @@
 namespace orvalo::ui {
 
 namespace drafts {
+
+// A timed mark for `make bench` (ORVALO_BENCH_FIRST_FRAME set): the name and
+// a monotonic clock in milliseconds on standard output.
+void benchmarkMark(const char *name);
 
 // The minutes a draft counts for: its estimate, else 5 for a quick task
 // and 30 for a standard one.
@@ -91,6 +96,8 @@ public:
     // The day the labels and "+" count from; the system's by default.
     void setToday(const QDate &today);
 
+    // `make bench` times a brain dump from send to the card on screen.
+    Q_INVOKABLE void announceShown(QQuickItem *card) const;
     Q_INVOKABLE void setTitle(int row, const QString &title);
     Q_INVOKABLE void addTime(int row);
     // "HH:mm"; anything else is ignored.
