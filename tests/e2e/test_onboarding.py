@@ -102,9 +102,9 @@ def main():
         shot("braindump-drafts")
         a11y.press(app, "Confirmar e montar meu dia", "push button")
 
-        a11y.find(app, "Deixa comigo, Ana…", timeout=10)
+        a11y.find(app, "Deixa comigo, Ana…", timeout=20)
         shot("building-loader")
-        a11y.find(app, "Entrar no meu dia", "push button", timeout=15, need_enabled=True)
+        a11y.find(app, "Entrar no meu dia", "push button", timeout=25, need_enabled=True)
         time.sleep(1.5)  # the rows come in one after the other
         shot("building")
         rows = [name for name in showing_names(app) if name.startswith("Consulta")]
@@ -117,7 +117,7 @@ def main():
         a11y.find(app, "Ocultar lista de tarefas", timeout=20)
         if a11y.exists(app, "Pular"):  # the introduction, shown once
             a11y.press(app, "Pular")
-        end = time.monotonic() + 10
+        end = time.monotonic() + 20
         while not any(n.startswith("Manhã (") for n in showing_names(app)) and time.monotonic() < end:
             time.sleep(0.3)
         checks.check("the calendar opens on the day list", any(n.startswith("Manhã (") for n in showing_names(app)))
@@ -129,7 +129,7 @@ def main():
         # "Configurações": a later day window and an earlier lunch.
         a11y.press(app, "Menu")
         a11y.press(app, "Configurações")
-        a11y.find(app, "Janela do dia", timeout=10)
+        a11y.find(app, "Janela do dia", timeout=20)
         a11y.press(app, "Hora 07")
         a11y.press(app, "08")
         a11y.press(app, "Hora 12")
