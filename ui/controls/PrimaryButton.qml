@@ -3,13 +3,17 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Orvalo
 
-// The white primary button; shows a small spinner while `busy`.
+// The primary button, white unless `fill` says otherwise; shows a small
+// spinner while `busy`.
 Button {
     id: control
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     Accessible.onPressAction: clicked()
     property bool busy: false
+    property color fill: Theme.light
+    // The edge of the focused button, which must stand out from `fill`.
+    property color focusColor: Theme.focus
     rightPadding: 22
     topPadding: 11
     bottomPadding: 11
@@ -32,9 +36,9 @@ Button {
     }
     background: Rectangle {
         radius: 10
-        color: Theme.light
+        color: control.fill
         opacity: control.enabled ? (control.hovered ? 0.92 : 1) : 0.4
-        border.color: control.activeFocus ? Theme.focus : "transparent"
+        border.color: control.activeFocus ? control.focusColor : "transparent"
         border.width: 2
     }
 }
