@@ -2,9 +2,12 @@
 under it; the app's CPU is read while the first scene plays, while the
 second plays, while the window is minimised with the second still up, and
 after "Entendi" (the page alone, which must be idle), on the OpenGL path
-(software OpenGL without a GPU) and the software scene graph.
+(software OpenGL without a GPU) and the software scene graph. The user has
+a task today, so that the page beneath shows a still day list rather than
+the blank day with its ambient animation.
 
 Usage: intro.py BUILD_DIR"""
+import datetime
 import os
 import shutil
 import subprocess
@@ -42,6 +45,11 @@ def measure(build, backend):
     figures = {}
     try:
         service.onboarded_user()
+        start = datetime.datetime.now().astimezone().replace(hour=10, minute=0, second=0, microsecond=0)
+        service.call("POST", "/tasks/with-schedules", {"tasks": [{
+            "title": "Revisar relatório", "group": "Trabalho", "estimate": 30,
+            "schedule": {"startTime": start.isoformat(),
+                         "endTime": (start + datetime.timedelta(minutes=30)).isoformat()}}]})
         saved = dict(os.environ)
         os.environ.update(BACKENDS[backend])
         try:

@@ -322,7 +322,8 @@ private slots:
     }
 
     // The scene's own window follows its place, shows only while the place
-    // does, and hands the content back when it goes.
+    // does, and hands the content back when it goes. (Offscreen, where it
+    // would not be embedded by itself, it stands as a window of its own.)
     void sceneSurface()
     {
         QQuickWindow host;
@@ -330,8 +331,12 @@ private slots:
         QQuickItem card(host.contentItem());
         card.setPosition(QPointF(30, 40));
         auto surface = std::make_unique<SceneSurface>();
+        QVERIFY(!surface->embedded());
+        QVERIFY(!surface->surfaceWindow());
         QQuickItem content;
         surface->setContent(&content);
+        QCOMPARE(content.parentItem(), surface.get());
+        surface->setEmbedded(true);
         surface->setTopRadius(10);
         surface->setParentItem(&card);
         surface->setPosition(QPointF(5, 6));
@@ -355,6 +360,9 @@ private slots:
         card.setVisible(true);
         QVERIFY(own->isVisible());
 
+        surface->setEmbedded(false);
+        QVERIFY(!surface->surfaceWindow());
+        QCOMPARE(content.window(), &host);
         surface.reset();
         QCOMPARE(content.parentItem(), nullptr);
     }

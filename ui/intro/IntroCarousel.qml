@@ -75,7 +75,6 @@ Item {
                     topRadius: card.radius - 1
                     // A new slide's scene starts at its first frame.
                     content: BoundLoader {
-                        id: scene
                         objectName: "introScene"
                         x: -1
                         y: -1
@@ -184,7 +183,7 @@ Item {
             }
         }
 
-        // The edge over the scene's top.
+        // The card's edge, around the scene's surface.
         Rectangle {
             anchors.fill: parent
             radius: card.radius

@@ -1,18 +1,22 @@
 #include "ui/intro/scenesurface.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QRegion>
 #include <cmath>
 
 namespace orvalo::ui {
 
-SceneSurface::SceneSurface(QQuickItem *parent)
-    : QQuickItem(parent), m_surface(std::make_unique<QQuickWindow>())
+bool SceneSurface::platformEmbedsWindows()
 {
-    m_surface->setFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                        Qt::WindowDoesNotAcceptFocus);
-    m_surface->setColor(m_color);
+    const QString platform = QGuiApplication::platformName();
+    return !(platform == u"offscreen" || platform == u"minimal" || platform == u"linuxfb" ||
+             platform == u"vnc" || platform.startsWith(u"eglfs"));
 }
+
+SceneSurface::SceneSurface(QQuickItem *parent)
+    : QQuickItem(parent), m_embedded(platformEmbedsWindows())
+{}
 
 SceneSurface::~SceneSurface()
 {
@@ -23,6 +27,19 @@ SceneSurface::~SceneSurface()
     m_surface.reset();
 }
 
+QQuickItem *SceneSurface::holder()
+{
+    if (!m_embedded)
+        return this;
+    if (!m_surface) {
+        m_surface = std::make_unique<QQuickWindow>();
+        m_surface->setFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                            Qt::WindowDoesNotAcceptFocus);
+        m_surface->setColor(m_color);
+    }
+    return m_surface->contentItem();
+}
+
 void SceneSurface::setContent(QQuickItem *content)
 {
     if (m_content == content)
@@ -31,8 +48,25 @@ void SceneSurface::setContent(QQuickItem *content)
         m_content->setParentItem(nullptr);
     m_content = content;
     if (m_content)
-        m_content->setParentItem(m_surface->contentItem());
+        m_content->setParentItem(holder());
     emit contentChanged();
+}
+
+void SceneSurface::setEmbedded(bool embedded)
+{
+    if (m_embedded == embedded)
+        return;
+    m_embedded = embedded;
+    if (m_content)
+        m_content->setParentItem(holder());
+    if (embedded) {
+        attach(window());
+    } else {
+        disconnect(m_hostFrames);
+        m_surface.reset();
+        m_placed = QRect();
+    }
+    emit embeddedChanged();
 }
 
 void SceneSurface::setColor(const QColor &color)
@@ -40,7 +74,8 @@ void SceneSurface::setColor(const QColor &color)
     if (m_color == color)
         return;
     m_color = color;
-    m_surface->setColor(color);
+    if (m_surface)
+        m_surface->setColor(color);
     emit colorChanged();
 }
 
@@ -72,6 +107,9 @@ void SceneSurface::attach(QQuickWindow *host)
 {
     disconnect(m_hostFrames);
     m_host = host;
+    if (!m_embedded)
+        return;
+    holder();
     if (!host) {
         m_surface->hide();
         m_surface->setParent(nullptr);
@@ -87,6 +125,8 @@ void SceneSurface::attach(QQuickWindow *host)
 
 void SceneSurface::place()
 {
+    if (!m_surface)
+        return;
     if (!m_host || !isVisible() || width() <= 0 || height() <= 0) {
         m_surface->hide();
         return;
@@ -104,6 +144,8 @@ void SceneSurface::place()
 
 void SceneSurface::updateMask()
 {
+    if (!m_surface)
+        return;
     const QSize size = m_placed.size();
     const int radius = qRound(m_topRadius);
     if (size.isEmpty() || radius <= 0) {

@@ -15,7 +15,9 @@ namespace orvalo::ui {
 // full, so a small endless animation in a large window costs as much as
 // redrawing the whole window each frame; in a window of its own only the
 // animation's pixels are drawn. The surface ignores input, which reaches
-// the window beneath, and its top corners are cut to `topRadius`.
+// the window beneath, and its top corners are cut to `topRadius`. Where the
+// platform cannot place a window inside another (offscreen, framebuffers),
+// the content is drawn in the item's own window.
 class SceneSurface : public QQuickItem
 {
     Q_OBJECT
@@ -23,7 +25,11 @@ class SceneSurface : public QQuickItem
     Q_PROPERTY(QQuickItem *content READ content WRITE setContent NOTIFY contentChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal topRadius READ topRadius WRITE setTopRadius NOTIFY topRadiusChanged)
+    // Whether the content draws in a window of its own.
+    Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY embeddedChanged)
 public:
+    static bool platformEmbedsWindows();
+
     explicit SceneSurface(QQuickItem *parent = nullptr);
     ~SceneSurface() override;
 
@@ -33,20 +39,24 @@ public:
     void setColor(const QColor &color);
     qreal topRadius() const { return m_topRadius; }
     void setTopRadius(qreal radius);
+    bool embedded() const { return m_embedded; }
+    void setEmbedded(bool embedded);
 
-    // The surface's own window (tests).
+    // The surface's own window, while embedded.
     QQuickWindow *surfaceWindow() const { return m_surface.get(); }
 
 signals:
     void contentChanged();
     void colorChanged();
     void topRadiusChanged();
+    void embeddedChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    QQuickItem *holder();
     void attach(QQuickWindow *host);
     void place();
     void updateMask();
@@ -57,6 +67,7 @@ private:
     QMetaObject::Connection m_hostFrames;
     QColor m_color = Qt::black;
     qreal m_topRadius = 0;
+    bool m_embedded;
     QRect m_placed;
 };
 
