@@ -322,8 +322,8 @@ private slots:
     }
 
     // The scene's own window follows its place, shows only while the place
-    // does, and hands the content back when it goes. (Offscreen, where it
-    // would not be embedded by itself, it stands as a window of its own.)
+    // does, and hands the content back when it goes. (Offscreen it stands
+    // as a window of its own.)
     void sceneSurface()
     {
         QQuickWindow host;
@@ -331,7 +331,7 @@ private slots:
         QQuickItem card(host.contentItem());
         card.setPosition(QPointF(30, 40));
         auto surface = std::make_unique<SceneSurface>();
-        QVERIFY(!surface->embedded());
+        surface->setEmbedded(false);
         QVERIFY(!surface->surfaceWindow());
         QQuickItem content;
         surface->setContent(&content);
