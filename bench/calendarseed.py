@@ -57,8 +57,10 @@ def seed(service_binary, home, view="grid", days="7", tasks=300, slotted=250, ev
     session = {"token": login["access_token"], "refresh_token": login["refresh_token"],
                "user": login["user"]}
     write_private(os.path.join(data, "auth_data.json"), json.dumps(session, separators=(",", ":")))
+    # The introduction is marked as seen: the page is measured without it.
     write_private(os.path.join(data, "local_settings.json"), json.dumps(
-        {"calendar_view_mode": view, "grid_day_count": days, "task_sidebar_open": "true"}))
+        {"calendar_view_mode": view, "grid_day_count": days, "task_sidebar_open": "true",
+         "intro_carousel_seen_v1:" + login["user"]["id"]: "true"}))
 
 
 def write_private(path, text):

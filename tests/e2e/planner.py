@@ -56,10 +56,13 @@ class Service:
             raise RuntimeError(f"{method} {path}: {error.code} {error.read()[:200]!r}") from None
 
     def onboarded_user(self, name="Ana"):
+        """Creates the user and completes its onboarding; answers its id."""
         self.call("POST", "/user", {"name": name, "email": EMAIL, "password": PASSWORD})
-        self.token = self.call("POST", "/user/login", {"email": EMAIL, "password": PASSWORD})["access_token"]
+        login = self.call("POST", "/user/login", {"email": EMAIL, "password": PASSWORD})
+        self.token = login["access_token"]
         self.call("POST", "/user/onboarding/complete",
                   {"dayStartTime": "08:00", "dayEndTime": "22:00", "routines": [], "markComplete": True})
+        return login["user"]["id"]
 
     def stop(self):
         self.proc.terminate()
@@ -85,12 +88,40 @@ def stop_app(proc):
         return proc.communicate()[0]
 
 
-def sign_in(app):
-    """From the welcome screen to the calendar page, through the sign-in form."""
+INTRO_TITLE = "Alterne entre visão de Lista e calendário"
+PAGE_MARK = "Ocultar lista de tarefas"
+
+
+def sign_in(app, skip_intro=True):
+    """From the welcome screen to the calendar page, through the sign-in form.
+    A user's first calendar page opens under the introduction: it is skipped
+    unless `skip_intro` is false, and then this returns with it on screen."""
     a11y.find(app, "Começar", "push button", timeout=30)
     a11y.press(app, "Começar")
     a11y.find(app, "Bem-vindo(a)")
     a11y.type_into(app, "seu@email.com", EMAIL)
     a11y.type_into(app, "senha", PASSWORD)
     a11y.press(app, "Entrar", "push button")
-    a11y.find(app, "Ocultar lista de tarefas", timeout=30)
+    # The introduction comes with the page, at once, and then covers it: once
+    # the page has shown, one more look tells whether it is there.
+    end = time.monotonic() + 30
+    while not a11y.exists(app, INTRO_TITLE):
+        if a11y.exists(app, PAGE_MARK):
+            if not a11y.exists(app, INTRO_TITLE):
+                return
+            break
+        if time.monotonic() > end:
+            raise TimeoutError("neither the calendar page nor the introduction showed")
+        time.sleep(0.2)
+    if skip_intro:
+        a11y.press(app, "Pular", "push button")
+        a11y.find(app, PAGE_MARK, timeout=30)
+
+
+def wait_until_gone(app, name, timeout=10.0):
+    """Waits until no control named `name` shows."""
+    end = time.monotonic() + timeout
+    while a11y.exists(app, name):
+        if time.monotonic() > end:
+            raise TimeoutError(f"{name!r} is still showing")
+        time.sleep(0.2)

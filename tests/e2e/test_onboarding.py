@@ -115,8 +115,10 @@ def main():
 
         # The calendar takes over, in the list, on the planned day.
         a11y.find(app, "Ocultar lista de tarefas", timeout=20)
-        if a11y.exists(app, "Pular"):  # the introduction, shown once
-            a11y.press(app, "Pular")
+        # The introduction comes once, right after the first day.
+        a11y.find(app, "Alterne entre visão de Lista e calendário", timeout=10)
+        checks.check("the introduction follows the first day", True)
+        a11y.press(app, "Pular")
         end = time.monotonic() + 20
         while not any(n.startswith("Manhã (") for n in showing_names(app)) and time.monotonic() < end:
             time.sleep(0.3)

@@ -2,15 +2,20 @@
 
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(OrvaloPlugin)
 
-// Gives the test's engine a window context, as a window's runtime does.
+// Gives the test's engine a window context, as a window's runtime does,
+// with the local settings store in a folder of the run's own.
 class WindowSetup : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_data;
+
 public slots:
+    void applicationAvailable() { qputenv("XDG_DATA_HOME", m_data.path().toUtf8()); }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         auto *context =

@@ -3,7 +3,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Orvalo
 
-// The white primary button; shows a small spinner while `busy`.
+// The primary button, white unless `fill` says otherwise; shows a small
+// spinner while `busy`.
 Button {
     id: control
     Keys.onReturnPressed: clicked()
@@ -11,6 +12,8 @@ Button {
     Accessible.onPressAction: clicked()
     property bool busy: false
     property color fill: Theme.light
+    // The edge of the focused button, which must stand out from `fill`.
+    property color focusColor: Theme.focus
     rightPadding: 22
     topPadding: 11
     bottomPadding: 11
@@ -35,7 +38,7 @@ Button {
         radius: 10
         color: control.fill
         opacity: control.enabled ? (control.hovered ? 0.92 : 1) : 0.4
-        border.color: control.activeFocus ? (control.fill === Theme.focus ? Theme.light : Theme.focus) : "transparent"
+        border.color: control.activeFocus ? control.focusColor : "transparent"
         border.width: 2
     }
 }

@@ -89,9 +89,34 @@ QtObject {
     readonly property color logoGloss: Qt.rgba(1, 1, 1, 0.72)
     readonly property color logoShadow: Qt.rgba(122 / 255, 95 / 255, 208 / 255, 0.4)
 
+    // The introduction: its slide dots, and the palette of its animated
+    // scenes (a drawn mock-up of the product's own screens).
+    readonly property color slideDot: "#2b3348"
+    readonly property color sceneBackground: "#0f1420"
+    readonly property color scenePage: "#0a0d15"
+    readonly property color sceneSurface: "#161d2e"
+    readonly property color sceneRaised: "#1d2538"
+    readonly property color sceneLine: "#232c42"
+    readonly property color sceneText: "#e9ecf3"
+    readonly property color sceneMuted: "#7d8496"
+    readonly property color sceneAccent: "#8f7bd8"
+    readonly property color sceneAccentSoft: Qt.rgba(143 / 255, 123 / 255, 216 / 255, 0.22)
+    readonly property color sceneCategory0: "#8f7bd8"
+    readonly property color sceneCategory1: "#4f9ae0"
+    readonly property color sceneCategory1Fill: Qt.rgba(79 / 255, 154 / 255, 224 / 255, 0.22)
+    readonly property color sceneCategory2: "#e0709b"
+    readonly property color sceneSwitchActive: Qt.rgba(64 / 255, 76 / 255, 104 / 255, 0.85)
+    readonly property color sceneNowLine: "#e05a5a"
+    readonly property color sceneOrbLight: "#d7c9fb"
+    readonly property color sceneOrbDark: "#5b4b9c"
+    readonly property color scenePointerEdge: Qt.rgba(0, 0, 0, 0.55)
+    readonly property color sceneShadow: Qt.rgba(0, 0, 0, 0.16)
+
     // Type
     readonly property string textFont: "Inter"
     readonly property string displayFont: "Marcellus"
+    // What the platform offers as its sans-serif.
+    readonly property string systemFont: "sans-serif"
     readonly property int baseFontSize: 15
     readonly property int rem: 16
 

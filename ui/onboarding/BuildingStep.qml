@@ -117,6 +117,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Entrar no meu dia"
         fill: Theme.focus
+        focusColor: Theme.light
         readonly property bool shown: building.revealed
         busy: building.finishing
         enabled: shown && !busy

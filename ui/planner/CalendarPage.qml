@@ -43,6 +43,14 @@ Item {
     PendingNotice { id: notice }
     SettingsDialog { id: settings }
 
+    // The introduction: by itself once per user, and from the page's menu.
+    IntroCarouselGate {
+        id: intro
+        services: WindowServices
+        userId: UserProvider.userId
+        onboarded: UserProvider.onboardingCompleted
+    }
+
     // The event card (any view opens it with `eventCard.show(itemId, x, y,
     // false)`) and the new-event form of a range selected on the grid.
     EventCard {
@@ -96,6 +104,7 @@ Item {
                 page: page
                 notice: notice
                 settings: settings
+                intro: intro
             }
 
             // The assistant bar floats over this column (AssistantLayer below).
@@ -141,5 +150,15 @@ Item {
         anchors.fill: parent
         page: page
         contentArea: mainColumn
+    }
+
+    // Loaded the first time it shows, and gone once it is done.
+    BoundLoader {
+        anchors.fill: parent
+        z: Theme.layerIntro
+        active: intro.shown
+        sourceComponent: IntroCarousel {
+            onDone: intro.finish()
+        }
     }
 }

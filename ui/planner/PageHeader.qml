@@ -10,6 +10,7 @@ Item {
     required property CalendarPageController page
     required property PendingNotice notice
     required property SettingsDialog settings
+    required property IntroCarouselGate intro
     implicitHeight: 56
 
     DragHandler {
@@ -148,6 +149,7 @@ Item {
                 page: header.page
                 notice: header.notice
                 settings: header.settings
+                intro: header.intro
                 x: menuButton.width - width
                 y: menuButton.height + 4
             }

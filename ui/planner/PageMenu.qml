@@ -9,6 +9,7 @@ MenuPopup {
     required property CalendarPageController page
     required property PendingNotice notice
     required property SettingsDialog settings
+    required property IntroCarouselGate intro
     width: 260
     onClosed: support.open = false
 
@@ -30,7 +31,7 @@ MenuPopup {
             tooltip: "Rever a apresentação"
             onClicked: {
                 dropdown.close()
-                dropdown.notice.show("Apresentação", "A apresentação do Orvalo em dois quadros vai aparecer aqui.")
+                dropdown.intro.replay()
             }
         }
         MenuEntry {

@@ -34,6 +34,7 @@ class UserProvider : public QObject
     QML_UNCREATABLE("one per window")
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool hasUser READ hasUser NOTIFY userChanged)
+    Q_PROPERTY(QString userId READ userId NOTIFY userChanged)
     Q_PROPERTY(bool onboardingCompleted READ onboardingCompleted NOTIFY userChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
@@ -42,6 +43,7 @@ public:
 
     const std::optional<UserProfile> &user() const { return m_user; }
     bool hasUser() const { return m_user.has_value(); }
+    QString userId() const { return m_user ? m_user->id : QString(); }
     bool onboardingCompleted() const { return m_user && m_user->onboardingCompletedAt; }
     bool isLoading() const;
     QString error() const { return m_error; }
