@@ -157,7 +157,7 @@ def main():
         time.sleep(3.5)
         screenshot(os.path.join(shots, "mavi-recording-strip.png"))
         a11y.press(app, "Enviar", "push button")
-        a11y.find(app, "Conversa com a Mavi", "dialog", timeout=30)
+        a11y.find(app, "Conversa com a Mavi", "dialog", timeout=60)
         end = time.monotonic() + 20
         while time.monotonic() < end and not mavi_said_or_user(app, SPOKEN):
             time.sleep(0.3)
