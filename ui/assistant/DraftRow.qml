@@ -135,7 +135,7 @@ Item {
                 leftPadding: 4
                 rightPadding: 4
                 enabled: !row.disabled
-                onClicked: categoryMenu.opened ? categoryMenu.close() : categoryMenu.open()
+                onClicked: categoryMenu.toggle()
             }
             Text { anchors.verticalCenter: parent.verticalCenter; text: "·"; color: Theme.textFaint }
             TextButton {
@@ -147,7 +147,7 @@ Item {
                 leftPadding: 4
                 rightPadding: 4
                 enabled: !row.disabled
-                onClicked: durationMenu.opened ? durationMenu.close() : durationMenu.open()
+                onClicked: durationMenu.toggle()
             }
         }
     }
@@ -164,48 +164,52 @@ Item {
         onClicked: row.drafts.remove(row.index)
     }
 
-    MenuPopup {
+    LazyMenu {
         id: categoryMenu
-        parent: groupButton
-        y: groupButton.height + 4
-        width: 200
-        Flickable {
-            width: parent.width
-            height: Math.min(picker.implicitHeight, 14 * Theme.rem - 12)
-            clip: true
-            contentHeight: picker.implicitHeight
-            implicitHeight: picker.implicitHeight
-            implicitWidth: 200
-            CategoryPicker {
-                id: picker
+        host: groupButton
+        menu: MenuPopup {
+            y: groupButton.height + 4
+            width: 200
+            Flickable {
                 width: parent.width
-                actions: row.categories
-                activeName: row.group
-                pendingNames: row.drafts ? row.drafts.groupNames : []
-                onChosen: (name) => {
-                    categoryMenu.close()
-                    row.drafts.setGroup(row.index, name)
+                height: Math.min(picker.implicitHeight, 14 * Theme.rem - 12)
+                clip: true
+                contentHeight: picker.implicitHeight
+                implicitHeight: picker.implicitHeight
+                implicitWidth: 200
+                CategoryPicker {
+                    id: picker
+                    width: parent.width
+                    actions: row.categories
+                    activeName: row.group
+                    pendingNames: row.drafts ? row.drafts.groupNames : []
+                    onChosen: (name) => {
+                        categoryMenu.close()
+                        row.drafts.setGroup(row.index, name)
+                    }
                 }
             }
         }
     }
 
-    MenuPopup {
+    LazyMenu {
         id: durationMenu
-        parent: durationButton
-        y: durationButton.height + 4
-        width: 120
-        Column {
-            width: parent.width
-            Repeater {
-                model: row.drafts ? row.drafts.durationChoices : []
-                delegate: MenuEntry {
-                    required property var modelData
-                    text: modelData.label
-                    current: modelData.minutes === row.minutes
-                    onClicked: {
-                        durationMenu.close()
-                        row.drafts.setDuration(row.index, modelData.minutes)
+        host: durationButton
+        menu: MenuPopup {
+            y: durationButton.height + 4
+            width: 120
+            Column {
+                width: parent.width
+                Repeater {
+                    model: row.drafts ? row.drafts.durationChoices : []
+                    delegate: MenuEntry {
+                        required property var modelData
+                        text: modelData.label
+                        current: modelData.minutes === row.minutes
+                        onClicked: {
+                            durationMenu.close()
+                            row.drafts.setDuration(row.index, modelData.minutes)
+                        }
                     }
                 }
             }

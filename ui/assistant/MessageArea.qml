@@ -89,7 +89,26 @@ Item {
         NumberAnimation { id: follow; target: list; property: "contentY"; duration: 260; easing.type: Easing.OutCubic }
         // Once the view has laid the change out.
         Timer { id: followSoon; interval: 0; onTriggered: list.followEnd() }
-        onCountChanged: followSoon.restart()
+        // A conversation opened from the history starts at its end: scrolling
+        // there through every message would build each one on the way.
+        Timer {
+            id: jumpSoon
+            interval: 0
+            onTriggered: {
+                follow.stop()
+                list.positionViewAtEnd()
+                followSoon.restart()
+            }
+        }
+        property int shownCount: 0
+        onCountChanged: {
+            const jump = count - shownCount > 2
+            shownCount = count
+            if (jump)
+                jumpSoon.restart()
+            else
+                followSoon.restart()
+        }
         onContentHeightChanged: if (follow.running) followSoon.restart()
         Connections {
             target: area.conversation

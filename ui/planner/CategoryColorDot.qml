@@ -34,7 +34,7 @@ AbstractButton {
     ToolTip.visible: hovered
     ToolTip.delay: 500
     ToolTip.text: "Mudar cor da categoria"
-    onClicked: swatches.opened ? swatches.close() : swatches.open()
+    onClicked: swatches.toggle()
     contentItem: Item {}
     background: Item {
         Rectangle {
@@ -47,21 +47,24 @@ AbstractButton {
         }
     }
 
-    MenuPopup {
+    LazyMenu {
         id: swatches
-        y: dot.height + 4
-        x: dot.alignRight ? dot.width - width : 0
-        width: 168
-        padding: 8
-        SwatchGrid {
-            columns: 5
-            current: dot.entry.name
-            onPicked: (name) => {
-                swatches.close()
-                if (dot.colorAction)
-                    dot.colorAction(name)
-                else if (dot.actions)
-                    dot.actions.setColor(dot.categoryId, name)
+        host: dot
+        menu: MenuPopup {
+            y: dot.height + 4
+            x: dot.alignRight ? dot.width - width : 0
+            width: 168
+            padding: 8
+            SwatchGrid {
+                columns: 5
+                current: dot.entry.name
+                onPicked: (name) => {
+                    swatches.close()
+                    if (dot.colorAction)
+                        dot.colorAction(name)
+                    else if (dot.actions)
+                        dot.actions.setColor(dot.categoryId, name)
+                }
             }
         }
     }

@@ -57,25 +57,23 @@ Column {
             picker.creating = true
         }
     }
-    CategoryEditor {
-        id: creator
-        visible: picker.creating
+    // Made when asked for, and gone (with what was typed) when closed.
+    BoundLoader {
         width: parent.width
-        name: ""
-        color: ""
-        commitLabel: "Criar"
-        onColorPicked: (picked) => creator.color = creator.color === picked ? "" : picked
-        onDefaultToggled: (on) => creator.isDefault = on
-        onCancelled: reset()
-        onCommitted: (name) => {
-            picker.actions.create(name, creator.color, creator.isDefault)
-            reset()
-        }
-        function reset() {
-            picker.creating = false
-            creator.name = ""
-            creator.color = ""
-            creator.isDefault = false
+        fill: false
+        active: picker.creating
+        sourceComponent: CategoryEditor {
+            id: creator
+            name: ""
+            color: ""
+            commitLabel: "Criar"
+            onColorPicked: (picked) => creator.color = creator.color === picked ? "" : picked
+            onDefaultToggled: (on) => creator.isDefault = on
+            onCancelled: picker.creating = false
+            onCommitted: (name) => {
+                picker.actions.create(name, creator.color, creator.isDefault)
+                picker.creating = false
+            }
         }
     }
 }

@@ -164,19 +164,24 @@ FocusScope {
         y: 6
         width: parent.width - 16
         implicitHeight: editor.implicitHeight
-        CategoryEditor {
+        // Made only while editing: every category menu lists every category.
+        BoundLoader {
             id: editor
             width: parent.width
-            name: row.name
-            color: row.color
-            isDefault: row.isDefault
-            commitLabel: "Salvar"
-            onColorPicked: (picked) => row.actions.setColor(row.categoryId, picked)
-            onDefaultToggled: (on) => row.actions.toggleDefault(row.categoryId, on)
-            onCancelled: row.editClosed()
-            onCommitted: (name) => {
-                row.editClosed()
-                row.actions.renameFromPicker(row.categoryId, name)
+            fill: false
+            active: row.editing
+            sourceComponent: CategoryEditor {
+                name: row.name
+                color: row.color
+                isDefault: row.isDefault
+                commitLabel: "Salvar"
+                onColorPicked: (picked) => row.actions.setColor(row.categoryId, picked)
+                onDefaultToggled: (on) => row.actions.toggleDefault(row.categoryId, on)
+                onCancelled: row.editClosed()
+                onCommitted: (name) => {
+                    row.editClosed()
+                    row.actions.renameFromPicker(row.categoryId, name)
+                }
             }
         }
     }

@@ -85,32 +85,35 @@ FocusScope {
                     text: entry.list.entryLabel
                     chevron: true
                     tooltip: "Duração"
-                    onClicked: durations.opened ? durations.close() : durations.open()
-                    MenuPopup {
+                    onClicked: durations.toggle()
+                    LazyMenu {
                         id: durations
-                        width: 120
-                        onAboutToShow: {
-                            const top = durationButton.mapToItem(entry.view, 0, 0).y
-                            const below = entry.view.height - top - durationButton.height
-                            height = Math.min(implicitHeight, entry.list.dropdownHeight(below, top, 200))
-                            y = entry.list.dropdownOpensDown(below, top, 200) ? durationButton.height + 4 : -height - 4
-                        }
-                        onClosed: title.forceActiveFocus()
-                        ScrollView {
-                            anchors.fill: parent
-                            contentWidth: availableWidth
-                            Column {
-                                width: parent.width
-                                Repeater {
-                                    model: entry.list.durationChoices
-                                    delegate: MenuEntry {
-                                        required property var modelData
-                                        width: parent ? parent.width : 0
-                                        text: modelData.label
-                                        current: modelData.minutes === entry.list.entryMinutes
-                                        onClicked: {
-                                            entry.list.setEntryDuration(modelData.minutes)
-                                            durations.close()
+                        host: durationButton
+                        menu: MenuPopup {
+                            width: 120
+                            onAboutToShow: {
+                                const top = durationButton.mapToItem(entry.view, 0, 0).y
+                                const below = entry.view.height - top - durationButton.height
+                                height = Math.min(implicitHeight, entry.list.dropdownHeight(below, top, 200))
+                                y = entry.list.dropdownOpensDown(below, top, 200) ? durationButton.height + 4 : -height - 4
+                            }
+                            onClosed: title.forceActiveFocus()
+                            ScrollView {
+                                anchors.fill: parent
+                                contentWidth: availableWidth
+                                Column {
+                                    width: parent.width
+                                    Repeater {
+                                        model: entry.list.durationChoices
+                                        delegate: MenuEntry {
+                                            required property var modelData
+                                            width: parent ? parent.width : 0
+                                            text: modelData.label
+                                            current: modelData.minutes === entry.list.entryMinutes
+                                            onClicked: {
+                                                entry.list.setEntryDuration(modelData.minutes)
+                                                durations.close()
+                                            }
                                         }
                                     }
                                 }
@@ -138,7 +141,7 @@ FocusScope {
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     ToolTip.text: "Categoria"
-                    onClicked: picker.opened ? picker.close() : picker.open()
+                    onClicked: picker.toggle()
                     contentItem: Row {
                         leftPadding: 6
                         spacing: 6
@@ -168,27 +171,30 @@ FocusScope {
                         color: categoryButton.hovered ? Theme.tintHover : "transparent"
                         border.color: categoryButton.visualFocus ? Theme.focus : "transparent"
                     }
-                    MenuPopup {
+                    LazyMenu {
                         id: picker
-                        width: 240
-                        onAboutToShow: {
-                            const top = categoryButton.mapToItem(entry.view, 0, 0).y
-                            const below = entry.view.height - top - categoryButton.height
-                            height = entry.list.dropdownHeight(below, top, 240)
-                            y = entry.list.dropdownOpensDown(below, top, 240) ? categoryButton.height + 4 : -height - 4
-                        }
-                        onClosed: title.forceActiveFocus()
-                        ScrollView {
-                            anchors.fill: parent
-                            contentWidth: availableWidth
-                            CategoryPicker {
-                                width: parent.width
-                                scope: "daylist"
-                                actions: entry.categories
-                                activeName: entry.list.entryCategory
-                                onChosen: (name) => {
-                                    entry.list.setEntryCategory(name)
-                                    picker.close()
+                        host: categoryButton
+                        menu: MenuPopup {
+                            width: 240
+                            onAboutToShow: {
+                                const top = categoryButton.mapToItem(entry.view, 0, 0).y
+                                const below = entry.view.height - top - categoryButton.height
+                                height = entry.list.dropdownHeight(below, top, 240)
+                                y = entry.list.dropdownOpensDown(below, top, 240) ? categoryButton.height + 4 : -height - 4
+                            }
+                            onClosed: title.forceActiveFocus()
+                            ScrollView {
+                                anchors.fill: parent
+                                contentWidth: availableWidth
+                                CategoryPicker {
+                                    width: parent.width
+                                    scope: "daylist"
+                                    actions: entry.categories
+                                    activeName: entry.list.entryCategory
+                                    onChosen: (name) => {
+                                        entry.list.setEntryCategory(name)
+                                        picker.close()
+                                    }
                                 }
                             }
                         }

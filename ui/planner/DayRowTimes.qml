@@ -96,7 +96,7 @@ Row {
         ToolTip.visible: hovered
         ToolTip.delay: 500
         ToolTip.text: "Mudar categoria"
-        onClicked: picker.opened ? picker.close() : picker.open()
+        onClicked: picker.toggle()
         contentItem: Text {
             text: line.categoryName
             elide: Text.ElideRight
@@ -112,27 +112,30 @@ Row {
             border.color: categoryButton.visualFocus ? Theme.focus : "transparent"
         }
 
-        MenuPopup {
+        LazyMenu {
             id: picker
-            width: 240
-            onAboutToShow: {
-                const top = categoryButton.mapToItem(line.view, 0, 0).y
-                const below = line.view.height - top - categoryButton.height
-                height = line.list.dropdownHeight(below, top, 240)
-                y = line.list.dropdownOpensDown(below, top, 240) ? categoryButton.height + 4 : -height - 4
-            }
-            ScrollView {
-                anchors.fill: parent
-                contentWidth: availableWidth
-                CategoryPicker {
-                    width: parent.width
-                    scope: "daylist"
-                    actions: line.categories
-                    activeName: line.categoryName
-                    onChosen: (name) => {
-                        picker.close()
-                        if (name !== line.categoryName)
-                            line.list.changeItemCategory(line.itemId, name)
+            host: categoryButton
+            menu: MenuPopup {
+                width: 240
+                onAboutToShow: {
+                    const top = categoryButton.mapToItem(line.view, 0, 0).y
+                    const below = line.view.height - top - categoryButton.height
+                    height = line.list.dropdownHeight(below, top, 240)
+                    y = line.list.dropdownOpensDown(below, top, 240) ? categoryButton.height + 4 : -height - 4
+                }
+                ScrollView {
+                    anchors.fill: parent
+                    contentWidth: availableWidth
+                    CategoryPicker {
+                        width: parent.width
+                        scope: "daylist"
+                        actions: line.categories
+                        activeName: line.categoryName
+                        onChosen: (name) => {
+                            picker.close()
+                            if (name !== line.categoryName)
+                                line.list.changeItemCategory(line.itemId, name)
+                        }
                     }
                 }
             }

@@ -60,7 +60,14 @@ FocusScope {
         event.accepted = true
     }
 
-    HoverHandler { cursorShape: card.isGoogle ? Qt.PointingHandCursor : Qt.SizeAllCursor }
+    // The strips at the ends stretch the card; the grid does the stretching.
+    HoverHandler {
+        id: hover
+        readonly property real pointY: point.position.y
+        cursorShape: card.isGoogle ? Qt.PointingHandCursor
+                   : (pointY < 4 && !card.cutTop) || (pointY > card.height - 4 && !card.cutBottom) ? Qt.SizeVerCursor
+                   : Qt.SizeAllCursor
+    }
 
     // Tint and bar; a side cut by midnight keeps square corners.
     Rectangle {
@@ -88,137 +95,61 @@ FocusScope {
             color: card.accent
         }
     }
-    // Google's events: a dotted green outline.
-    Shape {
-        visible: card.isGoogle
+    // Google's events: a dotted green outline. The optional parts load from
+    // their own files: an idle Loader costs a card next to nothing, a
+    // Repeater-based one several times what the card draws.
+    Loader {
         anchors.fill: parent
-        ShapePath {
-            strokeColor: Theme.success
-            strokeWidth: 2
-            strokeStyle: ShapePath.DashLine
-            dashPattern: [1, 2]
-            fillColor: "transparent"
-            startX: 1; startY: 1
-            PathLine { x: card.width - 1; y: 1 }
-            PathLine { x: card.width - 1; y: card.height - 1 }
-            PathLine { x: 1; y: card.height - 1 }
-            PathLine { x: 1; y: 1 }
-        }
+        active: card.isGoogle
+        source: "GridCardOutline.qml"
+        onLoaded: (item as GridCardOutline).card = card
     }
 
-    // Compact and medium cards: one line, the title and its beside-text.
-    Row {
-        visible: card.size !== WeeklyCalendarController.Tall
-        x: card.isGoogle ? 6 : 9
-        width: card.width - x - 4 - (card.circleSize > 0 ? card.circleSize + 6 : 0)
-        height: card.compact ? card.height : 22
-        spacing: 6
-        clip: true
-        Text {
-            id: lineTitle
-            width: Math.min(implicitWidth, parent.width - (besideText.visible ? besideText.implicitWidth + 6 : 0))
-            anchors.verticalCenter: parent.verticalCenter
-            text: card.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: card.ink
-            font.pixelSize: card.compact ? 11 : 12
-            font.weight: Font.DemiBold
-            font.strikeout: card.faded
-        }
-        Text {
-            id: besideText
-            visible: card.beside !== ""
-            anchors.verticalCenter: parent.verticalCenter
-            text: card.beside
-            color: card.ink
-            opacity: 0.75
-            font.pixelSize: card.compact ? 10 : 11
-        }
+    // Compact and medium cards: one line, the title and its beside-text;
+    // tall ones: the title, then the times. Both texts are elided to the
+    // room left of the circle, so nothing needs clipping (a clip per card
+    // splits the grid into hundreds of separately drawn pieces).
+    readonly property bool tall: size === WeeklyCalendarController.Tall
+    readonly property real textLeft: isGoogle ? 6 : 9
+    readonly property real textRoom: Math.max(0, width - textLeft - 4 - (circleSize > 0 ? circleSize + 6 : 0))
+    readonly property real lineHeight: compact ? height : 22
+    Text {
+        id: titleText
+        x: card.textLeft
+        y: card.tall ? 4 : (card.lineHeight - height) / 2
+        width: card.tall ? card.textRoom
+             : Math.min(implicitWidth, card.textRoom - (secondText.text !== "" ? Math.min(secondText.implicitWidth, card.textRoom / 2) + 6 : 0))
+        visible: card.height >= 12
+        text: card.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: card.ink
+        font.pixelSize: card.tall ? 13 : card.compact ? 11 : 12
+        font.weight: Font.DemiBold
+        font.strikeout: card.faded
     }
-
-    // Tall cards: the title, then the times.
-    Column {
-        visible: card.size === WeeklyCalendarController.Tall
-        x: card.isGoogle ? 6 : 9
-        y: 4
-        width: card.width - x - 4 - (card.circleSize > 0 ? card.circleSize + 6 : 0)
-        height: card.height - 6
-        clip: true
-        Text {
-            width: parent.width
-            text: card.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: card.ink
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            font.strikeout: card.faded
-        }
-        Text {
-            width: parent.width
-            text: card.detail
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: card.ink
-            opacity: 0.75
-            font.pixelSize: 11
-        }
-    }
-
-    // Stretching strips: only the cursor; the grid does the stretching.
-    Item {
-        visible: !card.cutTop && !card.isGoogle
-        width: parent.width; height: 4
-        HoverHandler { cursorShape: Qt.SizeVerCursor }
-    }
-    Item {
-        visible: !card.cutBottom && !card.isGoogle
-        width: parent.width; height: 4
-        y: parent.height - 4
-        HoverHandler { cursorShape: Qt.SizeVerCursor }
+    Text {
+        id: secondText
+        x: card.tall ? card.textLeft : titleText.x + titleText.width + 6
+        y: card.tall ? titleText.y + titleText.height : (card.lineHeight - height) / 2
+        width: card.tall ? card.textRoom : Math.max(0, card.textLeft + card.textRoom - x)
+        visible: text !== "" && (!card.tall || y + height <= card.height - 2)
+        text: card.tall ? card.detail : card.beside
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: Qt.rgba(card.ink.r, card.ink.g, card.ink.b, 0.75 * card.ink.a)
+        font.pixelSize: card.tall ? 11 : card.compact ? 10 : 11
     }
 
     // The completion circle; a click on it never starts a drag.
-    AbstractButton {
-        id: circle
-        visible: card.circleSize > 0
-        width: card.circleSize
-        height: card.circleSize
+    Loader {
         x: card.width - width - 4
         y: 4
-        focusPolicy: Qt.StrongFocus
-        hoverEnabled: true
-        readonly property string tip: card.completed ? "Desmarcar como concluída" : "Marcar como concluída"
-        Accessible.role: Accessible.CheckBox
-        Accessible.name: tip
-        Accessible.checkable: true
-        Accessible.checked: card.completed
-        Accessible.onPressAction: card.page.toggleCompletion(card.itemId)
-        Accessible.onToggleAction: card.page.toggleCompletion(card.itemId)
-        Keys.onSpacePressed: card.page.toggleCompletion(card.itemId)
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: tip
-        onClicked: card.page.toggleCompletion(card.itemId)
-        contentItem: Item {}
-        background: Rectangle {
-            radius: width / 2
-            color: card.completed ? Theme.successSolid : "transparent"
-            border.width: 1.5
-            border.color: circle.visualFocus ? Theme.focus
-                        : card.completed ? Theme.successSolid
-                        : circle.hovered ? Theme.text : card.ink
-            Icon {
-                anchors.centerIn: parent
-                visible: card.completed
-                name: "check"
-                size: card.circleSize - 5
-                strokeWidth: 2.4
-                color: Theme.textOnLight
-            }
-        }
+        width: card.circleSize
+        height: card.circleSize
+        active: card.circleSize > 0
+        source: "GridCardCircle.qml"
+        onLoaded: (item as GridCardCircle).card = card
     }
 }

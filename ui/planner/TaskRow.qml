@@ -188,15 +188,18 @@ FocusScope {
                     iconName: "tag"
                     tooltip: "Alterar categoria"
                     width: 24; height: 24; iconSize: 14
-                    onClicked: categoryMenu.opened ? categoryMenu.close() : categoryMenu.open()
-                    TaskCategoryMenu {
+                    onClicked: categoryMenu.toggle()
+                    LazyMenu {
                         id: categoryMenu
-                        y: categoryButton.height + 4
-                        x: categoryButton.width - width
-                        controller: row.controller
-                        categories: row.categories
-                        taskId: row.taskId
-                        current: row.group
+                        host: categoryButton
+                        menu: TaskCategoryMenu {
+                            y: categoryButton.height + 4
+                            x: categoryButton.width - width
+                            controller: row.controller
+                            categories: row.categories
+                            taskId: row.taskId
+                            current: row.group
+                        }
                     }
                 }
                 AbstractButton {
@@ -278,7 +281,7 @@ FocusScope {
                 ToolTip.visible: hovered && enabled
                 ToolTip.delay: 500
                 ToolTip.text: "Clique para editar duração"
-                onClicked: durationMenu.opened ? durationMenu.close() : durationMenu.open()
+                onClicked: durationMenu.toggle()
                 contentItem: Text {
                     text: durationButton.text
                     color: durationButton.hovered ? Theme.text : Theme.textMuted
@@ -290,12 +293,15 @@ FocusScope {
                     color: durationButton.hovered ? Theme.tintHover : "transparent"
                     border.color: durationButton.visualFocus ? Theme.focus : "transparent"
                 }
-                DurationMenu {
+                LazyMenu {
                     id: durationMenu
-                    y: durationButton.height + 4
-                    controller: row.controller
-                    current: row.taskType === "quick" ? 5 : row.minutes
-                    onChosen: (minutes) => row.controller.changeDuration(row.taskId, minutes)
+                    host: durationButton
+                    menu: DurationMenu {
+                        y: durationButton.height + 4
+                        controller: row.controller
+                        current: row.taskType === "quick" ? 5 : row.minutes
+                        onChosen: (minutes) => row.controller.changeDuration(row.taskId, minutes)
+                    }
                 }
             }
             Text {
@@ -312,12 +318,15 @@ FocusScope {
                 tooltip: "Agendar no calendário"
                 width: 20; height: 20; iconSize: 13
                 anchors.verticalCenter: parent.verticalCenter
-                onClicked: scheduleMenu.opened ? scheduleMenu.close() : scheduleMenu.open()
-                ScheduleMenu {
+                onClicked: scheduleMenu.toggle()
+                LazyMenu {
                     id: scheduleMenu
-                    y: scheduleButton.height + 4
-                    controller: row.controller
-                    taskId: row.taskId
+                    host: scheduleButton
+                    menu: ScheduleMenu {
+                        y: scheduleButton.height + 4
+                        controller: row.controller
+                        taskId: row.taskId
+                    }
                 }
             }
         }
