@@ -1,5 +1,6 @@
 // The time grid's C++ cost: laying out a busy week, and one step of a card
 // being dragged over it (the live change, the relayout, the rows that move).
+#include "gridweek.h"
 #include "ui/planner/calendarpagecontroller.h"
 #include "ui/planner/gridlayout.h"
 #include "ui/planner/weeklycalendarcontroller.h"
@@ -10,35 +11,7 @@
 namespace {
 
 using namespace orvalo::ui;
-
-const QDate kSunday(2026, 12, 13);
-
-// `count` items over the week, most of them overlapping a few others, with
-// tasks, events and Google events mixed as a busy user has them.
-QList<CalendarItem> busyWeek(int count)
-{
-    QList<CalendarItem> items;
-    items.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        CalendarItem item;
-        item.id = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
-        item.title = QStringLiteral("Tarefa da semana número %1").arg(i);
-        const QDate day = kSunday.addDays(i % 7);
-        const int minute = 6 * 60 + (i * 37) % (16 * 60);
-        item.start = QDateTime(day, QTime(minute / 60, minute % 60));
-        item.end = item.start.addSecs(60 * (15 + (i * 13) % 120));
-        item.type = QStringLiteral("Categoria %1").arg(i % 6);
-        item.categoryId = QStringLiteral("cat-%1").arg(i % 6);
-        item.status = i % 5 == 0 ? QStringLiteral("Completed") : QStringLiteral("ToDo");
-        if (i % 10 == 9) {
-            item.isGoogleEvent = true;
-        } else if (i % 10 != 8) {
-            item.taskType = i % 4 == 0 ? QStringLiteral("quick") : QStringLiteral("standard");
-        }
-        items.append(item);
-    }
-    return items;
-}
+using namespace orvalo::ui::bench;
 
 void weekLayout(benchmark::State &state)
 {

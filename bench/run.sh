@@ -6,7 +6,8 @@ build=$(cd "${1:-build}" && pwd)
 shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 
-cmake --build "$build" --target orvalo orvalo-service orvalo-minimal-window orvalo-store-bench orvalo-grid-bench orvalo-daylist-bench >/dev/null
+cmake --build "$build" --target orvalo orvalo-service orvalo-minimal-window orvalo-store-bench orvalo-grid-bench orvalo-grid-frame-bench \
+  orvalo-daylist-bench >/dev/null
 
 echo "== start-up, memory and idle cost against a minimal Qt Quick window (virtual desktop)"
 ORVALO_DESKTOP_SCREEN=1920x1200x24 "$here/../tests/e2e/run-in-desktop.sh" \
@@ -17,6 +18,13 @@ echo "== store models"
 
 echo "== time grid (budget: a 7-day week of 500 items laid out in 2 ms or less)"
 "$build/bin/orvalo-grid-bench" --benchmark_min_time=0.2
+
+echo "== time grid drag frame (budget: 8 ms of main-thread time per frame; 7-day week of 500 items, 1400x1000)"
+echo "one card dragged by 5-minute steps and across days; move handling, polish, sync and render all on the main thread"
+echo "| back end | frames | median (ms) | p95 (ms) | move (ms) | polish (ms) | sync (ms) | render (ms) | main-thread CPU (ms) | p95 within budget |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+ORVALO_DESKTOP_SCREEN=1920x1200x24 "$here/../tests/e2e/run-in-desktop.sh" \
+  sh -c '"$1"; QT_QUICK_BACKEND=software "$1"' sh "$build/bin/orvalo-grid-frame-bench"
 
 echo "== day list layout (budget: 2 ms for a 7-day week of 500 items)"
 "$build/bin/orvalo-daylist-bench" --benchmark_min_time=0.2

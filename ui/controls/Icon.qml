@@ -44,17 +44,26 @@ Item {
         }
     }
 
-    Shape {
-        anchors.fill: parent
-        scale: icon.size / 24
-        transformOrigin: Item.TopLeft
-        ShapePath {
-            strokeColor: icon.filled ? "transparent" : icon.color
-            fillColor: icon.filled ? icon.color : "transparent"
-            strokeWidth: icon.strokeWidth
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: icon.pathFor(icon.name) }
+    // A fresh Shape each time the icon enters a window. Qt 6.4's software
+    // renderer keeps a pointer to a Shape's old scene graph node after the
+    // item leaves the window (a popup closing does that); a new node at the
+    // same address is taken for the old one and the next change of colour
+    // indexes paths it does not have, crashing the window.
+    Repeater {
+        model: icon.Window.window !== null ? 1 : 0
+        delegate: Shape {
+            width: icon.width
+            height: icon.height
+            scale: icon.size / 24
+            transformOrigin: Item.TopLeft
+            ShapePath {
+                strokeColor: icon.filled ? "transparent" : icon.color
+                fillColor: icon.filled ? icon.color : "transparent"
+                strokeWidth: icon.strokeWidth
+                capStyle: ShapePath.RoundCap
+                joinStyle: ShapePath.RoundJoin
+                PathSvg { path: icon.pathFor(icon.name) }
+            }
         }
     }
 }

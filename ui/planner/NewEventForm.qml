@@ -22,6 +22,15 @@ Popup {
     // Near the pointer that released the selection, inside the window.
     height: Math.min(implicitHeight, (parent ? parent.height : 0) - 40)
     property bool editingTimes: false
+    property bool applyingTime: false
+    function applyTime(start: bool, text: string) {
+        applyingTime = true
+        if (start)
+            draft.applyStart(text)
+        else
+            draft.applyEnd(text)
+        applyingTime = false
+    }
     // Focus leaving both time fields ends the time editing; moving from one
     // field to the other does not.
     readonly property bool timesFocused: startField.activeFocus || endField.activeFocus
@@ -54,7 +63,12 @@ Popup {
     }
     Connections {
         target: form.draft
-        function onRangeChanged() { form.editingTimes = false }
+        // A new range closes the time editing, but not the times typed
+        // into it: moving from the start to the end applies the start.
+        function onRangeChanged() {
+            if (!form.applyingTime)
+                form.editingTimes = false
+        }
         function onOpenChanged() {
             if (form.draft.open)
                 form.open()
@@ -155,7 +169,8 @@ Popup {
                     onClicked: form.editTimes()
                     contentItem: Text {
                         text: rangeButton.text
-                        color: Theme.text
+                        // A range that ends before it starts cannot be created.
+                        color: form.draft.end > form.draft.start ? Theme.text : Theme.danger
                         font.pixelSize: 14
                         verticalAlignment: Text.AlignVCenter
                     }
@@ -170,7 +185,7 @@ Popup {
                     sink: content
                     visible: form.editingTimes
                     placeholderText: "Início"
-                    onApply: (text) => form.draft.applyStart(text)
+                    onApply: (text) => form.applyTime(true, text)
                 }
                 Text {
                     visible: form.editingTimes
@@ -183,7 +198,7 @@ Popup {
                     sink: content
                     visible: form.editingTimes
                     placeholderText: "Fim"
-                    onApply: (text) => form.draft.applyEnd(text)
+                    onApply: (text) => form.applyTime(false, text)
                 }
             }
 
@@ -278,10 +293,12 @@ Popup {
                 spacing: 8
                 OutlineButton {
                     text: "Cancelar"
+                    enabled: !form.draft.creating
                     onClicked: form.dismiss()
                 }
                 PrimaryButton {
-                    text: "Criar"
+                    text: form.draft.creating ? "Criando" : "Criar"
+                    busy: form.draft.creating
                     enabled: form.draft.canCreate
                     onClicked: form.create()
                 }

@@ -277,7 +277,19 @@ QPointF EventCardController::place(qreal pointerX, qreal pointerY, qreal width, 
 
 // The new-event form.
 
-NewEventDraft::NewEventDraft(QObject *parent) : QObject(parent) {}
+NewEventDraft::NewEventDraft(QObject *parent) : QObject(parent)
+{
+    connect(this, &NewEventDraft::entryChanged, this, &NewEventDraft::canCreateChanged);
+    connect(this, &NewEventDraft::rangeChanged, this, &NewEventDraft::canCreateChanged);
+    connect(this, &NewEventDraft::creatingChanged, this, &NewEventDraft::canCreateChanged);
+}
+
+bool NewEventDraft::canCreate() const
+{
+    // The time fields let the end go before the start; such a range would
+    // close the form and create nothing, losing the typed title.
+    return !m_title.trimmed().isEmpty() && m_end > m_start && !m_creating;
+}
 
 CalendarDataProvider *NewEventDraft::store() const
 {
@@ -440,7 +452,12 @@ bool NewEventDraft::create()
     m_asTask = true;
     emit entryChanged();
     close();
-    m_page->createFromRange(title, category, asTask, start, end);
+    m_creating = true;
+    emit creatingChanged();
+    QCoro::connect(m_page->create(title, category, asTask, start, end), this, [this](bool) {
+        m_creating = false;
+        emit creatingChanged();
+    });
     return true;
 }
 

@@ -161,7 +161,8 @@ class NewEventDraft : public QObject
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY entryChanged)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY entryChanged)
     Q_PROPERTY(bool asTask READ asTask WRITE setAsTask NOTIFY entryChanged)
-    Q_PROPERTY(bool canCreate READ canCreate NOTIFY entryChanged)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY canCreateChanged)
+    Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
     Q_PROPERTY(QDateTime start READ start NOTIFY rangeChanged)
     Q_PROPERTY(QDateTime end READ end NOTIFY rangeChanged)
     Q_PROPERTY(QString startText READ startText NOTIFY rangeChanged)
@@ -180,7 +181,10 @@ public:
     void setCategory(const QString &name);
     bool asTask() const { return m_asTask; }
     void setAsTask(bool on);
-    bool canCreate() const { return !m_title.trimmed().isEmpty(); }
+    // A title, a range that ends after it starts, and no creation still
+    // under way.
+    bool canCreate() const;
+    bool creating() const { return m_creating; }
     QDateTime start() const { return m_start; }
     QDateTime end() const { return m_end; }
     QString startText() const;
@@ -196,7 +200,8 @@ public:
     // unreadable one is ignored.
     Q_INVOKABLE void applyStart(const QString &text);
     Q_INVOKABLE void applyEnd(const QString &text);
-    // Closes the form at once, resets the entry, then the page creates.
+    // Closes the form at once, resets the entry, then the page creates;
+    // `creating` holds until the page is done.
     Q_INVOKABLE bool create();
     // Where the form goes for the pointer it opened at (`pointer`).
     Q_INVOKABLE QPointF place(const QPointF &pointer, qreal windowWidth, qreal windowHeight) const;
@@ -206,6 +211,8 @@ signals:
     void openChanged();
     void entryChanged();
     void rangeChanged();
+    void canCreateChanged();
+    void creatingChanged();
 
 private:
     QString defaultCategory() const;
@@ -217,6 +224,7 @@ private:
     QString m_title;
     QString m_category;
     bool m_asTask = true;
+    bool m_creating = false;
     QDateTime m_start;
     QDateTime m_end;
     QPointF m_pointer;

@@ -411,7 +411,7 @@ WeeklyCalendarController::Press WeeklyCalendarController::press(qreal x, qreal y
             interaction.mode = Mode::ResizeBottom;
         m_interaction = interaction;
         setTooltip();
-        emit interactionChanged();
+        announceInteraction();
         return Press::Card;
     }
     const auto at = timeAt(x, y);
@@ -466,14 +466,16 @@ void WeeklyCalendarController::drag(qreal x, qreal y)
             end = moved;
         break;
     }
-    if (start == act.start && end == act.end)
+    if (start == act.start && end == act.end) {
+        announceMoving();
         return;
+    }
     act.start = start;
     act.end = end;
     if (m_page)
         m_page->updateEvent(act.itemId, start, end);
     setTooltip();
-    emit interactionChanged();
+    announceInteraction();
 }
 
 void WeeklyCalendarController::setTooltip()
@@ -500,7 +502,7 @@ void WeeklyCalendarController::finishInteraction()
     const Interaction act = *m_interaction;
     m_interaction.reset();
     m_tooltip.clear();
-    emit interactionChanged();
+    announceInteraction();
     if (!m_page)
         return;
     // The item as it now stands is saved; a press that changed nothing
@@ -544,10 +546,25 @@ DraggedTask WeeklyCalendarController::handOff()
     m_tooltip.clear();
     m_clickItem.clear();
     m_page->updateEvent(act.itemId, act.copyStart, act.copyEnd);
-    emit interactionChanged();
+    announceInteraction();
     DraggedTask dragged = draggedTaskOf(*task);
     dragged.scheduleDurationMs = double(act.copyStart.msecsTo(act.copyEnd));
     return dragged;
+}
+
+void WeeklyCalendarController::announceInteraction()
+{
+    emit interactionChanged();
+    announceMoving();
+}
+
+void WeeklyCalendarController::announceMoving()
+{
+    const QString moving = movingId();
+    if (moving == m_movingId)
+        return;
+    m_movingId = moving;
+    emit movingIdChanged();
 }
 
 QString WeeklyCalendarController::movingId() const

@@ -97,7 +97,9 @@ private:
     Q_PROPERTY(QString nowLabel READ nowLabel NOTIFY nowChanged)
     Q_PROPERTY(QVariantList selectionMarks READ selectionMarks NOTIFY selectionChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
-    Q_PROPERTY(QString movingId READ movingId NOTIFY interactionChanged)
+    // Its own signal: every card compares it with its item on each change,
+    // which must not happen on every pointer move.
+    Q_PROPERTY(QString movingId READ movingId NOTIFY movingIdChanged)
     Q_PROPERTY(QString tooltipText READ tooltipText NOTIFY interactionChanged)
     Q_PROPERTY(qreal tooltipX READ tooltipX NOTIFY interactionChanged)
     Q_PROPERTY(qreal tooltipY READ tooltipY NOTIFY interactionChanged)
@@ -186,6 +188,7 @@ signals:
     void nowChanged();
     void selectionChanged();
     void interactionChanged();
+    void movingIdChanged();
     void previewChanged();
     // A range was selected and released: the page opens its new-event form.
     void rangeSelected(const QDateTime &start, const QDateTime &end);
@@ -241,7 +244,11 @@ private:
     QString m_nowLabel;
     QDate m_nowDay;
     int m_nowMinuteOfDay = -1;
+    // The interaction changed; `movingIdChanged` too when the moving card did.
+    void announceInteraction();
+    void announceMoving();
     std::optional<Interaction> m_interaction;
+    QString m_movingId; // as last announced
     QString m_clickItem;
     std::optional<Selection> m_selection;
     std::optional<Preview> m_preview;
