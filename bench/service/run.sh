@@ -191,22 +191,12 @@ for connections in 1 4 16; do
         "$connections" "$ours_rate" "$ours_p50" "$ours_p99" "$ref_rate" "$ref_p50" "$ref_p99" \
         "${ratio[list$connections]}"
 done
-for connections in 1 4 16; do
-    read -r ours_rate ours_p50 ours_p99 _ < <(measure "$connections" -s "$work/post.lua" \
-        -H "Authorization: Bearer $write_token" "$base/tasks")
-    read -r ref_rate ref_p50 ref_p99 _ < <(measure "$connections" -s "$work/post.lua" \
-        "$nginx_url/fixed")
-    ratio[post$connections]=$(awk -v a="$ours_rate" -v b="$ref_rate" 'BEGIN { printf "%.2f", a / b }')
-    nginx_post[$connections]=$ref_rate
-    printf "%-34s %4d %10s %9s %9s %10s %9s %9s %6sx\n" "POST /tasks vs a fixed 201" \
-        "$connections" "$ours_rate" "$ours_p50" "$ours_p99" "$ref_rate" "$ref_p50" "$ref_p99" \
-        "${ratio[post$connections]}"
-done
-
 # An acknowledged write waits for the journal to reach the disk (one flush, shared by
 # the writes committed together). With 4 clients that each wait for their answer, no
-# more than 4 writes can share a flush: the disk's flush time bounds the rate.
-flush_ms=$(python3 - "$work" <<'EOF'
+# more than 4 writes can share a flush: the disk's flush time bounds the rate. It
+# varies a lot on shared machines, so it is taken before and after the write rows.
+flush_ms() {
+    python3 - "$work" <<'EOF'
 import os, sys, time
 path = os.path.join(sys.argv[1], "flush.probe")
 fd = os.open(path, os.O_RDWR | os.O_CREAT, 0o600)
@@ -223,7 +213,20 @@ os.unlink(path)
 times.sort()
 print("%.2f" % (times[len(times) // 2] * 1000))
 EOF
-)
+}
+flush_before=$(flush_ms)
+for connections in 1 4 16; do
+    read -r ours_rate ours_p50 ours_p99 _ < <(measure "$connections" -s "$work/post.lua" \
+        -H "Authorization: Bearer $write_token" "$base/tasks")
+    read -r ref_rate ref_p50 ref_p99 _ < <(measure "$connections" -s "$work/post.lua" \
+        "$nginx_url/fixed")
+    ratio[post$connections]=$(awk -v a="$ours_rate" -v b="$ref_rate" 'BEGIN { printf "%.2f", a / b }')
+    nginx_post[$connections]=$ref_rate
+    printf "%-34s %4d %10s %9s %9s %10s %9s %9s %6sx\n" "POST /tasks vs a fixed 201" \
+        "$connections" "$ours_rate" "$ours_p50" "$ours_p99" "$ref_rate" "$ref_p50" "$ref_p99" \
+        "${ratio[post$connections]}"
+done
+flush_after=$(flush_ms)
 
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "NOT met"; fi; }
 echo "-- targets"
@@ -235,9 +238,10 @@ echo "list at concurrency 4: ${ratio[list4]}x nginx, p99 ${p99[list4]} ms," \
     "target >= 0.3x and <= 10 ms: $(verdict "${ratio[list4]} >= 0.3 && ${p99[list4]} <= 10")"
 echo "POST /tasks at concurrency 4: ${ratio[post4]}x nginx's fixed 201," \
     "target >= 0.1x: $(verdict "${ratio[post4]} >= 0.1")"
-echo "  this disk's flush (24 KB, p50 of 200, just after): ${flush_ms} ms; 4 writers cannot" \
-    "pass 4 per flush, $(awk -v f="$flush_ms" 'BEGIN { printf "%.0f", 4000 / f }') req/s =" \
-    "$(awk -v f="$flush_ms" -v n="${nginx_post[4]}" 'BEGIN { printf "%.2f", 4000 / f / n }')x nginx"
+ceiling() { awk -v f="$1" -v n="${nginx_post[4]}" 'BEGIN { printf "%.0f req/s = %.2fx", 4000 / f, 4000 / f / n }'; }
+echo "  this disk's flush (24 KB, p50 of 200) before/after the write rows: ${flush_before}" \
+    "/ ${flush_after} ms; 4 writers waiting for their answers cannot pass 4 writes per flush:" \
+    "$(ceiling "$flush_before") / $(ceiling "$flush_after") nginx"
 
 echo "-- the same calls from an in-process client, with the service's own share of each"
 QT_LOGGING_RULES="orvalo.*.info=false" "$build/bin/orvalo-service-bench" 500 "$seconds" ||
