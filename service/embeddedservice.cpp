@@ -7,6 +7,7 @@
 #include "service/http/routes.h"
 #include "service/http/workerpool.h"
 #include "service/storage/database.h"
+#include "service/storage/recordcache.h"
 #include "service/wire/formats.h"
 #include "service/wire/logging.h"
 
@@ -25,11 +26,12 @@ class ServiceWorker : public Worker
 {
 public:
     ServiceWorker(const ServiceOptions &options,
-                  std::shared_ptr<assistant::Transcriber> transcriber)
+                  std::shared_ptr<assistant::Transcriber> transcriber, RecordCache &records)
         : m_tokens(m_db, options.accessTokenTtlSeconds, options.refreshTokenTtlSeconds),
           m_signIn(m_db, m_tokens, options.signInLimits,
                    options.limitsClock ? options.limitsClock : wire::nowMs),
           m_context{m_db,
+                    records,
                     m_tokens,
                     m_signIn,
                     options.clock ? options.clock : wire::nowMs,
@@ -95,12 +97,13 @@ public:
         m_pool.setDefaultBodyLimit(m_options.maxBodyBytes);
         const ServiceOptions options = m_options;
         const auto transcriber = m_transcriber;
+        RecordCache *records = &m_records;
         // SQLite takes one writer at a time: its writes are grouped (see WorkerPool).
         const bool groupWrites = m_options.databaseUrl.startsWith(QLatin1String("sqlite:"));
         const bool started = m_pool.start(
             general, heavy, groupWrites,
-            [options, transcriber](QString *failure) -> std::unique_ptr<Worker> {
-                auto worker = std::make_unique<ServiceWorker>(options, transcriber);
+            [options, transcriber, records](QString *failure) -> std::unique_ptr<Worker> {
+                auto worker = std::make_unique<ServiceWorker>(options, transcriber, *records);
                 if (!worker->open(options.databaseUrl, failure))
                     return nullptr;
                 return worker;
@@ -158,6 +161,8 @@ private:
 
     ServiceOptions m_options;
     std::shared_ptr<assistant::Transcriber> m_transcriber;
+    // Outlives the workers that use it.
+    RecordCache m_records;
     WorkerPool m_pool;
     std::unique_ptr<HttpServer> m_server;
 };

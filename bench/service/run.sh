@@ -102,6 +102,22 @@ for _ in $(seq 100); do
 done >"$work/timing"
 own_app=$(sort -n -k1 "$work/timing" | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
 own_cpu=$(sort -n -k2 "$work/timing" | awk '{a[NR]=$2} END {print a[int((NR+1)/2)]}')
+# The same after each of a change to one task, so that the list is read and written
+# out again rather than taken as kept.
+changed_id=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[0]["id"])' \
+    "$work/list.json")
+for i in $(seq 100); do
+    curl -s -o /dev/null -X PUT -H "Authorization: Bearer $list_token" \
+        -H "Content-Type: application/json" -d "{\"title\": \"Tarefa 0 ($((i % 2)))\"}" \
+        "$base/tasks/$changed_id"
+    curl -s -o /dev/null -D - -H "Authorization: Bearer $list_token" "$base/tasks/schedules" |
+        sed -n 's/^Server-Timing: app;dur=\([0-9.]*\), cpu;dur=\([0-9.]*\).*/\1 \2/p'
+done >"$work/timing-changed"
+# Back to its first title: the list keeps the size nginx serves.
+curl -s -o /dev/null -X PUT -H "Authorization: Bearer $list_token" \
+    -H "Content-Type: application/json" -d '{"title": "Tarefa 0"}' "$base/tasks/$changed_id"
+rebuilt_app=$(sort -n -k1 "$work/timing-changed" | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+rebuilt_cpu=$(sort -n -k2 "$work/timing-changed" | awk '{a[NR]=$2} END {print a[int((NR+1)/2)]}')
 
 mkdir -p "$work/nginx"
 created_body=$(sed 's/\\/\\\\/g; s/"/\\"/g' "$work/created.json")
@@ -164,7 +180,7 @@ measure() {
 echo "== planning service vs nginx (1 worker), same bytes, wrk, ${seconds}s per row, $(nproc) cores"
 printf "%-34s %4s %10s %9s %9s %10s %9s %9s %7s\n" "request" "conc" "ours r/s" "p50 ms" "p99 ms" \
     "nginx r/s" "p50 ms" "p99 ms" "ratio"
-declare -A ratio p99
+declare -A ratio p99 nginx_post
 for connections in 1 4 16; do
     read -r ours_rate ours_p50 ours_p99 _ < <(measure "$connections" \
         -H "Authorization: Bearer $list_token" "$base/tasks/schedules")
@@ -175,25 +191,57 @@ for connections in 1 4 16; do
         "$connections" "$ours_rate" "$ours_p50" "$ours_p99" "$ref_rate" "$ref_p50" "$ref_p99" \
         "${ratio[list$connections]}"
 done
+# An acknowledged write waits for the journal to reach the disk (one flush, shared by
+# the writes committed together). With 4 clients that each wait for their answer, no
+# more than 4 writes can share a flush: the disk's flush time bounds the rate. It
+# varies a lot on shared machines, so it is taken before and after the write rows.
+flush_ms() {
+    python3 - "$work" <<'EOF'
+import os, sys, time
+path = os.path.join(sys.argv[1], "flush.probe")
+fd = os.open(path, os.O_RDWR | os.O_CREAT, 0o600)
+os.write(fd, b"\0" * 65536)
+os.fsync(fd)
+times = []
+for i in range(200):
+    os.pwrite(fd, os.urandom(24576), 0)
+    start = time.perf_counter()
+    os.fdatasync(fd)
+    times.append(time.perf_counter() - start)
+os.close(fd)
+os.unlink(path)
+times.sort()
+print("%.2f" % (times[len(times) // 2] * 1000))
+EOF
+}
+flush_before=$(flush_ms)
 for connections in 1 4 16; do
     read -r ours_rate ours_p50 ours_p99 _ < <(measure "$connections" -s "$work/post.lua" \
         -H "Authorization: Bearer $write_token" "$base/tasks")
     read -r ref_rate ref_p50 ref_p99 _ < <(measure "$connections" -s "$work/post.lua" \
         "$nginx_url/fixed")
     ratio[post$connections]=$(awk -v a="$ours_rate" -v b="$ref_rate" 'BEGIN { printf "%.2f", a / b }')
+    nginx_post[$connections]=$ref_rate
     printf "%-34s %4d %10s %9s %9s %10s %9s %9s %6sx\n" "POST /tasks vs a fixed 201" \
         "$connections" "$ours_rate" "$ours_p50" "$ours_p99" "$ref_rate" "$ref_p50" "$ref_p99" \
         "${ratio[post$connections]}"
 done
+flush_after=$(flush_ms)
 
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "NOT met"; fi; }
 echo "-- targets"
 echo "list call's own cost (1,000 tasks, p50 of 100 calls): ${own_app} ms (processor ${own_cpu} ms)," \
     "target <= 2 ms: $(verdict "$own_app <= 2")"
+echo "  the same just after a change, read and written out again: ${rebuilt_app} ms" \
+    "(processor ${rebuilt_cpu} ms), target <= 2 ms: $(verdict "$rebuilt_app <= 2")"
 echo "list at concurrency 4: ${ratio[list4]}x nginx, p99 ${p99[list4]} ms," \
     "target >= 0.3x and <= 10 ms: $(verdict "${ratio[list4]} >= 0.3 && ${p99[list4]} <= 10")"
 echo "POST /tasks at concurrency 4: ${ratio[post4]}x nginx's fixed 201," \
     "target >= 0.1x: $(verdict "${ratio[post4]} >= 0.1")"
+ceiling() { awk -v f="$1" -v n="${nginx_post[4]}" 'BEGIN { printf "%.0f req/s = %.2fx", 4000 / f, 4000 / f / n }'; }
+echo "  this disk's flush (24 KB, p50 of 200) before/after the write rows: ${flush_before}" \
+    "/ ${flush_after} ms; 4 writers waiting for their answers cannot pass 4 writes per flush:" \
+    "$(ceiling "$flush_before") / $(ceiling "$flush_after") nginx"
 
 echo "-- the same calls from an in-process client, with the service's own share of each"
 QT_LOGGING_RULES="orvalo.*.info=false" "$build/bin/orvalo-service-bench" 500 "$seconds" ||

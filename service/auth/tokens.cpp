@@ -81,12 +81,12 @@ QString TokenService::authenticate(const QByteArray &accessToken)
 {
     if (accessToken.isEmpty())
         throw DomainError::unauthenticated(QStringLiteral("Autenticação necessária."));
-    QSqlQuery query = m_db.exec(
+    const auto row = m_db.select(
         QStringLiteral("SELECT user_id FROM access_tokens WHERE token_hash = ? AND expires_at > ?"),
         {hashToken(accessToken), wire::nowMs()});
-    if (!query.next())
+    if (!row->next())
         throw DomainError::unauthenticated(QStringLiteral("Token de acesso inválido ou expirado."));
-    return query.value(0).toString();
+    return QString::fromUtf8(row->text(0));
 }
 
 bool TokenService::revoke(const QString &refreshToken)

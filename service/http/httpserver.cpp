@@ -417,6 +417,7 @@ void HttpServer::dispatch(Connection *connection, WireRequest wire)
         authorization.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0)
         request.bearerToken = authorization.mid(7).trimmed();
     request.body = std::move(wire.body);
+    request.connection = connection->id;
     connection->method = wire.method;
     connection->path = path;
 

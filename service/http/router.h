@@ -34,6 +34,9 @@ struct Request
     QTimeZone zone;
     QByteArray bearerToken;
     QByteArray contentType;
+    // The server's number for the connection it came on (0: none), so that writes
+    // from connections that keep writing can be awaited and share one commit.
+    quint64 connection = 0;
 
     // The body as a JSON object; an empty body reads as an empty object.
     QJsonObject object() const;

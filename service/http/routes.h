@@ -9,6 +9,7 @@
 namespace orvalo::service {
 
 class Database;
+class RecordCache;
 class TokenService;
 class SignIn;
 namespace assistant {
@@ -19,6 +20,8 @@ class Transcriber;
 struct ServiceContext
 {
     Database &db;
+    // Lists kept between changes; shared by every worker.
+    RecordCache &records;
     TokenService &tokens;
     SignIn &signIn;
     // The assistant's "now".

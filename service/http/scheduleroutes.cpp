@@ -7,8 +7,9 @@ namespace orvalo::service {
 void registerScheduleRoutes(Router &router, ServiceContext &context)
 {
     Database &db = context.db;
-    router.add(Method::Get, QStringLiteral("/schedules"), [&db](Request &request) {
-        return Response::raw(planning::listSchedules(db, request.userId));
+    RecordCache &records = context.records;
+    router.add(Method::Get, QStringLiteral("/schedules"), [&db, &records](Request &request) {
+        return Response::raw(planning::listSchedules(db, records, request.userId));
     });
     router.add(Method::Post, QStringLiteral("/schedules"), [&db](Request &request) {
         const auto input = readBody(request, planning::readNewSchedule, request.zone);

@@ -6,13 +6,13 @@ namespace orvalo::service {
 void registerTaskRoutes(Router &router, ServiceContext &context)
 {
     Database &db = context.db;
-    router.add(Method::Get, QStringLiteral("/tasks"), [&db](Request &request) {
-        return Response::raw(planning::listTasks(db, request.userId));
+    RecordCache &records = context.records;
+    router.add(Method::Get, QStringLiteral("/tasks"), [&db, &records](Request &request) {
+        return Response::raw(planning::listTasks(db, records, request.userId, false));
     });
-    router.add(Method::Get, QStringLiteral("/tasks/schedules"), [&db](Request &request) {
-        planning::TaskFilter filter;
-        filter.pendingOnly = request.queryFlag(QStringLiteral("pendingOnly"));
-        return Response::raw(planning::listTasks(db, request.userId, filter));
+    router.add(Method::Get, QStringLiteral("/tasks/schedules"), [&db, &records](Request &request) {
+        const bool pendingOnly = request.queryFlag(QStringLiteral("pendingOnly"));
+        return Response::raw(planning::listTasks(db, records, request.userId, pendingOnly));
     });
     router.add(Method::Get, QStringLiteral("/tasks/groups"), [&db](Request &request) {
         return Response::json(planning::listGroups(db, request.userId));

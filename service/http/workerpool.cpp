@@ -3,7 +3,9 @@
 #include "service/storage/database.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
+#include <chrono>
 #include <ctime>
 #include <future>
 
@@ -154,35 +156,72 @@ void WorkerPool::run(Lane &lane, Worker &worker)
 void WorkerPool::runBatches(Lane &lane, Worker &worker)
 {
     static constexpr std::size_t kMaxBatch = 64;
+    // The longest a batch waits for writers that are expected; at most half of what
+    // a commit has been taking, so that waiting costs less than a commit of its own.
+    static constexpr auto kMaxWait = std::chrono::milliseconds(1);
+    using Clock = std::chrono::steady_clock;
     Database &db = worker.database();
+    // The connections whose writes made the last two batches. A client that waits
+    // for each answer before it writes again comes back just after its batch is
+    // committed, while the others' writes fill the next one: without waiting for it,
+    // the clients split into batches that take turns, one commit each.
+    QSet<quint64> expected;
+    QSet<quint64> lastBatch;
+    Clock::duration commitTime{};
     for (;;) {
-        std::vector<Job> jobs;
         {
             std::unique_lock lock(lane.mutex);
             lane.ready.wait(lock, [&] { return lane.stopping || !lane.jobs.empty(); });
             if (lane.stopping)
                 return;
-            while (!lane.jobs.empty() && jobs.size() < kMaxBatch) {
-                jobs.push_back(std::move(lane.jobs.front()));
-                lane.jobs.pop_front();
-            }
         }
+        const Clock::time_point deadline =
+            Clock::now() + std::min<Clock::duration>(commitTime / 2, kMaxWait);
+        std::vector<Job> jobs;
         std::vector<Response> responses;
-        responses.reserve(jobs.size());
+        QSet<quint64> connections;
         bool intact = db.beginBatch();
-        for (Job &job : jobs) {
-            if (!intact)
+        bool stopping = false;
+        while (jobs.size() < kMaxBatch) {
+            std::vector<Job> arrived;
+            {
+                std::unique_lock lock(lane.mutex);
+                if (lane.jobs.empty() && !jobs.empty()) {
+                    if (connections.contains(expected))
+                        break;
+                    lane.ready.wait_until(lock, deadline,
+                                          [&] { return lane.stopping || !lane.jobs.empty(); });
+                }
+                stopping = lane.stopping;
+                while (!lane.jobs.empty() && jobs.size() + arrived.size() < kMaxBatch) {
+                    arrived.push_back(std::move(lane.jobs.front()));
+                    lane.jobs.pop_front();
+                }
+            }
+            if (arrived.empty())
                 break;
-            db.beginBatchItem();
-            responses.push_back(handle(worker, job));
-            db.endBatchItem();
-            intact = db.batchIntact();
+            // Each job runs as soon as it is taken, while later ones are still awaited.
+            for (Job &job : arrived) {
+                jobs.push_back(std::move(job));
+                if (!intact)
+                    continue;
+                if (jobs.back().request.connection != 0)
+                    connections.insert(jobs.back().request.connection);
+                db.beginBatchItem();
+                responses.push_back(handle(worker, jobs.back()));
+                db.endBatchItem();
+                intact = db.batchIntact();
+            }
+            if (!intact || stopping || Clock::now() >= deadline)
+                break;
         }
         // Nothing is acknowledged before it is durable; if the commit fails, none of
         // the batch happened.
+        const Clock::time_point commitStart = Clock::now();
         const bool committed = intact && db.commitBatch();
         if (!intact && db.inBatch())
             db.commitBatch();
+        commitTime = Clock::now() - commitStart;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (!committed || i >= responses.size()) {
                 jobs[i].reply(Response::error(
@@ -193,6 +232,10 @@ void WorkerPool::runBatches(Lane &lane, Worker &worker)
                 jobs[i].reply(std::move(responses[i]));
             }
         }
+        expected = lastBatch | connections;
+        lastBatch = std::move(connections);
+        if (stopping)
+            return;
     }
 }
 

@@ -41,7 +41,9 @@ public:
 // sign-ups can take at most that lane's threads from everyone else, and, on SQLite,
 // one thread for every write. SQLite takes one writer at a time anyway; that thread
 // runs the writes waiting together in one transaction and answers them after one
-// commit, so that they share the cost of making it durable (group commit).
+// commit, so that they share the cost of making it durable (group commit). A batch
+// waits a moment for the connections that wrote in the last ones, so that clients
+// writing one after the other keep sharing commits instead of taking turns.
 class WorkerPool : public RequestSink
 {
 public:

@@ -32,30 +32,30 @@ QString nameKey(const QString &name)
 
 std::optional<CategoryRef> categoryByName(Database &db, const QString &userId, const QString &name)
 {
-    QSqlQuery row = db.exec(
+    const auto row = db.select(
         QStringLiteral("SELECT id, name FROM categories WHERE user_id = ? AND name_key = ?"),
         {userId, nameKey(name)});
-    if (!row.next())
+    if (!row->next())
         return std::nullopt;
-    return CategoryRef{row.value(0).toString(), row.value(1).toString()};
+    return CategoryRef{QString::fromUtf8(row->text(0)), QString::fromUtf8(row->text(1))};
 }
 
 std::optional<CategoryRef> categoryById(Database &db, const QString &userId, const QString &id)
 {
-    QSqlQuery row =
-        db.exec(QStringLiteral("SELECT id, name FROM categories WHERE user_id = ? AND id = ?"),
-                {userId, id});
-    if (!row.next())
+    const auto row =
+        db.select(QStringLiteral("SELECT id, name FROM categories WHERE user_id = ? AND id = ?"),
+                  {userId, id});
+    if (!row->next())
         return std::nullopt;
-    return CategoryRef{row.value(0).toString(), row.value(1).toString()};
+    return CategoryRef{QString::fromUtf8(row->text(0)), QString::fromUtf8(row->text(1))};
 }
 
 QString defaultGroupName(Database &db, const QString &userId)
 {
-    QSqlQuery row =
-        db.exec(QStringLiteral("SELECT name FROM categories WHERE user_id = ? AND is_default = 1"),
-                {userId});
-    return row.next() ? row.value(0).toString() : QStringLiteral("Geral");
+    const auto row = db.select(
+        QStringLiteral("SELECT name FROM categories WHERE user_id = ? AND is_default = 1"),
+        {userId});
+    return row->next() ? QString::fromUtf8(row->text(0)) : QStringLiteral("Geral");
 }
 
 QJsonArray listCategories(Database &db, const QString &userId)

@@ -3,6 +3,7 @@
 #include "service/planning/categories.h"
 #include "service/planning/tasks.h"
 #include "service/storage/database.h"
+#include "service/storage/recordcache.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
 #include "service/wire/jsonwriter.h"
@@ -155,6 +156,12 @@ QByteArray listSchedules(Database &db, const QString &userId, const QStringList 
     return out.take();
 }
 
+QByteArray listSchedules(Database &db, RecordCache &records, const QString &userId)
+{
+    return records.answer(db, userId, RecordCache::Answer::Schedules,
+                          [&] { return listSchedules(db, userId); });
+}
+
 static DomainError scheduleNotFound()
 {
     return DomainError::notFound(QStringLiteral("Agendamento não encontrado."));
@@ -204,7 +211,7 @@ QString insertSchedule(Database &db, const QString &userId, const ScheduleInput 
         type = input.type.value->trimmed();
     const QVariant categoryId =
         taskId.isEmpty() ? standaloneCategory(db, userId, type) : QVariant();
-    db.exec(
+    db.execUpdate(
         QStringLiteral("INSERT INTO schedules (id, user_id, task_id, title, type, type_key, "
                        "category_id, is_canceled, start_date, end_date, created_at, "
                        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -11,6 +11,7 @@
 namespace orvalo::service {
 class Database;
 class JsonWriter;
+class RecordCache;
 class Rows;
 } // namespace orvalo::service
 
@@ -46,6 +47,8 @@ ScheduleInput taskSlot(const QString &taskId, qint64 start, qint64 end);
 
 // JSON texts: a list (in the order of `ids` when given) and one record.
 QByteArray listSchedules(Database &db, const QString &userId, const QStringList &ids = {});
+// Every slot of the user, kept in `records` while the user's records are unchanged.
+QByteArray listSchedules(Database &db, RecordCache &records, const QString &userId);
 QByteArray getSchedule(Database &db, const QString &userId, const QString &id);
 
 // No transaction of their own; they throw 404/409/400 as the rules say.

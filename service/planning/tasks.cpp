@@ -3,6 +3,7 @@
 #include "service/planning/categories.h"
 #include "service/planning/schedules.h"
 #include "service/storage/database.h"
+#include "service/storage/recordcache.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
 #include "service/wire/jsonwriter.h"
@@ -176,6 +177,17 @@ QByteArray listTasks(Database &db, const QString &userId, const TaskFilter &filt
     return out.take();
 }
 
+QByteArray listTasks(Database &db, RecordCache &records, const QString &userId, bool pendingOnly)
+{
+    return records.answer(
+        db, userId, pendingOnly ? RecordCache::Answer::PendingTasks : RecordCache::Answer::Tasks,
+        [&] {
+            TaskFilter filter;
+            filter.pendingOnly = pendingOnly;
+            return listTasks(db, userId, filter);
+        });
+}
+
 QByteArray getTask(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
@@ -235,15 +247,15 @@ QString insertTask(Database &db, const QString &userId, const TaskInput &input, 
         std::tie(categoryId, group) = resolveGroup(db, userId, group);
     }
     const QString status = input.status.valueOr(QStringLiteral("ToDo"));
-    db.exec(QStringLiteral("INSERT INTO tasks (id, user_id, title, group_name, group_key, "
-                           "category_id, type, estimate, status, comment, conclusion_date, "
-                           "batch_position, created_at, updated_at) VALUES "
-                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, userId, input.title.valueOr(QString()).trimmed(), group, nameKey(group),
-             categoryId, input.type.valueOr(QStringLiteral("standard")),
-             nullable(input.estimate.value), status, nullable(input.comment.value),
-             status == QLatin1String("Completed") ? QVariant(now) : QVariant(), position, now,
-             now});
+    db.execUpdate(QStringLiteral("INSERT INTO tasks (id, user_id, title, group_name, group_key, "
+                                 "category_id, type, estimate, status, comment, conclusion_date, "
+                                 "batch_position, created_at, updated_at) VALUES "
+                                 "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {id, userId, input.title.valueOr(QString()).trimmed(), group, nameKey(group),
+                   categoryId, input.type.valueOr(QStringLiteral("standard")),
+                   nullable(input.estimate.value), status, nullable(input.comment.value),
+                   status == QLatin1String("Completed") ? QVariant(now) : QVariant(), position, now,
+                   now});
     return id;
 }
 

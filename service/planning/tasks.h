@@ -10,7 +10,8 @@
 
 namespace orvalo::service {
 class Database;
-}
+class RecordCache;
+} // namespace orvalo::service
 
 namespace orvalo::service::planning {
 
@@ -51,6 +52,9 @@ struct TaskFilter
 
 // JSON texts: a list (in the order of `filter.ids` when given) and one record.
 QByteArray listTasks(Database &db, const QString &userId, const TaskFilter &filter = {});
+// The whole list of the user's tasks (or those not completed), kept in `records`
+// while they are unchanged.
+QByteArray listTasks(Database &db, RecordCache &records, const QString &userId, bool pendingOnly);
 QByteArray getTask(Database &db, const QString &userId, const QString &id);
 QJsonArray listGroups(Database &db, const QString &userId);
 // True when the task exists and belongs to the user.

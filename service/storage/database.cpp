@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
@@ -319,9 +320,9 @@ sqlite3_stmt *Database::statement(const QString &sql, bool *cached)
         return statement;
     }
     const QByteArray text = sql.toUtf8();
-    // The same list query runs again and again: keep its plan (but not a second copy
-    // of one still in use).
-    *cached = !statement;
+    // The same statements run again and again: keep their plans (but not a second
+    // copy of one still in use, nor without end: lists of ids make texts of every length).
+    *cached = !statement && m_statements.size() < kMaxStatements;
     if (sqlite3_prepare_v3(m_sqlite, text.constData(), int(text.size()),
                            *cached ? SQLITE_PREPARE_PERSISTENT : 0, &statement,
                            nullptr) != SQLITE_OK)
@@ -353,21 +354,27 @@ void Database::finalizeStatements()
     m_sqlite = nullptr;
 }
 
-std::unique_ptr<Rows> Database::select(const QString &sql, const QVariantList &args)
+static void bind(sqlite3 *db, sqlite3_stmt *prepared, const QVariantList &args)
 {
-    if (!m_sqlite)
-        return std::make_unique<QueryRows>(exec(sql, args));
-    bool cached = false;
-    sqlite3_stmt *prepared = statement(sql, &cached);
-    auto rows = std::make_unique<SqliteRows>(*this, prepared, cached);
     for (int i = 0; i < args.size(); ++i) {
         const QVariant &arg = args.at(i);
         int status = SQLITE_OK;
-        if (arg.isNull()) {
+        // A null text is NULL, as Qt's driver binds it.
+        if (arg.isNull() ||
+            (arg.typeId() == QMetaType::QString &&
+             static_cast<const QString *>(arg.constData())->isNull()) ||
+            (arg.typeId() == QMetaType::QByteArray &&
+             static_cast<const QByteArray *>(arg.constData())->isNull())) {
             status = sqlite3_bind_null(prepared, i + 1);
         } else if (arg.typeId() == QMetaType::QString) {
             const QByteArray text = arg.toString().toUtf8();
             status = sqlite3_bind_text(prepared, i + 1, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+        } else if (arg.typeId() == QMetaType::Double) {
+            status = sqlite3_bind_double(prepared, i + 1, arg.toDouble());
+        } else if (arg.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = arg.toByteArray();
+            status = sqlite3_bind_blob(prepared, i + 1, bytes.constData(), int(bytes.size()),
                                        SQLITE_TRANSIENT);
         } else {
             bool isNumber = false;
@@ -376,40 +383,87 @@ std::unique_ptr<Rows> Database::select(const QString &sql, const QVariantList &a
                               : sqlite3_bind_null(prepared, i + 1);
         }
         if (status != SQLITE_OK)
-            failStatement(m_sqlite);
+            failStatement(db);
     }
+}
+
+std::unique_ptr<Rows> Database::select(const QString &sql, const QVariantList &args)
+{
+    if (!m_sqlite)
+        return std::make_unique<QueryRows>(exec(sql, args));
+    bool cached = false;
+    sqlite3_stmt *prepared = statement(sql, &cached);
+    auto rows = std::make_unique<SqliteRows>(*this, prepared, cached);
+    bind(m_sqlite, prepared, args);
     return rows;
+}
+
+int Database::runPrepared(const QString &sql, const QVariantList &args)
+{
+    bool cached = false;
+    sqlite3_stmt *prepared = statement(sql, &cached);
+    const auto done = qScopeGuard([&] { release(prepared, cached); });
+    bind(m_sqlite, prepared, args);
+    int status = SQLITE_ROW;
+    while (status == SQLITE_ROW)
+        status = sqlite3_step(prepared);
+    if (status != SQLITE_DONE) {
+        if ((sqlite3_extended_errcode(m_sqlite) & 0xff) == SQLITE_CONSTRAINT)
+            throw DomainError::conflict(QStringLiteral("O registro conflita com outro existente."));
+        failStatement(m_sqlite);
+    }
+    return sqlite3_changes(m_sqlite);
+}
+
+std::optional<qint64> Database::recordsVersion(const QString &userId)
+{
+    const auto row =
+        select(QStringLiteral("SELECT records_version FROM users WHERE id = ?"), {userId});
+    if (!row->next())
+        return std::nullopt;
+    return row->integer(0);
 }
 
 int Database::execUpdate(const QString &sql, const QVariantList &args)
 {
+    if (m_sqlite)
+        return runPrepared(sql, args);
     return exec(sql, args).numRowsAffected();
 }
 
 // SQLite: a transaction that reads first and writes later cannot wait for another
 // connection's write (it fails at once with "database is locked"), so every
 // transaction takes the write lock when it begins and waits for it if need be.
-static bool runPlain(QSqlDatabase &db, const QString &sql)
+bool Database::runPlain(const QString &sql)
 {
-    QSqlQuery query(db);
-    return query.exec(sql);
+    if (!m_sqlite) {
+        QSqlQuery query(m_db);
+        return query.exec(sql);
+    }
+    // Every write runs these: their plans are kept like any other statement's.
+    try {
+        runPrepared(sql, {});
+        return true;
+    } catch (const DomainError &) {
+        return false;
+    }
 }
 
 bool Database::beginBatch()
 {
-    m_batch = runPlain(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    m_batch = runPlain(QStringLiteral("BEGIN IMMEDIATE"));
     m_savepoints = 0;
     return m_batch;
 }
 
 void Database::beginBatchItem()
 {
-    runPlain(m_db, QStringLiteral("SAVEPOINT item"));
+    runPlain(QStringLiteral("SAVEPOINT item"));
 }
 
 void Database::endBatchItem()
 {
-    runPlain(m_db, QStringLiteral("RELEASE item"));
+    runPlain(QStringLiteral("RELEASE item"));
 }
 
 bool Database::batchIntact() const
@@ -421,38 +475,36 @@ bool Database::commitBatch()
 {
     const bool intact = batchIntact();
     m_batch = false;
-    if (intact && runPlain(m_db, QStringLiteral("COMMIT")))
+    if (intact && runPlain(QStringLiteral("COMMIT")))
         return true;
     qCCritical(lcStorage) << "group commit failed:"
                           << (m_sqlite ? sqlite3_errmsg(m_sqlite) : "no connection");
-    runPlain(m_db, QStringLiteral("ROLLBACK"));
+    runPlain(QStringLiteral("ROLLBACK"));
     return false;
 }
 
 bool Database::begin()
 {
     if (m_batch)
-        return runPlain(m_db, QStringLiteral("SAVEPOINT t%1").arg(++m_savepoints));
+        return runPlain(QStringLiteral("SAVEPOINT t%1").arg(++m_savepoints));
     if (m_dialect != Dialect::Sqlite)
         return m_db.transaction();
-    QSqlQuery query(m_db);
-    return query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    return runPlain(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 bool Database::finish(bool commit)
 {
     if (m_batch) {
         const QString name = QStringLiteral("t%1").arg(m_savepoints--);
-        if (commit && runPlain(m_db, QStringLiteral("RELEASE ") + name))
+        if (commit && runPlain(QStringLiteral("RELEASE ") + name))
             return true;
-        runPlain(m_db, QStringLiteral("ROLLBACK TO ") + name);
-        runPlain(m_db, QStringLiteral("RELEASE ") + name);
+        runPlain(QStringLiteral("ROLLBACK TO ") + name);
+        runPlain(QStringLiteral("RELEASE ") + name);
         return !commit;
     }
     if (m_dialect != Dialect::Sqlite)
         return commit ? m_db.commit() : m_db.rollback();
-    QSqlQuery query(m_db);
-    return query.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    return runPlain(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
 }
 
 Transaction::Transaction(Database &db) : m_db(db)

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -53,6 +54,11 @@ public:
     // Commits, or rolls back and returns false.
     bool commitBatch();
     bool inBatch() const { return m_batch; }
+    bool inTransaction() const { return m_inTransaction || m_batch; }
+
+    // How often the user's tasks, slots and categories have changed (see RecordCache);
+    // nothing for a user that does not exist.
+    std::optional<qint64> recordsVersion(const QString &userId);
 
     // A read whose rows are taken column by column (see Rows); throws as exec() does.
     std::unique_ptr<Rows> select(const QString &sql, const QVariantList &args = {});
@@ -68,6 +74,12 @@ private:
 
     bool begin();
     bool finish(bool commit);
+    // SQLite: runs a statement through the kept plans; the rows it changed. Throws as
+    // exec() does.
+    int runPrepared(const QString &sql, const QVariantList &args);
+    // A statement without arguments or rows (transaction control); false on failure.
+    bool runPlain(const QString &sql);
+    static constexpr qsizetype kMaxStatements = 256;
     QSqlQuery run(const QString &sql, const QVariantList &args, QSqlError *error);
     // A PostgreSQL server restart or failover drops the connection; this gets a new one.
     bool reconnectIfLost(const QSqlError &error);

@@ -8,7 +8,43 @@
 
 namespace orvalo::service {
 
-// Portable SQL only: the same text runs on SQLite and PostgreSQL. Times are
+// Every change to a user's tasks, slots or categories moves the user's
+// records_version on in the same transaction, whichever statement makes it, so
+// that an answer built from those records can be kept until the version moves.
+static QStringList recordVersionTriggers(Database::Dialect dialect)
+{
+    static const char *const tables[] = {"tasks", "schedules", "categories"};
+    QStringList statements;
+    if (dialect == Database::Dialect::Sqlite) {
+        for (const char *table : tables) {
+            for (const char *event : {"INSERT", "UPDATE", "DELETE"}) {
+                const char *row = qstrcmp(event, "DELETE") == 0 ? "OLD" : "NEW";
+                statements << QStringLiteral("CREATE TRIGGER %1_%2_version AFTER %3 ON %1 BEGIN "
+                                             "UPDATE users SET records_version = records_version "
+                                             "+ 1 WHERE id = %4.user_id; END")
+                                  .arg(QLatin1String(table), QString::fromLatin1(event).toLower(),
+                                       QLatin1String(event), QLatin1String(row));
+            }
+        }
+        return statements;
+    }
+    // Deferred to the commit: the user's row is locked last, after every record the
+    // transaction changes, so that two writers of one user cannot deadlock over it.
+    statements << QStringLiteral(
+        "CREATE FUNCTION move_records_version() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "UPDATE users SET records_version = records_version + 1 WHERE id = "
+        "CASE WHEN TG_OP = 'DELETE' THEN OLD.user_id ELSE NEW.user_id END; "
+        "RETURN NULL; END $$");
+    for (const char *table : tables) {
+        statements << QStringLiteral("CREATE CONSTRAINT TRIGGER %1_version AFTER INSERT OR UPDATE "
+                                     "OR DELETE ON %1 DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                                     "EXECUTE FUNCTION move_records_version()")
+                          .arg(QLatin1String(table));
+    }
+    return statements;
+}
+
+// Portable SQL only (triggers aside): the same text runs on SQLite and PostgreSQL. Times are
 // milliseconds since the epoch (UTC), flags are 0/1 integers, identities UUID texts.
 const QList<Migration> &migrations()
 {
@@ -101,6 +137,11 @@ const QList<Migration> &migrations()
                             "PRIMARY KEY (scope, key_hash))"),
              QStringLiteral("CREATE INDEX auth_throttle_last ON auth_throttle(last_at)"),
          }},
+        {4,
+         "a version of each user's planning records, for answers kept between changes",
+         {QStringLiteral("ALTER TABLE users ADD COLUMN records_version BIGINT NOT NULL DEFAULT 0")},
+         recordVersionTriggers(Database::Dialect::Sqlite),
+         recordVersionTriggers(Database::Dialect::Postgres)},
     };
     return list;
 }
@@ -127,6 +168,9 @@ void migrate(Database &db)
                 continue;
             Transaction transaction(db);
             for (const QString &statement : migration.statements)
+                db.execSchema(statement);
+            for (const QString &statement :
+                 postgres ? migration.postgresStatements : migration.sqliteStatements)
                 db.execSchema(statement);
             db.exec(QStringLiteral("INSERT INTO schema_migrations (version, description, "
                                    "applied_at) VALUES (?, ?, ?)"),

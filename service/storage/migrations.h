@@ -11,6 +11,9 @@ struct Migration
     int version;
     const char *description;
     QStringList statements;
+    // Where the two databases cannot share one text (triggers): run after `statements`.
+    QStringList sqliteStatements = {};
+    QStringList postgresStatements = {};
 };
 
 // Every migration ever shipped, in order; a shipped one is never edited, only followed.

@@ -96,6 +96,21 @@ void JsonWriter::string(const QString &text)
     put('"');
 }
 
+// True when none of the eight bytes needs an escape (a control byte, '"' or '\\').
+// The tests may report a byte that does not need one, never miss one that does.
+static bool plainWord(const char *bytes)
+{
+    quint64 word;
+    memcpy(&word, bytes, sizeof word);
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const quint64 quote = word ^ (ones * '"');
+    const quint64 backslash = word ^ (ones * '\\');
+    const quint64 found = ((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) |
+                          ((backslash - ones) & ~backslash);
+    return (found & highs) == 0;
+}
+
 void JsonWriter::utf8(QByteArrayView text)
 {
     separate();
@@ -105,6 +120,11 @@ void JsonWriter::utf8(QByteArrayView text)
     const qsizetype size = text.size();
     qsizetype run = 0;
     for (qsizetype i = 0; i < size; ++i) {
+        // Identities and most titles need no escape: skip them eight bytes at a time.
+        while (i + 8 <= size && plainWord(bytes + i))
+            i += 8;
+        if (i >= size)
+            break;
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte >= 0x20 && byte != '"' && byte != '\\')
             continue;

@@ -568,6 +568,107 @@ private slots:
         QCOMPARE(call("GET", "/schedules").array().size(), 1);
     }
 
+    void listsFollowEveryChange_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("task created")
+            << QByteArray("POST") << QByteArray("/tasks")
+            << QByteArray("{\"tasks\":[{\"title\":\"Nova\",\"group\":\"Casa\"}]}") << 201;
+        QTest::newRow("task renamed") << QByteArray("PUT") << QByteArray("/tasks/{task}")
+                                      << QByteArray("{\"title\":\"Lavar\"}") << 200;
+        QTest::newRow("task completed") << QByteArray("PATCH") << QByteArray("/tasks/{task}")
+                                        << QByteArray("{\"status\":\"Completed\"}") << 200;
+        QTest::newRow("task deleted")
+            << QByteArray("DELETE") << QByteArray("/tasks/{task}") << QByteArray() << 204;
+        QTest::newRow("tasks updated together")
+            << QByteArray("POST") << QByteArray("/tasks/batch/update")
+            << QByteArray("{\"updates\":[{\"id\":\"{task}\",\"estimate\":45},"
+                          "{\"id\":\"{other}\",\"title\":\"Outra\"}]}")
+            << 200;
+        QTest::newRow("refused batch changes nothing")
+            << QByteArray("POST") << QByteArray("/tasks/batch/update")
+            << QByteArray("{\"updates\":[{\"id\":\"{task}\",\"title\":\"Nunca\"},{\"id\":\"") +
+                   kMissingId + "\",\"title\":\"?\"}]}"
+            << 404;
+        QTest::newRow("slot moved")
+            << QByteArray("PUT") << QByteArray("/schedules/{slot}")
+            << QByteArray("{\"endDate\":\"2030-05-01T12:00:00.000Z\"}") << 200;
+        QTest::newRow("slot deleted")
+            << QByteArray("DELETE") << QByteArray("/schedules/{slot}") << QByteArray() << 204;
+        QTest::newRow("category renamed")
+            << QByteArray("PATCH") << QByteArray("/categories/{category}")
+            << QByteArray("{\"name\":\"Lar\"}") << 200;
+        QTest::newRow("category coloured")
+            << QByteArray("PATCH") << QByteArray("/categories/{category}")
+            << QByteArray("{\"color\":\"teal\"}") << 200;
+    }
+
+    // Lists are kept between changes; after any change, every instance over the
+    // database answers what one started after the change does.
+    void listsFollowEveryChange()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const QString category = createCategory({{"name", "Casa"}})["id"].toString();
+        const QJsonObject task =
+            call("POST", "/tasks/with-schedules",
+                 QJsonObject{
+                     {"tasks", QJsonArray{QJsonObject{
+                                   {"title", "Limpar"},
+                                   {"group", "Casa"},
+                                   {"schedule", QJsonObject{{"startTime", "2030-05-01T10:00:00Z"},
+                                                            {"endTime", "2030-05-01T11:00:"
+                                                                        "00Z"}}}}}}})
+                .array()
+                .first()
+                .toObject();
+        const QString other = createTask({{"title", "Ler"}})["id"].toString();
+        auto fill = [&](QByteArray text) {
+            return text.replace("{task}", task["id"].toString().toLatin1())
+                .replace("{slot}", task["schedule"]["id"].toString().toLatin1())
+                .replace("{category}", category.toLatin1())
+                .replace("{other}", other.toLatin1());
+        };
+
+        // A second instance over the same database, as behind a load balancer.
+        auto startInstance = [&](EmbeddedService &service, Client &client) {
+            ServiceOptions options;
+            options.databaseUrl = m_service->databaseUrl();
+            QString error;
+            QVERIFY2(service.start(options, &error), qPrintable(error));
+            client.setBaseUrl(service.baseUrl());
+        };
+        EmbeddedService second;
+        Client secondClient;
+        startInstance(second, secondClient);
+        const QStringList lists = {"/tasks", "/tasks/schedules",
+                                   "/tasks/schedules?pendingOnly=true", "/schedules"};
+        for (const QString &list : lists) {
+            QCOMPARE(call("GET", list).status, 200);
+            QCOMPARE(secondClient.call("GET", list, {}, m_ana.accessToken).status, 200);
+        }
+
+        QCOMPARE(
+            m_service
+                ->callRaw(method, QString::fromLatin1(fill(path)), fill(body), m_ana.accessToken)
+                .status,
+            status);
+
+        EmbeddedService fresh;
+        Client freshClient;
+        startInstance(fresh, freshClient);
+        for (const QString &list : lists) {
+            const QByteArray truth = freshClient.call("GET", list, {}, m_ana.accessToken).raw;
+            QCOMPARE(call("GET", list).raw, truth);
+            QCOMPARE(secondClient.call("GET", list, {}, m_ana.accessToken).raw, truth);
+        }
+    }
+
 private:
     std::unique_ptr<TestService> m_service;
     Session m_ana;

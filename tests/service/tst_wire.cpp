@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("control characters") << QStringLiteral("line\nnext\ttab\r\x01\x1f end");
         QTest::newRow("accents and emoji") << QStringLiteral("Reunião às 9h — café ☕ 🚀");
         QTest::newRow("json-looking") << QStringLiteral("{\"a\":[1,2]}</script>");
+        // Long plain runs are skipped word by word: escapes on and across word edges.
+        QTest::newRow("escapes after long plain runs")
+            << QStringLiteral("abcdefgh\"ijklmnopq\\rstuvwxyz0123456\n7890ãé\u0001ôõ\x7f\"");
     }
     void textSurvivesTheRoundTrip()
     {
