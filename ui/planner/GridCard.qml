@@ -117,9 +117,10 @@ FocusScope {
         id: titleText
         x: card.textLeft
         y: card.tall ? 4 : (card.lineHeight - height) / 2
-        width: card.tall ? card.textRoom
-             : Math.min(implicitWidth, card.textRoom - (secondText.text !== "" ? Math.min(secondText.implicitWidth, card.textRoom / 2) + 6 : 0))
-        visible: card.height >= 12
+        width: Math.max(0, card.tall ? card.textRoom
+             : Math.min(implicitWidth, card.textRoom - (secondText.text !== "" ? Math.min(secondText.implicitWidth, card.textRoom / 2) + 6 : 0)))
+        // Too narrow or too short to show a letter: nothing rather than a sliver.
+        visible: card.height >= 12 && width >= 8
         text: card.title
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -134,7 +135,7 @@ FocusScope {
         x: card.tall ? card.textLeft : titleText.x + titleText.width + 6
         y: card.tall ? titleText.y + titleText.height : (card.lineHeight - height) / 2
         width: card.tall ? card.textRoom : Math.max(0, card.textLeft + card.textRoom - x)
-        visible: text !== "" && (!card.tall || y + height <= card.height - 2)
+        visible: text !== "" && width >= 8 && (!card.tall || y + height <= card.height - 2)
         text: card.tall ? card.detail : card.beside
         elide: Text.ElideRight
         maximumLineCount: 1
