@@ -37,11 +37,13 @@ AbstractButton {
                     : circle.hovered ? Theme.text : circle.card ? circle.card.ink : Theme.text
         Loader {
             anchors.centerIn: parent
+            width: circle.width - 5
+            height: width
             active: circle.completed
             sourceComponent: Component {
                 Icon {
                     name: "check"
-                    size: circle.width - 5
+                    size: parent ? parent.width : 0
                     strokeWidth: 2.4
                     color: Theme.textOnLight
                 }
