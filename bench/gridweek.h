@@ -1,7 +1,7 @@
 #pragma once
 
 // The busy week the time grid's benchmarks lay out and draw.
-#include "ui/planner/calendaritem.h"
+#include "ui/store/calendaritem.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
-#include "ui/planner/calendaritem.h"
 #include "ui/planner/calendarpagecontroller.h"
 #include "ui/planner/categorychoices.h"
 #include "ui/planner/freeslot.h"
 #include "ui/planner/palette.h"
 #include "ui/planner/tasklistcontroller.h"
 #include "ui/planner/taskpanelrows.h"
+#include "ui/store/calendaritem.h"
 #include "ui/timer/activetask.h"
 
 #include <QAbstractItemModelTester>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/planner/calendaritem.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
+#include "ui/store/calendaritem.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/planner/calendaritem.h"
 #include "ui/planner/freeslot.h"
+#include "ui/store/calendaritem.h"
 
 #include <QDate>
 #include <QDateTime>

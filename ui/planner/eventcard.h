@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/planner/calendaritem.h"
+#include "ui/store/calendaritem.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -3,13 +3,13 @@
 #include "platform/localsettings.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
-#include "ui/planner/calendaritem.h"
 #include "ui/planner/categoryactions.h"
 #include "ui/planner/freeslot.h"
 #include "ui/planner/planneredits.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
+#include "ui/store/calendaritem.h"
 #include "ui/timer/activetask.h"
 
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/bridge/eventservice.h"
-#include "ui/planner/calendaritem.h"
 #include "ui/planner/taskpanelrows.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
+#include "ui/store/calendaritem.h"
 
 #include <QDate>
 #include <QHash>
