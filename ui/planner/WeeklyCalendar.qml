@@ -80,9 +80,11 @@ Item {
                 height: header.height
                 Accessible.role: Accessible.Heading
                 Accessible.name: modelData.weekday + " " + modelData.day
+                // In columns too narrow for both, only the day's number.
+                readonly property bool roomy: calendar.columnWidth >= weekday.implicitWidth + dayNumber.implicitWidth + 30
                 Rectangle {
                     anchors.centerIn: parent
-                    width: dayRow.implicitWidth + 20
+                    width: Math.min(dayRow.implicitWidth + (dayHeader.roomy ? 20 : 12), dayHeader.width)
                     height: 28
                     radius: 14
                     color: dayHeader.modelData.today ? Theme.light : "transparent"
@@ -91,11 +93,14 @@ Item {
                         anchors.centerIn: parent
                         spacing: 6
                         Text {
+                            id: weekday
+                            visible: dayHeader.roomy
                             text: dayHeader.modelData.weekday
                             color: dayHeader.modelData.today ? Theme.textOnLight : Theme.textMuted
                             font.pixelSize: 13
                         }
                         Text {
+                            id: dayNumber
                             text: dayHeader.modelData.day
                             color: dayHeader.modelData.today ? Theme.textOnLight : Theme.text
                             font.pixelSize: 13
