@@ -88,7 +88,7 @@ def main():
         service.onboarded_user()
         long_title = seed_long_conversation(service)
         os.environ["ORVALO_BENCH_FIRST_FRAME"] = "2"
-        proc = planner.start_app(os.path.join(build, "bin", "orvalo"), home, service.base)
+        proc = planner.start_app(os.path.join(build, "bin", "orvalo"), home, service.base, read_output=False)
         lines = marks(proc)
         app = a11y.app_root()
         planner.sign_in(app)

@@ -2,6 +2,7 @@
 import os
 import re
 import subprocess
+import threading
 import time
 
 
@@ -71,3 +72,31 @@ class Checks:
     def finish(self):
         print(f"{self.passed} passed, {self.failed} failed")
         return 1 if self.failed else 0
+
+
+def launch(command, env):
+    """Starts the app with what it prints read as it comes: a pipe that
+    nobody reads fills up, and the app then stops at its next log line."""
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    proc.lines = []
+
+    def read():
+        for line in proc.stdout:
+            proc.lines.append(line)
+    proc.reader = threading.Thread(target=read, daemon=True)
+    proc.reader.start()
+    return proc
+
+
+def output_of(proc, terminate=True, timeout=15):
+    """Ends the app (if it still runs) and returns all it printed."""
+    if proc.poll() is None:
+        if terminate:
+            proc.terminate()
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    proc.reader.join(timeout=5)
+    return "".join(proc.lines)

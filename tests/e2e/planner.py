@@ -11,6 +11,7 @@ import urllib.error
 import urllib.request
 
 import accessibility as a11y
+from desktop import launch, output_of
 
 EMAIL = "ana@orvalo.test"
 PASSWORD = "segredo1"
@@ -72,14 +73,20 @@ class Service:
             self.proc.kill()
 
 
-def start_app(app, home, api_base, env=None):
+def start_app(app, home, api_base, env=None, read_output=True):
+    """The app against `api_base`. Its output is collected as it comes,
+    unless `read_output` is false: then the caller reads `proc.stdout`."""
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), ORVALO_API_BASE=api_base,
                **(env or {}))
+    if read_output:
+        return launch([app], env)
     return subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
 def stop_app(proc):
+    if hasattr(proc, "reader"):
+        return output_of(proc)
     proc.terminate()
     try:
         return proc.communicate(timeout=15)[0]

@@ -2,14 +2,13 @@
 answers reach the planning service and the session survives a restart."""
 import os
 import sqlite3
-import subprocess
 import sys
 import tempfile
 import time
 from datetime import date
 
 import accessibility as a11y
-from desktop import Checks, screenshot
+from desktop import Checks, launch, output_of, screenshot
 
 DUMP_FIELD = ("ex: amanhã tenho consulta às 10h, preciso terminar a proposta do Andrade, "
               "comprar presente da minha mãe e responder o Pedro…")
@@ -24,7 +23,7 @@ def start(app, home):
                LD_PRELOAD="/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
                FAKETIME="@" + date.today().isoformat() + " 10:00:00",
                FAKETIME_DONT_FAKE_MONOTONIC="1", FAKETIME_DONT_RESET="1")
-    return subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return launch([app], env)
 
 
 def showing_names(app):
@@ -39,12 +38,7 @@ def showing_names(app):
 
 
 def stop(proc):
-    proc.terminate()
-    try:
-        return proc.communicate(timeout=15)[0]
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        return proc.communicate()[0]
+    return output_of(proc)
 
 
 def main():

@@ -5,20 +5,20 @@ import subprocess
 import sys
 import tempfile
 
-from desktop import Checks, geometry, map_state, net_wm_state, run, screenshot, wait_for, windows_named
+from desktop import Checks, geometry, launch, output_of, map_state, net_wm_state, run, screenshot, wait_for, windows_named
 
 
 def start(app):
     home = tempfile.mkdtemp(prefix="orvalo-e2e-")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=home)
-    return subprocess.Popen([app], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return launch([app], env)
 
 
 def finish(proc, checks):
     if proc.poll() is None:
         proc.kill()
-    output = proc.communicate()[0]
+    output = output_of(proc)
     if checks.failed:
         print(output)
 

@@ -4,10 +4,14 @@
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
 
 namespace orvalo::ui {
+
+Q_LOGGING_CATEGORY(lcVoice, "orvalo.voice")
+
 namespace voice {
 
 QList<double> sampleLevels(const platform::Microphone::Bins &bins, int n)
@@ -124,9 +128,11 @@ void VoiceRecorder::finishRecording(const QByteArray &recording, const QString &
         m_microphone.release()->deleteLater();
     }
     if (m_cancelled || recording.isEmpty()) {
+        qCInfo(lcVoice) << (m_cancelled ? "Recording cancelled" : "Empty recording dropped");
         setState(State::Idle);
         return;
     }
+    qCInfo(lcVoice) << "Recording ended:" << recording.size() << "bytes of" << mimeType;
     setState(State::Transcribing);
     transcribe(recording, mimeType.isEmpty() ? QStringLiteral("audio/webm") : mimeType);
 }
@@ -146,6 +152,7 @@ QCoro::Task<void> VoiceRecorder::transcribe(QByteArray recording, QString mimeTy
         co_return;
     if (!result) {
         const QString message = failureMessage(result.failure);
+        qCInfo(lcVoice) << "Transcription failed:" << message;
         emit failed(message.isEmpty() ? kTranscribeFailedMessage : message);
     } else if (const QString text = result.value->trimmed(); !text.isEmpty()) {
         emit transcript(text);
