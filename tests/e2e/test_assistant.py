@@ -154,7 +154,13 @@ def main():
             pass
         a11y.find(app, "Ouvindo", timeout=60)
         checks.check("recording shows the strip", True)
-        time.sleep(3.5)
+        # On a busy machine the media stack can take a while to deliver the
+        # first audio: a recording stopped before that is empty, and dropped.
+        end = time.monotonic() + 60
+        while time.monotonic() < end and not any("audio is coming in" in line for line in proc.lines):
+            time.sleep(0.2)
+        checks.check("the microphone delivers audio", any("audio is coming in" in line for line in proc.lines))
+        time.sleep(2.5)
         screenshot(os.path.join(shots, "mavi-recording-strip.png"))
         a11y.press(app, "Enviar", "push button")
         a11y.find(app, "Conversa com a Mavi", "dialog", timeout=60)

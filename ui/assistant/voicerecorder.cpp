@@ -89,10 +89,15 @@ void VoiceRecorder::start()
     }
     connect(m_microphone.get(), &platform::Microphone::finished, this,
             &VoiceRecorder::finishRecording);
-    connect(m_microphone.get(), &platform::Microphone::recordedBytes, this, [this](qint64 bytes) {
-        if (bytes >= kMaxRecordingBytes)
-            stop();
-    });
+    connect(m_microphone.get(), &platform::Microphone::recordedBytes, this,
+            [this, heard = false](qint64 bytes) mutable {
+                if (!heard && bytes > 0) {
+                    heard = true;
+                    qCInfo(lcVoice) << "Recording: audio is coming in";
+                }
+                if (bytes >= kMaxRecordingBytes)
+                    stop();
+            });
     setState(State::Recording);
 }
 
