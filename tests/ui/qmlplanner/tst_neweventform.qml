@@ -144,7 +144,9 @@ Item {
             compare(draft.title, "")
             verify(draft.asTask)
             const saved = () => row.asTask ? planner.task(title.trim()) : planner.event(title.trim())
-            tryVerify(() => saved().id !== undefined && !String(saved().id).startsWith("temp-"))
+            // A task is written first and its slot after it: wait for both.
+            tryVerify(() => saved().id !== undefined && !String(saved().id).startsWith("temp-")
+                      && saved().start !== "", 5000, "the item and its slot reach the service")
             compare(saved().start, stamp(day(4, 10)))
             compare(saved().end, stamp(day(4, 10, 30)))
             if (row.asTask)
