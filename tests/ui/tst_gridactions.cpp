@@ -263,6 +263,73 @@ private slots:
         QCOMPARE(m_grid->release(placed.x + 10, placed.y + 30 + 72), QString());
         QCOMPARE(serviceTask("Ler contrato")->schedule->updatedAt, updatedAt);
     }
+
+    // Only cards near the view are made: scrolling makes and drops them,
+    // the keyboard's card stays wherever it goes, and the pointer's shape
+    // comes from every card, made or not.
+    void onlyCardsNearTheViewAreMade()
+    {
+        QStringList ids;
+        for (int hour : {1, 12, 22}) {
+            NewSchedule slot;
+            slot.title = QStringLiteral("Evento %1h").arg(hour);
+            slot.start = at(hour);
+            slot.end = at(hour, 30);
+            ids.append(syncWait(services().schedule.createSchedule(slot)).id);
+        }
+        syncWait(m_store->refetchSchedulesWithoutTasks());
+        QTRY_VERIFY(card(ids.at(0)) && card(ids.at(1)) && card(ids.at(2))); // no view yet: all
+        const auto made = [&] {
+            QStringList shown;
+            for (const QString &id : ids)
+                if (card(id))
+                    shown.append(QString::number(ids.indexOf(id)));
+            return shown.join(QLatin1Char(' '));
+        };
+        constexpr qreal hour = 2 * grid::kRowHeight;
+        const struct
+        {
+            qreal top;
+            qreal height;
+            QString made;
+        } views[] = {
+            {0, 5 * hour, "0"},         // 00:00–05:00, and a band after it
+            {10 * hour, 4 * hour, "1"}, // 10:00–14:00
+            {20 * hour, 4 * hour, "2"}, // the evening
+            {0, 24 * hour, "0 1 2"},    // the whole day
+            {11 * hour, 0, "1"},        // a view with no height yet
+        };
+        for (const auto &view : views) {
+            m_grid->setViewTop(view.top);
+            m_grid->setViewHeight(view.height);
+            QCOMPARE(made(), view.made);
+        }
+
+        // The focused card stays made, also moved by the keyboard far off.
+        m_grid->setViewTop(0);
+        m_grid->setViewHeight(5 * hour);
+        QCOMPARE(made(), QStringLiteral("0"));
+        QSignalSpy reveal(m_grid.get(), &WeeklyCalendarController::revealRequested);
+        m_grid->setFocusedId(ids.at(0));
+        m_grid->nudge(ids.at(0), 16 * 60, 0); // to 17:00
+        QTRY_COMPARE(made(), QStringLiteral("0"));
+        QCOMPARE(card(ids.at(0))->y, 17 * hour);
+        QCOMPARE(reveal.size(), 1);
+        QCOMPARE(reveal.first().at(0).toReal(), 17 * hour);
+        m_grid->setFocusedId(QString());
+        QTRY_COMPARE(made(), QString());
+
+        // Ends stretch, the middle moves, nothing elsewhere.
+        const grid::Card noon = m_grid->layout().at(
+            std::find_if(m_grid->layout().cbegin(), m_grid->layout().cend(),
+                         [&](const grid::Card &c) { return c.itemId == ids.at(1); }) -
+            m_grid->layout().cbegin());
+        const qreal x = noon.x + 10;
+        QCOMPARE(m_grid->cursorAt(x, noon.y + 1), int(Qt::SizeVerCursor));
+        QCOMPARE(m_grid->cursorAt(x, noon.y + noon.height / 2), int(Qt::SizeAllCursor));
+        QCOMPARE(m_grid->cursorAt(x, noon.y + noon.height - 1), int(Qt::SizeVerCursor));
+        QCOMPARE(m_grid->cursorAt(x, noon.y - 30), int(Qt::ArrowCursor));
+    }
 };
 
 QTEST_MAIN(TestGridActions)

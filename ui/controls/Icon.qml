@@ -48,9 +48,10 @@ Item {
     // renderer keeps a pointer to a Shape's old scene graph node after the
     // item leaves the window (a popup closing does that); a new node at the
     // same address is taken for the old one and the next change of colour
-    // indexes paths it does not have, crashing the window.
+    // indexes paths it does not have, crashing the window. A hidden icon
+    // has none: lists hold many that only show on hover.
     Repeater {
-        model: icon.Window.window !== null ? 1 : 0
+        model: icon.Window.window !== null && icon.visible ? 1 : 0
         delegate: Shape {
             width: icon.width
             height: icon.height

@@ -12,6 +12,8 @@ QtObject {
     required property Item host
     property Popup instance: null
     readonly property bool opened: instance !== null && instance.opened
+    // From open() on, before its opening transition ends.
+    readonly property bool shown: instance !== null && instance.visible
 
     function open() {
         if (!lazy.instance)

@@ -1,7 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Shapes
 import Orvalo
 
 // One card of the time grid, drawn where the grid's layout put it. The
@@ -60,32 +58,27 @@ FocusScope {
         event.accepted = true
     }
 
-    // The strips at the ends stretch the card; the grid does the stretching.
-    HoverHandler {
-        id: hover
-        readonly property real pointY: point.position.y
-        cursorShape: card.isGoogle ? Qt.PointingHandCursor
-                   : (pointY < 4 && !card.cutTop) || (pointY > card.height - 4 && !card.cutBottom) ? Qt.SizeVerCursor
-                   : Qt.SizeAllCursor
+    // The grid keeps the keyboard's card made wherever it moves it.
+    onActiveFocusChanged: {
+        if (activeFocus)
+            calendar.focusedId = itemId
+        else if (calendar.focusedId === itemId)
+            calendar.focusedId = ""
     }
 
-    // Tint and bar; a side cut by midnight keeps square corners.
+    // Tint and bar; a side cut by midnight keeps square corners (both cut:
+    // no rounding at all, one cut: a square patch over that side's corners).
     Rectangle {
         id: body
         anchors.fill: parent
-        radius: card.compact ? 4 : 6
+        radius: card.cutTop && card.cutBottom ? 0 : card.compact ? 4 : 6
         color: card.isGoogle ? Theme.googleCardTint : Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.22)
         border.width: card.activeFocus || card.inFocus ? 1 : 0
         border.color: card.activeFocus ? Theme.focus : Theme.light
         Rectangle {
-            visible: card.cutTop
+            visible: card.cutTop !== card.cutBottom
             width: parent.width; height: parent.radius
-            color: parent.color
-        }
-        Rectangle {
-            visible: card.cutBottom
-            width: parent.width; height: parent.radius
-            y: parent.height - height
+            y: card.cutBottom ? parent.height - height : 0
             color: parent.color
         }
         Rectangle {

@@ -28,7 +28,27 @@ FocusScope {
     signal commentToggled()
 
     readonly property bool active: hover.hovered || row.activeFocus
-    readonly property bool editing: titleField.visible
+    // Renaming: the title's editor is made for it and goes after it.
+    property bool editing: false
+    // The controls that show on hover are made when the row becomes active
+    // and dropped once it is not and no menu of theirs is open (checked a
+    // moment later: opening a menu takes the focus from the row first).
+    property bool actionsMenuOpen: false
+    property bool scheduleMenuOpen: false
+    property bool controlsMade: false
+    function dropControls() {
+        if (!row.active && !row.actionsMenuOpen && !row.scheduleMenuOpen)
+            row.controlsMade = false
+    }
+    onActiveChanged: {
+        if (row.active)
+            row.controlsMade = true
+        else
+            dropLater.restart()
+    }
+    onActionsMenuOpenChanged: dropLater.restart()
+    onScheduleMenuOpenChanged: dropLater.restart()
+    Timer { id: dropLater; interval: 0; onTriggered: row.dropControls() }
     readonly property string commentText: typeof comment === "string" ? comment : ""
 
     implicitHeight: content.implicitHeight + 12
@@ -37,6 +57,10 @@ FocusScope {
     Accessible.name: title + ", " + (scheduled ? whenText + ", " : "") + durationText + (completed ? ", concluída" : "")
 
     HoverHandler { id: hover }
+
+    function beginRename() { row.editing = true }
+    // Back to the title; the editor, losing the focus, keeps or drops its text.
+    function endRename() { titleButton.forceActiveFocus() }
 
     Rectangle {
         anchors.fill: parent
@@ -101,13 +125,14 @@ FocusScope {
             // The title, or its editor.
             Item {
                 width: parent.width - toggle.width - actions.width - 16
-                height: Math.max(titleButton.implicitHeight, titleField.implicitHeight)
+                // As tall as the editor, so that renaming moves nothing.
+                height: titleButton.implicitHeight + 4
                 anchors.verticalCenter: parent.verticalCenter
 
                 AbstractButton {
                     id: titleButton
                     anchors.fill: parent
-                    visible: !titleField.visible
+                    visible: !row.editing
                     enabled: !row.completed
                     focusPolicy: Qt.StrongFocus
                     hoverEnabled: true
@@ -115,13 +140,13 @@ FocusScope {
                     Accessible.role: Accessible.Button
                     Accessible.name: row.title
                     Accessible.description: "Clique para renomear"
-                    Accessible.onPressAction: titleField.begin()
-                    Keys.onReturnPressed: titleField.begin()
+                    Accessible.onPressAction: row.beginRename()
+                    Keys.onReturnPressed: row.beginRename()
                     Keys.onDeletePressed: row.controller.deleteTask(row.taskId)
                     ToolTip.visible: hovered && !row.completed
                     ToolTip.delay: 800
                     ToolTip.text: "Clique para renomear"
-                    onClicked: titleField.begin()
+                    onClicked: row.beginRename()
                     contentItem: Text {
                         text: titleButton.text
                         textFormat: Text.PlainText
@@ -140,113 +165,52 @@ FocusScope {
                     }
                 }
 
-                TextField {
-                    id: titleField
+                Loader {
                     anchors.fill: parent
-                    visible: false
-                    padding: 2
-                    color: Theme.text
-                    font.family: Theme.displayFont
-                    font.pixelSize: 15
-                    selectByMouse: true
-                    Accessible.name: "Título da tarefa"
-                    property bool cancelled: false
-                    background: Rectangle { radius: 4; color: Theme.tintField; border.color: Theme.focus }
-                    function begin() {
-                        text = row.title
-                        cancelled = false
-                        visible = true
-                        forceActiveFocus()
-                        cursorPosition = text.length
-                    }
-                    Keys.onReturnPressed: (event) => {
-                        if (event.modifiers & Qt.ShiftModifier) { event.accepted = false; return }
-                        titleButton.forceActiveFocus()
-                    }
-                    Keys.onEscapePressed: {
-                        cancelled = true
-                        titleButton.forceActiveFocus()
-                    }
-                    onActiveFocusChanged: {
-                        if (activeFocus || !visible)
-                            return
-                        visible = false
-                        if (!cancelled)
-                            row.controller.renameTask(row.taskId, text)
+                    active: row.editing
+                    source: "TaskTitleEditor.qml"
+                    onLoaded: {
+                        const editor = item as TaskTitleEditor
+                        editor.row = row
+                        editor.begin()
                     }
                 }
             }
 
-            // Controls on the right, shown on hover or focus (the toggle stays).
-            Row {
+            // Controls on the right, shown on hover or focus (the toggle
+            // stays); their room is kept so that the title never moves.
+            Loader {
                 id: actions
-                spacing: 2
+                width: 76
+                height: 24
                 anchors.verticalCenter: parent.verticalCenter
-                visible: row.active && !row.completed && !row.editing
-                IconButton {
-                    id: categoryButton
-                    iconName: "tag"
-                    tooltip: "Alterar categoria"
-                    width: 24; height: 24; iconSize: 14
-                    onClicked: categoryMenu.toggle()
-                    LazyMenu {
-                        id: categoryMenu
-                        host: categoryButton
-                        menu: TaskCategoryMenu {
-                            y: categoryButton.height + 4
-                            x: categoryButton.width - width
-                            controller: row.controller
-                            categories: row.categories
-                            taskId: row.taskId
-                            current: row.group
-                        }
-                    }
-                }
-                AbstractButton {
-                    id: play
-                    width: 24; height: 24
-                    focusPolicy: Qt.StrongFocus
-                    hoverEnabled: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Iniciar tarefa"
-                    Accessible.onPressAction: row.controller.startTask(row.taskId)
-                    Keys.onReturnPressed: row.controller.startTask(row.taskId)
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: "Iniciar tarefa"
-                    onClicked: row.controller.startTask(row.taskId)
-                    contentItem: Item {}
-                    background: Rectangle {
-                        radius: 12
-                        color: Theme.play
-                        opacity: play.hovered ? 1 : 0.9
-                        border.color: play.visualFocus ? Theme.focus : "transparent"
-                        Icon { anchors.centerIn: parent; name: "play"; filled: true; size: 12; color: Theme.light }
-                    }
-                }
-                IconButton {
-                    iconName: "trash"
-                    tooltip: "Deletar tarefa"
-                    width: 24; height: 24; iconSize: 14
-                    hoverColor: Theme.danger
-                    onClicked: row.controller.deleteTask(row.taskId)
-                }
+                active: row.controlsMade && !row.completed && !row.editing
+                source: "TaskRowActions.qml"
+                onLoaded: (item as TaskRowActions).row = row
             }
         }
 
-        // Comment and second line.
+        // Comment and second line. What shows only on hover, and the
+        // comment, are made when they show: a long list keeps dozens of
+        // rows ready and most never get the pointer.
         Row {
             x: toggle.width + 8
             spacing: 6
             height: 22
 
-            IconButton {
-                visible: row.commentText !== ""
-                iconName: "comment"
-                tooltip: "Ver comentário"
-                width: 20; height: 20; iconSize: 13
+            Loader {
                 anchors.verticalCenter: parent.verticalCenter
-                onClicked: row.commentToggled()
+                active: row.commentText !== ""
+                source: "../controls/IconButton.qml"
+                onLoaded: {
+                    const button = item as IconButton
+                    button.iconName = "comment"
+                    button.tooltip = "Ver comentário"
+                    button.width = 20
+                    button.height = 20
+                    button.iconSize = 13
+                    button.clicked.connect(row.commentToggled)
+                }
             }
             Text {
                 visible: row.scheduled
@@ -304,45 +268,21 @@ FocusScope {
                     }
                 }
             }
-            Text {
-                visible: !row.scheduled && row.active && !row.completed
-                text: "•"
-                color: Theme.textFaint
-                font.pixelSize: 12
+            Loader {
+                id: scheduleLoader
                 anchors.verticalCenter: parent.verticalCenter
-            }
-            IconButton {
-                id: scheduleButton
-                visible: !row.scheduled && row.active && !row.completed
-                iconName: "calendar"
-                tooltip: "Agendar no calendário"
-                width: 20; height: 20; iconSize: 13
-                anchors.verticalCenter: parent.verticalCenter
-                onClicked: scheduleMenu.toggle()
-                LazyMenu {
-                    id: scheduleMenu
-                    host: scheduleButton
-                    menu: ScheduleMenu {
-                        y: scheduleButton.height + 4
-                        controller: row.controller
-                        taskId: row.taskId
-                    }
-                }
+                active: row.controlsMade && !row.scheduled && !row.completed
+                source: "TaskRowSchedule.qml"
+                onLoaded: (item as TaskRowSchedule).row = row
             }
         }
 
-        Text {
-            visible: row.commentOpen && row.commentText !== ""
+        Loader {
             x: toggle.width + 8
             width: parent.width - x
-            text: row.commentText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.textMuted
-            font.pixelSize: 13
-            font.strikeout: row.completed
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            active: row.commentOpen && row.commentText !== ""
+            source: "TaskRowComment.qml"
+            onLoaded: (item as TaskRowComment).row = row
         }
     }
 }

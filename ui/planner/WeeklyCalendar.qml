@@ -35,11 +35,21 @@ Item {
         id: calendar
         page: grid.page
         gridWidth: body.width
+        viewTop: body.contentY - area.y
+        viewHeight: body.height
         active: grid.visible && grid.Window.window !== null
                 && grid.Window.window.visibility !== Window.Hidden
                 && grid.Window.window.visibility !== Window.Minimized
         onRangeSelected: (start, end) => grid.rangeSelected(start, end, grid.lastPointer.x, grid.lastPointer.y)
         onActiveChanged: if (calendar.active) settle.restart()
+        // A card the keyboard moved stays in view.
+        onRevealRequested: (top, bottom) => {
+            const margin = 12
+            if (top + area.y - margin < body.contentY)
+                body.contentY = Math.max(0, top + area.y - margin)
+            else if (bottom + area.y + margin > body.contentY + body.height)
+                body.contentY = Math.min(body.contentHeight - body.height, bottom + area.y + margin - body.height)
+        }
     }
 
     Connections {
@@ -144,6 +154,13 @@ Item {
                 anchors.fill: parent
                 calendar: calendar
                 loading: grid.page.loading
+            }
+
+            // The pointer's shape over the cards: one handler for the grid
+            // rather than one per card.
+            HoverHandler {
+                id: hover
+                cursorShape: calendar.cursorAt(hover.point.position.x, hover.point.position.y)
             }
 
             MouseArea {

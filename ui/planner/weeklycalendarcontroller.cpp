@@ -286,14 +286,82 @@ qreal WeeklyCalendarController::nowX() const
 
 void WeeklyCalendarController::relayout()
 {
-    if (!m_page) {
-        m_cards.update({});
-        return;
+    if (m_page) {
+        grid::WeekGeometry geometry{m_days, columnWidth(), now()};
+        m_layout = grid::layoutWeek(m_page->items()->records(), geometry);
+    } else {
+        m_layout.clear();
     }
-    grid::WeekGeometry geometry{m_days, columnWidth(), now()};
-    m_cards.update(grid::layoutWeek(m_page->items()->records(), geometry));
+    publish();
     if (m_interaction)
         setTooltip();
+}
+
+// Cards are made for the view and a band around it, in steps of a few
+// hours so that scrolling makes and drops them a band at a time rather
+// than on every pixel. A busy week holds hundreds of cards; most are out
+// of view and each made card costs far more than its layout.
+namespace {
+constexpr qreal kCardBand = 8 * grid::kRowHeight;
+}
+
+bool WeeklyCalendarController::setBand()
+{
+    const qreal top = std::floor((m_viewTop - kCardBand) / kCardBand) * kCardBand;
+    const qreal bottom = std::ceil((m_viewTop + m_viewHeight + kCardBand) / kCardBand) * kCardBand;
+    if (top == m_bandTop && bottom == m_bandBottom)
+        return false;
+    m_bandTop = top;
+    m_bandBottom = bottom;
+    return true;
+}
+
+void WeeklyCalendarController::publish()
+{
+    if (m_viewHeight < 0) {
+        m_cards.update(m_layout);
+        return;
+    }
+    const QString moving = m_interaction ? m_interaction->itemId : QString();
+    QList<grid::Card> near;
+    for (const grid::Card &card : m_layout) {
+        if ((card.y < m_bandBottom && card.y + card.height > m_bandTop) ||
+            (!moving.isEmpty() && card.itemId == moving) ||
+            (!m_focusedId.isEmpty() && card.itemId == m_focusedId))
+            near.append(card);
+    }
+    m_cards.update(near);
+}
+
+void WeeklyCalendarController::setViewTop(qreal top)
+{
+    if (top == m_viewTop)
+        return;
+    m_viewTop = top;
+    emit viewChanged();
+    if (m_viewHeight >= 0 && setBand())
+        publish();
+}
+
+void WeeklyCalendarController::setViewHeight(qreal height)
+{
+    height = std::max<qreal>(0, height);
+    if (height == m_viewHeight)
+        return;
+    m_viewHeight = height;
+    emit viewChanged();
+    if (setBand())
+        publish();
+}
+
+void WeeklyCalendarController::setFocusedId(const QString &itemId)
+{
+    if (itemId == m_focusedId)
+        return;
+    m_focusedId = itemId;
+    emit focusedIdChanged();
+    // Later: a card that loses the focus may go, and it is still in its handler.
+    QTimer::singleShot(0, this, &WeeklyCalendarController::publish);
 }
 
 // Selecting a range.
@@ -375,25 +443,40 @@ void WeeklyCalendarController::finishSelection()
 
 // Moving and stretching a card.
 
+const grid::Card *WeeklyCalendarController::cardAtPoint(qreal x, qreal y) const
+{
+    for (qsizetype i = m_layout.size() - 1; i >= 0; --i) {
+        const grid::Card &card = m_layout.at(i);
+        if (x >= card.x && x < card.x + card.width && y >= card.y && y < card.y + card.height)
+            return &card;
+    }
+    return nullptr;
+}
+
 QString WeeklyCalendarController::cardAt(qreal x, qreal y) const
 {
-    const QList<grid::Card> &cards = m_cards.records();
-    for (qsizetype i = cards.size() - 1; i >= 0; --i) {
-        const grid::Card &card = cards.at(i);
-        if (x >= card.x && x < card.x + card.width && y >= card.y && y < card.y + card.height)
-            return card.itemId;
-    }
-    return {};
+    const grid::Card *card = cardAtPoint(x, y);
+    return card ? card->itemId : QString();
+}
+
+int WeeklyCalendarController::cursorAt(qreal x, qreal y) const
+{
+    const grid::Card *card = cardAtPoint(x, y);
+    if (!card)
+        return Qt::ArrowCursor;
+    if (card->isGoogle)
+        return Qt::PointingHandCursor;
+    if ((!card->span.cutTop && y < card->y + grid::kResizeStrip) ||
+        (!card->span.cutBottom && y >= card->y + card->height - grid::kResizeStrip))
+        return Qt::SizeVerCursor;
+    return Qt::SizeAllCursor;
 }
 
 WeeklyCalendarController::Press WeeklyCalendarController::press(qreal x, qreal y)
 {
     m_clickItem.clear();
-    const QList<grid::Card> &cards = m_cards.records();
-    for (qsizetype i = cards.size() - 1; i >= 0; --i) {
-        const grid::Card &card = cards.at(i);
-        if (!(x >= card.x && x < card.x + card.width && y >= card.y && y < card.y + card.height))
-            continue;
+    if (const grid::Card *hit = cardAtPoint(x, y)) {
+        const grid::Card &card = *hit;
         m_clickItem = card.itemId;
         if (card.isGoogle)
             return Press::Card;
@@ -488,10 +571,12 @@ void WeeklyCalendarController::setTooltip()
     m_tooltip = grid::clockText(act.start) + QStringLiteral(" - ") + grid::clockText(act.end);
     if (act.start.date() != act.copyStart.date())
         m_tooltip = act.start.toString(QStringLiteral("dd/MM ")) + m_tooltip;
-    const int row = m_cards.indexOf(act.itemId + QStringLiteral("#0"));
-    if (row >= 0) {
-        const grid::Card &card = m_cards.records().at(row);
-        m_tooltipPoint = QPointF(card.x + card.width / 2, card.y);
+    const QString first = act.itemId + QStringLiteral("#0");
+    for (const grid::Card &card : m_layout) {
+        if (card.key == first) {
+            m_tooltipPoint = QPointF(card.x + card.width / 2, card.y);
+            break;
+        }
     }
 }
 
@@ -583,6 +668,12 @@ void WeeklyCalendarController::nudge(const QString &itemId, int minutes, int day
     const QDateTime end = item->end.addDays(days).addSecs(qint64(minutes) * 60);
     m_page->updateEvent(itemId, start, end);
     m_page->saveEventTimes(itemId, start, end);
+    for (const grid::Card &card : std::as_const(m_layout)) {
+        if (card.itemId == itemId) {
+            emit revealRequested(card.y, card.y + card.height);
+            break;
+        }
+    }
 }
 
 // Dropping a task from the list.

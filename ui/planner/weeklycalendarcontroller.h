@@ -107,6 +107,13 @@ private:
     Q_PROPERTY(QRectF previewRect READ previewRect NOTIFY previewChanged)
     Q_PROPERTY(QString previewLabel READ previewLabel NOTIFY previewChanged)
     Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY previewChanged)
+    // The part of the day the view shows, in the grid's coordinates. Only
+    // cards near it are made; a view that never says shows every card.
+    Q_PROPERTY(qreal viewTop READ viewTop WRITE setViewTop NOTIFY viewChanged)
+    Q_PROPERTY(qreal viewHeight READ viewHeight WRITE setViewHeight NOTIFY viewChanged)
+    // The item of the card with the keyboard focus: its card stays made
+    // wherever the keyboard moves it.
+    Q_PROPERTY(QString focusedId READ focusedId WRITE setFocusedId NOTIFY focusedIdChanged)
 
 public:
     explicit WeeklyCalendarController(QObject *parent = nullptr);
@@ -119,6 +126,15 @@ public:
     bool active() const { return m_active; }
     void setActive(bool active);
     GridCardModel *cards() { return &m_cards; }
+    // Every card of the shown days, made or not.
+    const QList<grid::Card> &layout() const { return m_layout; }
+
+    qreal viewTop() const { return m_viewTop; }
+    void setViewTop(qreal top);
+    qreal viewHeight() const { return m_viewHeight; }
+    void setViewHeight(qreal height);
+    QString focusedId() const { return m_focusedId; }
+    void setFocusedId(const QString &itemId);
 
     const QList<QDate> &days() const { return m_days; }
     int dayCount() const { return int(m_days.size()); }
@@ -167,6 +183,9 @@ public:
     // drag's task is answered; an empty one when the press cannot go on so.
     Q_INVOKABLE orvalo::ui::DraggedTask handOff();
     Q_INVOKABLE QString cardAt(qreal x, qreal y) const;
+    // The pointer's shape over the grid: stretching at a card's free ends,
+    // moving elsewhere on it, the hand on a card that cannot move.
+    Q_INVOKABLE int cursorAt(qreal x, qreal y) const;
     Q_INVOKABLE void clearSelection();
 
     // A task from the list over the grid: the preview it would land in (for
@@ -190,6 +209,10 @@ signals:
     void interactionChanged();
     void movingIdChanged();
     void previewChanged();
+    void viewChanged();
+    void focusedIdChanged();
+    // A card the keyboard moved wants to be in view (grid coordinates).
+    void revealRequested(qreal top, qreal bottom);
     // A range was selected and released: the page opens its new-event form.
     void rangeSelected(const QDateTime &start, const QDateTime &end);
     // The selection was dropped (a new press, or cleared by the page).
@@ -223,6 +246,10 @@ private:
     };
 
     void relayout();
+    // Hands the model the cards near the view.
+    void publish();
+    bool setBand();
+    const grid::Card *cardAtPoint(qreal x, qreal y) const;
     void readDays();
     void updateNow(bool force);
     void finishInteraction();
@@ -234,6 +261,13 @@ private:
 
     QPointer<CalendarPageController> m_page;
     GridCardModel m_cards;
+    QList<grid::Card> m_layout;
+    qreal m_viewTop = 0;
+    qreal m_viewHeight = -1;
+    // The made cards' part of the day, in whole bands around the view.
+    qreal m_bandTop = 0;
+    qreal m_bandBottom = 0;
+    QString m_focusedId;
     QList<QDate> m_days;
     qreal m_gridWidth = 0;
     bool m_active = false;
