@@ -17,8 +17,10 @@ COLORS = ["blue", "green", "purple", "orange", "pink", "indigo", "teal", "red", 
 
 
 def week_slots(count, minutes, first_hour=8, last_hour=22):
-    """`count` slots spread over the 7 days from today, inside the day window."""
+    """`count` slots spread over the 7 days the grid shows (the week from the
+    Sunday on or before today), inside the day window."""
     today = datetime.datetime.now().astimezone().replace(hour=0, minute=0, second=0, microsecond=0)
+    today -= datetime.timedelta(days=(today.weekday() + 1) % 7)
     per_day = -(-count // 7)
     step = (last_hour - first_hour) * 60 // per_day
     for i in range(count):
