@@ -160,7 +160,9 @@ Item {
             // rather than one per card.
             HoverHandler {
                 id: hover
-                cursorShape: calendar.cursorAt(hover.point.position.x, hover.point.position.y)
+                cursorShape: calendar.cursor
+                onPointChanged: calendar.hoverAt(hover.point.position.x, hover.point.position.y)
+                onHoveredChanged: if (!hover.hovered) calendar.hoverAt(-1, -1)
             }
 
             MouseArea {

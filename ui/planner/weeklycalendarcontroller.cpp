@@ -459,17 +459,40 @@ QString WeeklyCalendarController::cardAt(qreal x, qreal y) const
     return card ? card->itemId : QString();
 }
 
+namespace {
+// The completion circle sits in the card's top right corner.
+bool onCircle(const grid::Card &card, qreal x, qreal y)
+{
+    const qreal left = card.x + card.width - card.circleSize - 4;
+    const qreal top = card.y + 4;
+    return card.circleSize > 0 && x >= left && x < left + card.circleSize && y >= top &&
+           y < top + card.circleSize;
+}
+} // namespace
+
 int WeeklyCalendarController::cursorAt(qreal x, qreal y) const
 {
     const grid::Card *card = cardAtPoint(x, y);
     if (!card)
         return Qt::ArrowCursor;
-    if (card->isGoogle)
+    if (card->isGoogle || onCircle(*card, x, y))
         return Qt::PointingHandCursor;
     if ((!card->span.cutTop && y < card->y + grid::kResizeStrip) ||
         (!card->span.cutBottom && y >= card->y + card->height - grid::kResizeStrip))
         return Qt::SizeVerCursor;
     return Qt::SizeAllCursor;
+}
+
+void WeeklyCalendarController::hoverAt(qreal x, qreal y)
+{
+    const grid::Card *card = cardAtPoint(x, y);
+    const int cursor = cursorAt(x, y);
+    const QString circle = card && onCircle(*card, x, y) ? card->itemId : QString();
+    if (cursor == m_cursor && circle == m_hoveredCircle)
+        return;
+    m_cursor = cursor;
+    m_hoveredCircle = circle;
+    emit hoverChanged();
 }
 
 WeeklyCalendarController::Press WeeklyCalendarController::press(qreal x, qreal y)

@@ -114,6 +114,10 @@ private:
     // The item of the card with the keyboard focus: its card stays made
     // wherever the keyboard moves it.
     Q_PROPERTY(QString focusedId READ focusedId WRITE setFocusedId NOTIFY focusedIdChanged)
+    // Where the pointer hovers (see hoverAt): the pointer's shape there, and
+    // the item whose completion circle it is over, if any.
+    Q_PROPERTY(int cursor READ cursor NOTIFY hoverChanged)
+    Q_PROPERTY(QString hoveredCircle READ hoveredCircle NOTIFY hoverChanged)
 
 public:
     explicit WeeklyCalendarController(QObject *parent = nullptr);
@@ -186,6 +190,10 @@ public:
     // The pointer's shape over the grid: stretching at a card's free ends,
     // moving elsewhere on it, the hand on a card that cannot move.
     Q_INVOKABLE int cursorAt(qreal x, qreal y) const;
+    // The pointer hovers at a point of the grid; outside it, at (-1, -1).
+    Q_INVOKABLE void hoverAt(qreal x, qreal y);
+    int cursor() const { return m_cursor; }
+    QString hoveredCircle() const { return m_hoveredCircle; }
     Q_INVOKABLE void clearSelection();
 
     // A task from the list over the grid: the preview it would land in (for
@@ -211,6 +219,7 @@ signals:
     void previewChanged();
     void viewChanged();
     void focusedIdChanged();
+    void hoverChanged();
     // A card the keyboard moved wants to be in view (grid coordinates).
     void revealRequested(qreal top, qreal bottom);
     // A range was selected and released: the page opens its new-event form.
@@ -268,6 +277,8 @@ private:
     qreal m_bandTop = 0;
     qreal m_bandBottom = 0;
     QString m_focusedId;
+    int m_cursor = Qt::ArrowCursor;
+    QString m_hoveredCircle;
     QList<QDate> m_days;
     qreal m_gridWidth = 0;
     bool m_active = false;
