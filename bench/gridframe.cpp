@@ -1,8 +1,10 @@
 // One frame of a card dragged over a busy week on the real time grid, as the
 // user sees it: the pointer move (the grid's snapping, the live change of
 // the item, the relayout and the delegates it touches), then the window's
-// polish, scene graph sync and render. The basic render loop keeps all of
-// it on the main thread, so a frame's time is the main thread's.
+// polish, scene graph sync and render, on the render loop the app gets.
+// The main thread's share of a frame ends with the sync: with a render
+// thread (OpenGL) it is free while the frame is drawn; without one
+// (software) it draws the frame too.
 // Usage: orvalo-grid-frame-bench [FRAMES]; the scene graph back end is the
 // environment's (QT_QUICK_BACKEND=software for the software one).
 #include "gridweek.h"
@@ -24,8 +26,10 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSurfaceFormat>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -71,15 +75,17 @@ struct Frame
     double synced = -1;
     double swapped = -1;
     double cpu = 0;
+    // Until the main thread is free again.
+    double main() const { return threaded ? synced : swapped; }
+    bool threaded = false;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Everything on the main thread, and a frame as soon as one is asked for
-    // (no idle wait before an update, no wait for the display's refresh).
-    qputenv("QSG_RENDER_LOOP", "basic");
+    // A frame as soon as one is asked for (no idle wait before an update, no
+    // wait for the display's refresh).
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
@@ -118,10 +124,20 @@ int main(int argc, char **argv)
         if (waiting && current.polished < 0)
             current.polished = at();
     });
-    QObject::connect(&window, &QQuickWindow::beforeSynchronizing,
-                     [&] { current.syncStart = waiting ? at() : -1; });
-    QObject::connect(&window, &QQuickWindow::afterSynchronizing,
-                     [&] { current.synced = waiting ? at() : -1; });
+    // The sync runs while the main thread waits; render and swap may run on
+    // the render thread.
+    std::atomic<bool> threaded = false;
+    std::atomic<double> swappedAt = -1;
+    QObject::connect(
+        &window, &QQuickWindow::beforeSynchronizing, &window,
+        [&] {
+            threaded = QThread::currentThread() != app.thread();
+            current.syncStart = waiting ? at() : -1;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::afterSynchronizing, &window,
+        [&] { current.synced = waiting ? at() : -1; }, Qt::DirectConnection);
     QString renderer;
     QObject::connect(&window, &QQuickWindow::afterRendering, [&] {
         if (!renderer.isEmpty())
@@ -138,12 +154,16 @@ int main(int argc, char **argv)
             renderer = QStringLiteral("RHI");
         }
     });
-    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
-        if (!waiting)
-            return;
-        current.swapped = at();
-        frameLoop.quit();
-    });
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&] {
+            swappedAt = at();
+            QMetaObject::invokeMethod(&frameLoop, [&] {
+                if (waiting && swappedAt >= 0)
+                    frameLoop.quit();
+            });
+        },
+        Qt::DirectConnection);
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, &frameLoop, &QEventLoop::quit);
@@ -151,6 +171,7 @@ int main(int argc, char **argv)
     // One frame: what `act` sets off, until the window has shown it.
     auto frame = [&](const std::function<void()> &act) {
         current = Frame{};
+        swappedAt = -1;
         waiting = true;
         const double cpuBefore = threadCpuMs();
         clock.start();
@@ -161,6 +182,8 @@ int main(int argc, char **argv)
         giveUp.stop();
         waiting = false;
         current.cpu = threadCpuMs() - cpuBefore;
+        current.swapped = swappedAt;
+        current.threaded = threaded;
         return current;
     };
 
@@ -216,7 +239,7 @@ int main(int argc, char **argv)
     const QString moved = calendar->movingId();
     frame([&] { send(QEvent::MouseButtonRelease, Qt::NoButton); });
 
-    QList<double> total, input, polish, sync, render, cpu;
+    QList<double> mainThread, total, input, polish, sync, render, cpu;
     int missed = 0;
     for (const Frame &f : measured) {
         if (f.swapped < 0) {
@@ -224,6 +247,8 @@ int main(int argc, char **argv)
             continue;
         }
         total << f.swapped;
+        if (f.main() >= 0)
+            mainThread << f.main();
         input << f.input;
         cpu << f.cpu;
         if (f.polished >= 0)
@@ -237,17 +262,18 @@ int main(int argc, char **argv)
         return values.isEmpty() ? QStringLiteral("–")
                                 : QString::number(percentile(values, 0.5), 'f', 2);
     };
-    if (total.isEmpty() || moved.isEmpty()) {
+    if (total.isEmpty() || mainThread.isEmpty() || moved.isEmpty()) {
         fprintf(stderr, "The drag drew no frames (card %s)\n", qPrintable(picked->itemId));
         return 1;
     }
-    const double p50 = percentile(total, 0.5);
-    const double p95 = percentile(total, 0.95);
-    printf("| %s | %lld | %.2f | %.2f | %s | %s | %s | %s | %s | %s |\n",
+    const double p50 = percentile(mainThread, 0.5);
+    const double p95 = percentile(mainThread, 0.95);
+    printf("| %s | %s | %lld | %.2f | %.2f | %.2f | %s | %s | %s | %s | %s | %s |\n",
            qPrintable(renderer.isEmpty() ? QStringLiteral("?") : renderer),
-           static_cast<long long>(total.size()), p50, p95, qPrintable(median(input)),
-           qPrintable(median(polish)), qPrintable(median(sync)), qPrintable(median(render)),
-           qPrintable(median(cpu)), p95 <= kBudgetMs ? "yes" : "NO");
+           threaded ? "render thread" : "main thread", static_cast<long long>(total.size()), p50,
+           p95, percentile(total, 0.5), qPrintable(median(input)), qPrintable(median(polish)),
+           qPrintable(median(sync)), qPrintable(median(render)), qPrintable(median(cpu)),
+           p95 <= kBudgetMs ? "yes" : "NO");
     if (missed)
         printf("(%d moves drew no frame)\n", missed);
     return 0;

@@ -20,9 +20,10 @@ echo "== time grid (budget: a 7-day week of 500 items laid out in 2 ms or less)"
 "$build/bin/orvalo-grid-bench" --benchmark_min_time=0.2
 
 echo "== time grid drag frame (budget: 8 ms of main-thread time per frame; 7-day week of 500 items, 1400x1000)"
-echo "one card dragged by 5-minute steps and across days; move handling, polish, sync and render all on the main thread"
-echo "| back end | frames | median (ms) | p95 (ms) | move (ms) | polish (ms) | sync (ms) | render (ms) | main-thread CPU (ms) | p95 within budget |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "one card dragged by 5-minute steps and across days, on the render loop the app gets; the main thread's part"
+echo "of a frame is the move, the polish and the sync, and the render too where no render thread draws it"
+echo "| back end | frames drawn on | frames | main thread median (ms) | main thread p95 (ms) | to screen median (ms) | move (ms) | polish (ms) | sync (ms) | render (ms) | main-thread CPU (ms) | p95 within budget |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 ORVALO_DESKTOP_SCREEN=1920x1200x24 "$here/../tests/e2e/run-in-desktop.sh" \
   sh -c '"$1"; QT_QUICK_BACKEND=software "$1"' sh "$build/bin/orvalo-grid-frame-bench"
 

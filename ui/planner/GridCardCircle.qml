@@ -2,12 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Orvalo
 
-// The completion circle of a task's card. The grid tells it when the
-// pointer is over it; a click on it never starts a drag. Its components
-// stay unbound so that a plain Loader can make the check mark only for a
-// completed task. Plain items rather than a button: a busy week shows
-// hundreds of them.
-Rectangle {
+// The completion circle of a task's card: the click, the keyboard and the
+// check box on the accessibility bus. The grid's card layer draws it; the
+// grid tells both when the pointer is over it. A click on it never starts
+// a drag.
+Item {
     id: circle
     property GridCard card
     readonly property bool completed: card ? card.completed : false
@@ -18,13 +17,8 @@ Rectangle {
             circle.card.page.toggleCompletion(circle.card.itemId)
     }
 
-    radius: width / 2
-    color: circle.completed ? Theme.successSolid : "transparent"
-    border.width: 1.5
-    border.color: circle.activeFocus ? Theme.focus
-                : circle.completed ? Theme.successSolid
-                : circle.hovered ? Theme.text : circle.card ? circle.card.ink : Theme.text
     activeFocusOnTab: true
+    onActiveFocusChanged: if (circle.card) circle.card.calendar.circleFocused = circle.activeFocus
     Accessible.role: Accessible.CheckBox
     Accessible.name: tip
     Accessible.checkable: true
@@ -40,20 +34,5 @@ Rectangle {
     TapHandler {
         gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: circle.toggle()
-    }
-
-    Loader {
-        anchors.centerIn: parent
-        width: circle.width - 5
-        height: width
-        active: circle.completed
-        sourceComponent: Component {
-            Icon {
-                name: "check"
-                size: parent ? parent.width : 0
-                strokeWidth: 2.4
-                color: Theme.textOnLight
-            }
-        }
     }
 }

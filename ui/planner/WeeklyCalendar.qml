@@ -275,7 +275,22 @@ Item {
                 }
             }
 
-            // Over the cards; a card on the move goes over them too.
+            // Every card's pixels, for the part of the day in view.
+            GridCardLayer {
+                calendar: calendar
+                y: Math.max(0, Math.min(area.height - height, body.contentY - area.y))
+                width: area.width
+                height: Math.min(area.height, body.height)
+                focusColor: Theme.focus
+                inFocusColor: Theme.light
+                hoverColor: Theme.text
+                googleInk: Theme.success
+                googleTint: Theme.googleCardTint
+                doneColor: Theme.successSolid
+                checkColor: Theme.textOnLight
+            }
+
+            // Over the cards.
             GridMarks {
                 anchors.fill: parent
                 z: 5

@@ -293,6 +293,7 @@ void WeeklyCalendarController::relayout()
         m_layout.clear();
     }
     publish();
+    emit layoutChanged();
     if (m_interaction)
         setTooltip();
 }
@@ -439,6 +440,14 @@ void WeeklyCalendarController::finishSelection()
     m_selection = Selection{range->first, range->second, false};
     emit selectionChanged();
     emit rangeSelected(range->first, range->second);
+}
+
+void WeeklyCalendarController::setCircleFocused(bool focused)
+{
+    if (focused == m_circleFocused)
+        return;
+    m_circleFocused = focused;
+    emit focusedIdChanged();
 }
 
 // Moving and stretching a card.

@@ -114,6 +114,8 @@ private:
     // The item of the card with the keyboard focus: its card stays made
     // wherever the keyboard moves it.
     Q_PROPERTY(QString focusedId READ focusedId WRITE setFocusedId NOTIFY focusedIdChanged)
+    // Whether that focus is on the card's completion circle.
+    Q_PROPERTY(bool circleFocused READ circleFocused WRITE setCircleFocused NOTIFY focusedIdChanged)
     // Where the pointer hovers (see hoverAt): the pointer's shape there, and
     // the item whose completion circle it is over, if any.
     Q_PROPERTY(int cursor READ cursor NOTIFY hoverChanged)
@@ -139,6 +141,8 @@ public:
     void setViewHeight(qreal height);
     QString focusedId() const { return m_focusedId; }
     void setFocusedId(const QString &itemId);
+    bool circleFocused() const { return m_circleFocused; }
+    void setCircleFocused(bool focused);
 
     const QList<QDate> &days() const { return m_days; }
     int dayCount() const { return int(m_days.size()); }
@@ -220,6 +224,8 @@ signals:
     void viewChanged();
     void focusedIdChanged();
     void hoverChanged();
+    // The cards were laid out again (`layout()` holds them).
+    void layoutChanged();
     // A card the keyboard moved wants to be in view (grid coordinates).
     void revealRequested(qreal top, qreal bottom);
     // A range was selected and released: the page opens its new-event form.
@@ -277,6 +283,7 @@ private:
     qreal m_bandTop = 0;
     qreal m_bandBottom = 0;
     QString m_focusedId;
+    bool m_circleFocused = false;
     int m_cursor = Qt::ArrowCursor;
     QString m_hoveredCircle;
     QList<QDate> m_days;
