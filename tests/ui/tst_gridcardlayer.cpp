@@ -94,9 +94,9 @@ private slots:
     void textsFitTheirCard()
     {
         QFETCH(Card, card);
-        const QFont titleFont = GridCardLayer::titleFont(card);
-        const QFont secondFont = GridCardLayer::secondFont(card);
-        const GridCardLayer::Texts texts = GridCardLayer::textsOf(card, titleFont, secondFont);
+        const QFont titleFont = GridCardPainter::titleFont(card);
+        const QFont secondFont = GridCardPainter::secondFont(card);
+        const GridCardPainter::Texts texts = GridCardPainter::textsOf(card, titleFont, secondFont);
         QTEST(!texts.title.isEmpty(), "title");
         QTEST(texts.title.endsWith(QChar(0x2026)), "titleElided");
         QTEST(!texts.second.isEmpty(), "second");

@@ -6,11 +6,19 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickPaintedItem>
+#include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <algorithm>
+#include <cmath>
 
 namespace orvalo::ui {
 
 namespace {
+
+// The software scene graph's tiles: a day column, a few hours tall.
+constexpr qreal kTileHeight = 4 * grid::kRowHeight;
 
 QRectF rectOf(const grid::Card &card)
 {
@@ -45,109 +53,7 @@ QString oneLine(QString text)
 
 } // namespace
 
-GridCardLayer::GridCardLayer(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-    setFillColor(Qt::transparent);
-}
-
-void GridCardLayer::setCalendar(WeeklyCalendarController *calendar)
-{
-    if (calendar == m_calendar)
-        return;
-    if (m_calendar)
-        disconnect(m_calendar, nullptr, this, nullptr);
-    m_calendar = calendar;
-    m_drawn.clear();
-    m_texts.clear();
-    if (calendar) {
-        connect(calendar, &WeeklyCalendarController::layoutChanged, this,
-                &GridCardLayer::layoutChanged);
-        connect(calendar, &WeeklyCalendarController::movingIdChanged, this, [this] {
-            touchItem(m_movingId);
-            m_movingId = m_calendar->movingId();
-            touchItem(m_movingId);
-        });
-        connect(calendar, &WeeklyCalendarController::focusedIdChanged, this, [this] {
-            touchItem(m_focusedId);
-            m_focusedId = m_calendar->focusedId();
-            m_circleFocused = m_calendar->circleFocused();
-            touchItem(m_focusedId);
-        });
-        connect(calendar, &WeeklyCalendarController::hoverChanged, this, [this] {
-            if (m_hoveredCircle == m_calendar->hoveredCircle())
-                return;
-            touchItem(m_hoveredCircle);
-            m_hoveredCircle = m_calendar->hoveredCircle();
-            touchItem(m_hoveredCircle);
-        });
-        m_drawn = calendar->layout();
-        m_movingId = calendar->movingId();
-        m_focusedId = calendar->focusedId();
-        m_circleFocused = calendar->circleFocused();
-        m_hoveredCircle = calendar->hoveredCircle();
-    }
-    update();
-    emit calendarChanged();
-}
-
-void GridCardLayer::setColour(QColor &field, const QColor &colour)
-{
-    if (field == colour)
-        return;
-    field = colour;
-    update();
-    emit coloursChanged();
-}
-
-void GridCardLayer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry != oldGeometry)
-        update();
-}
-
-// Only what changed is drawn again: the usual change (a card moved, renamed,
-// completed) keeps the same cards in the same order.
-void GridCardLayer::layoutChanged()
-{
-    const QList<grid::Card> &now = m_calendar->layout();
-    bool sameCards = now.size() == m_drawn.size();
-    for (qsizetype i = 0; sameCards && i < now.size(); ++i)
-        sameCards = now.at(i).key == m_drawn.at(i).key;
-    if (!sameCards) {
-        update();
-    } else {
-        for (qsizetype i = 0; i < now.size(); ++i) {
-            if (now.at(i) == m_drawn.at(i))
-                continue;
-            touch(rectOf(m_drawn.at(i)));
-            touch(rectOf(now.at(i)));
-        }
-    }
-    m_drawn = now;
-    if (m_texts.size() > 2 * m_drawn.size() + 64)
-        m_texts.clear();
-}
-
-void GridCardLayer::touchItem(const QString &itemId)
-{
-    if (itemId.isEmpty())
-        return;
-    for (const grid::Card &card : std::as_const(m_drawn))
-        if (card.itemId == itemId)
-            touch(rectOf(card));
-}
-
-void GridCardLayer::touch(const QRectF &gridRect)
-{
-    const QRectF local = gridRect.translated(-x(), -y()).adjusted(-2, -2, 2, 2);
-    const QRectF shown = local.intersected(boundingRect());
-    if (!shown.isEmpty())
-        update(shown.toAlignedRect());
-}
-
-QFont GridCardLayer::titleFont(const grid::Card &card)
+QFont GridCardPainter::titleFont(const grid::Card &card)
 {
     QFont font = QGuiApplication::font();
     font.setPixelSize(card.size == grid::CardSize::Tall      ? 13
@@ -158,7 +64,7 @@ QFont GridCardLayer::titleFont(const grid::Card &card)
     return font;
 }
 
-QFont GridCardLayer::secondFont(const grid::Card &card)
+QFont GridCardPainter::secondFont(const grid::Card &card)
 {
     QFont font = QGuiApplication::font();
     font.setPixelSize(card.size == grid::CardSize::Compact ? 10 : 11);
@@ -168,8 +74,8 @@ QFont GridCardLayer::secondFont(const grid::Card &card)
 // Compact and medium cards: one line, the title and its beside-text; tall
 // ones: the title, then the times. Both are elided to the room left of the
 // circle; a text with no room for a letter is left out.
-GridCardLayer::Texts GridCardLayer::textsOf(const grid::Card &card, const QFont &titleFont,
-                                            const QFont &secondFont)
+GridCardPainter::Texts GridCardPainter::textsOf(const grid::Card &card, const QFont &titleFont,
+                                                const QFont &secondFont)
 {
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF secondMetrics(secondFont);
@@ -209,7 +115,7 @@ GridCardLayer::Texts GridCardLayer::textsOf(const grid::Card &card, const QFont 
     return texts;
 }
 
-const GridCardLayer::Texts &GridCardLayer::textsFor(const grid::Card &card)
+const GridCardPainter::Texts &GridCardPainter::textsFor(const grid::Card &card)
 {
     CachedTexts &kept = m_texts[card.key];
     const QString &second = card.size == grid::CardSize::Tall ? card.detail : card.beside;
@@ -226,31 +132,320 @@ const GridCardLayer::Texts &GridCardLayer::textsFor(const grid::Card &card)
     return kept.texts;
 }
 
+void GridCardPainter::draw(QPainter *painter, const QList<grid::Card> &cards, const QRectF &reach,
+                           const GridCardLook &look, const GridCardState &state)
+{
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // A card on the move goes over the others.
+    const grid::Card *moving[2] = {nullptr, nullptr};
+    for (const grid::Card &card : cards) {
+        if (!rectOf(card).intersects(reach))
+            continue;
+        if (!state.movingId.isEmpty() && card.itemId == state.movingId) {
+            moving[moving[0] ? 1 : 0] = &card;
+            continue;
+        }
+        drawCard(painter, card, false, look, state);
+    }
+    for (const grid::Card *card : moving)
+        if (card)
+            drawCard(painter, *card, true, look, state);
+}
+
+void GridCardPainter::trim(qsizetype shown)
+{
+    if (m_texts.size() > 2 * shown + 64)
+        m_texts.clear();
+}
+
+// The picture the cards are painted into where the scene graph draws with
+// a graphics API: repainted only where touched.
+class GridCardImage : public QQuickPaintedItem
+{
+public:
+    explicit GridCardImage(GridCardLayer *layer) : QQuickPaintedItem(layer), m_layer(layer)
+    {
+        setAntialiasing(true);
+        setFillColor(Qt::transparent);
+    }
+    void paint(QPainter *painter) override { m_layer->paint(painter); }
+
+private:
+    GridCardLayer *m_layer;
+};
+
+namespace {
+
+// One tile of cards (a day column, a few hours tall) painted straight into
+// the software scene graph's frame: a change repaints only the tiles it
+// touches, background included. Holds its own copy of what it draws: the copy is made while the
+// window syncs, and the frame may be drawn later.
+class CardTileNode : public QSGRenderNode
+{
+public:
+    explicit CardTileNode(QQuickWindow *window) : m_window(window) {}
+
+    void set(const QList<grid::Card> &cards, const QRectF &rect, const QPointF &origin,
+             const GridCardLook &look, const GridCardState &state)
+    {
+        m_cards = cards;
+        m_rect = rect;
+        m_origin = origin;
+        m_look = look;
+        m_state = state;
+        m_painter.trim(m_cards.size());
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return m_rect; }
+
+    void render(const RenderState *state) override
+    {
+        auto *painter = static_cast<QPainter *>(m_window->rendererInterface()->getResource(
+            m_window, QSGRendererInterface::PainterResource));
+        if (!painter)
+            return;
+        painter->save();
+        const QRegion *clip = state->clipRegion();
+        if (clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        // Only this tile: its neighbours draw the rest of a card that crosses.
+        painter->setClipRect(m_rect, Qt::IntersectClip);
+        painter->setOpacity(inheritedOpacity());
+        painter->translate(-m_origin);
+        m_painter.draw(painter, m_cards, m_rect.translated(m_origin), m_look, m_state);
+        painter->restore();
+    }
+
+private:
+    QQuickWindow *m_window;
+    QList<grid::Card> m_cards;
+    QRectF m_rect;
+    QPointF m_origin;
+    GridCardLook m_look;
+    GridCardState m_state;
+    GridCardPainter m_painter;
+};
+
+} // namespace
+
+GridCardLayer::GridCardLayer(QQuickItem *parent) : QQuickItem(parent) {}
+
+GridCardLayer::~GridCardLayer() = default;
+
+void GridCardLayer::setCalendar(WeeklyCalendarController *calendar)
+{
+    if (calendar == m_calendar)
+        return;
+    if (m_calendar)
+        disconnect(m_calendar, nullptr, this, nullptr);
+    m_calendar = calendar;
+    m_drawn.clear();
+    m_state = {};
+    if (calendar) {
+        connect(calendar, &WeeklyCalendarController::layoutChanged, this,
+                &GridCardLayer::layoutChanged);
+        connect(calendar, &WeeklyCalendarController::movingIdChanged, this, [this] {
+            touchItem(m_state.movingId);
+            m_state.movingId = m_calendar->movingId();
+            touchItem(m_state.movingId);
+        });
+        connect(calendar, &WeeklyCalendarController::focusedIdChanged, this, [this] {
+            touchItem(m_state.focusedId);
+            m_state.focusedId = m_calendar->focusedId();
+            m_state.circleFocused = m_calendar->circleFocused();
+            touchItem(m_state.focusedId);
+        });
+        connect(calendar, &WeeklyCalendarController::hoverChanged, this, [this] {
+            if (m_state.hoveredCircle == m_calendar->hoveredCircle())
+                return;
+            touchItem(m_state.hoveredCircle);
+            m_state.hoveredCircle = m_calendar->hoveredCircle();
+            touchItem(m_state.hoveredCircle);
+        });
+        m_drawn = calendar->layout();
+        m_state.movingId = calendar->movingId();
+        m_state.focusedId = calendar->focusedId();
+        m_state.circleFocused = calendar->circleFocused();
+        m_state.hoveredCircle = calendar->hoveredCircle();
+    }
+    touchAll();
+    emit calendarChanged();
+}
+
+void GridCardLayer::setColour(QColor &field, const QColor &colour)
+{
+    if (field == colour)
+        return;
+    field = colour;
+    touchAll();
+    emit coloursChanged();
+}
+
+bool GridCardLayer::paintsFrames() const
+{
+    return window() &&
+           window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
+
+void GridCardLayer::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange || !value.window)
+        return;
+    const bool picture = !paintsFrames();
+    setFlag(ItemHasContents, !picture);
+    if (picture && !m_image) {
+        m_image = new GridCardImage(this);
+        m_image->setSize(size());
+    } else if (!picture && m_image) {
+        delete m_image;
+        m_image = nullptr;
+    }
+    touchAll();
+}
+
+void GridCardLayer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (m_image)
+        m_image->setSize(newGeometry.size());
+    if (newGeometry != oldGeometry)
+        touchAll();
+}
+
+// Only what changed is drawn again: the usual change (a card moved, renamed,
+// completed) keeps the same cards in the same order.
+void GridCardLayer::layoutChanged()
+{
+    const QList<grid::Card> &now = m_calendar->layout();
+    bool sameCards = now.size() == m_drawn.size();
+    for (qsizetype i = 0; sameCards && i < now.size(); ++i)
+        sameCards = now.at(i).key == m_drawn.at(i).key;
+    if (!sameCards) {
+        touchAll();
+    } else {
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            if (now.at(i) == m_drawn.at(i))
+                continue;
+            touch(rectOf(m_drawn.at(i)));
+            touch(rectOf(now.at(i)));
+        }
+    }
+    m_drawn = now;
+    m_painter.trim(m_drawn.size());
+}
+
+void GridCardLayer::touchItem(const QString &itemId)
+{
+    if (itemId.isEmpty())
+        return;
+    for (const grid::Card &card : std::as_const(m_drawn))
+        if (card.itemId == itemId)
+            touch(rectOf(card));
+}
+
+void GridCardLayer::touch(const QRectF &gridRect)
+{
+    const QRectF local = gridRect.translated(-x(), -y()).adjusted(-2, -2, 2, 2);
+    const QRectF shown = local.intersected(boundingRect());
+    if (shown.isEmpty())
+        return;
+    if (m_image) {
+        m_image->update(shown.toAlignedRect());
+        return;
+    }
+    const int columns = m_calendar ? m_calendar->dayCount() : 0;
+    if (columns == 0)
+        return;
+    const qreal width = m_calendar->columnWidth();
+    const int first = grid::columnAt(gridRect.left() + 1, width, columns);
+    const int last = grid::columnAt(gridRect.right() - 1, width, columns);
+    const int rows = tileRows();
+    if (first < 0 || last < 0 || m_dirtyTiles.size() != columns * rows) {
+        touchAll();
+        return;
+    }
+    const int top = std::clamp(int(shown.top() / kTileHeight), 0, rows - 1);
+    const int bottom = std::clamp(int((shown.bottom() - 0.01) / kTileHeight), 0, rows - 1);
+    for (int row = top; row <= bottom; ++row)
+        for (int column = first; column <= last; ++column)
+            m_dirtyTiles[row * columns + column] = true;
+    update();
+}
+
+int GridCardLayer::tileRows() const
+{
+    return std::max(1, int(std::ceil(height() / kTileHeight)));
+}
+
+void GridCardLayer::touchAll()
+{
+    if (m_image) {
+        m_image->update();
+        return;
+    }
+    m_allDirty = true;
+    update();
+}
+
 void GridCardLayer::paint(QPainter *painter)
 {
     if (!m_calendar)
         return;
     const QRectF dirty = painter->hasClipping() ? painter->clipBoundingRect() : boundingRect();
-    const QRectF reach = dirty.translated(x(), y()).adjusted(-2, -2, 2, 2);
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter->translate(-x(), -y());
-    // A card on the move goes over the others.
-    const grid::Card *moving[2] = {nullptr, nullptr};
-    for (const grid::Card &card : std::as_const(m_drawn)) {
-        if (!rectOf(card).intersects(reach))
-            continue;
-        if (!m_movingId.isEmpty() && card.itemId == m_movingId) {
-            moving[moving[0] ? 1 : 0] = &card;
-            continue;
-        }
-        drawCard(painter, card, false);
-    }
-    for (const grid::Card *card : moving)
-        if (card)
-            drawCard(painter, *card, true);
+    m_painter.draw(painter, m_drawn, dirty.translated(x(), y()).adjusted(-2, -2, 2, 2), m_look,
+                   m_state);
 }
 
-void GridCardLayer::drawCard(QPainter *painter, const grid::Card &card, bool moving)
+QSGNode *GridCardLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    if (m_image || !window()) {
+        delete old;
+        return nullptr;
+    }
+    QSGNode *root = old ? old : new QSGNode;
+    const int columns = m_calendar ? m_calendar->dayCount() : 0;
+    const int rows = tileRows();
+    const int tiles = columns * rows;
+    if (root->childCount() != tiles) {
+        while (QSGNode *gone = root->firstChild()) {
+            root->removeChildNode(gone);
+            delete gone;
+        }
+        for (int i = 0; i < tiles; ++i)
+            root->appendChildNode(new CardTileNode(window()));
+        m_allDirty = true;
+    }
+    m_dirtyTiles.resize(tiles);
+    const qreal width = m_calendar ? m_calendar->columnWidth() : 0;
+    QSGNode *child = root->firstChild();
+    for (int i = 0; i < tiles; ++i, child = child->nextSibling()) {
+        if (!m_allDirty && !m_dirtyTiles.at(i))
+            continue;
+        const int column = i % columns;
+        const int row = i / columns;
+        const QRectF rect(grid::kTimeColumnWidth + column * width - x(), row * kTileHeight, width,
+                          std::min(kTileHeight, height() - row * kTileHeight));
+        const QRectF reach = rect.translated(position());
+        QList<grid::Card> cards;
+        for (const grid::Card &card : std::as_const(m_drawn))
+            if (card.dayIndex == column && rectOf(card).intersects(reach))
+                cards.append(card);
+        auto *node = static_cast<CardTileNode *>(child);
+        node->set(cards, rect, position(), m_look, m_state);
+        node->markDirty(QSGNode::DirtyMaterial);
+        m_dirtyTiles[i] = false;
+    }
+    m_allDirty = false;
+    return root;
+}
+
+void GridCardPainter::drawCard(QPainter *painter, const grid::Card &card, bool moving,
+                               const GridCardLook &look, const GridCardState &state)
 {
     painter->save();
     painter->setOpacity(moving ? 0.85 : card.faded ? 0.35 : 1);
@@ -258,28 +453,28 @@ void GridCardLayer::drawCard(QPainter *painter, const grid::Card &card, bool mov
     const bool compact = card.size == grid::CardSize::Compact;
     const qreal radius = compact ? 4 : 6;
     const QPainterPath body = bodyPath(rect, radius, card.span.cutTop, card.span.cutBottom);
-    const QColor ink = card.isGoogle ? m_googleInk : card.textColor;
+    const QColor ink = card.isGoogle ? look.googleInk : card.textColor;
 
     // Tint and bar.
     QColor tint = card.accent;
     tint.setAlphaF(0.22f);
-    painter->fillPath(body, card.isGoogle ? m_googleTint : tint);
+    painter->fillPath(body, card.isGoogle ? look.googleTint : tint);
     if (!card.isGoogle) {
         painter->save();
         painter->setClipPath(body, Qt::IntersectClip);
         painter->fillRect(QRectF(rect.left(), rect.top(), 4, rect.height()), card.accent);
         painter->restore();
     }
-    const bool focused = !m_focusedId.isEmpty() && card.itemId == m_focusedId;
+    const bool focused = !state.focusedId.isEmpty() && card.itemId == state.focusedId;
     if (focused || card.inFocus) {
-        painter->setPen(QPen(focused ? m_focusColor : m_inFocusColor, 1));
+        painter->setPen(QPen(focused ? look.focus : look.inFocus, 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(bodyPath(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5,
                                    card.span.cutTop, card.span.cutBottom));
     }
     // Google's events: a dotted green outline.
     if (card.isGoogle) {
-        QPen dots(m_googleInk, 2);
+        QPen dots(look.googleInk, 2);
         dots.setDashPattern({1, 2});
         dots.setCapStyle(Qt::FlatCap);
         painter->setPen(dots);
@@ -310,12 +505,12 @@ void GridCardLayer::drawCard(QPainter *painter, const grid::Card &card, bool mov
     if (card.circleSize > 0) {
         const qreal size = card.circleSize;
         const QRectF circle(rect.right() - size - 4, rect.top() + 4, size, size);
-        const QColor ring = focused && m_circleFocused       ? m_focusColor
-                            : card.completed                 ? m_doneColor
-                            : card.itemId == m_hoveredCircle ? m_hoverColor
-                                                             : ink;
+        const QColor ring = focused && state.circleFocused       ? look.focus
+                            : card.completed                     ? look.done
+                            : card.itemId == state.hoveredCircle ? look.hover
+                                                                 : ink;
         painter->setPen(QPen(ring, 1.5));
-        painter->setBrush(card.completed ? QBrush(m_doneColor) : QBrush(Qt::NoBrush));
+        painter->setBrush(card.completed ? QBrush(look.done) : QBrush(Qt::NoBrush));
         painter->drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
         if (card.completed) {
             // The check mark of a 24-unit icon, scaled into the circle.
@@ -326,7 +521,7 @@ void GridCardLayer::drawCard(QPainter *painter, const grid::Card &card, bool mov
             check.moveTo(origin + QPointF(5, 12.5) * unit);
             check.lineTo(origin + QPointF(10, 17) * unit);
             check.lineTo(origin + QPointF(19, 7.5) * unit);
-            QPen pen(m_checkColor, 2.4 * unit);
+            QPen pen(look.check, 2.4 * unit);
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
             painter->setPen(pen);

@@ -7,52 +7,42 @@
 #include <QFont>
 #include <QHash>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QPainter;
 
 namespace orvalo::ui {
 
-// Draws every card of the time grid that falls inside the item, in one
-// picture: tint, bar, texts, the completion circle and the focus ring. A
-// busy week holds hundreds of cards; drawn as items of their own, each
-// costs several scene graph nodes and text layouts, far more than its
-// pixels. The cards' keyboard focus and accessibility stay with light
-// items of their own; the pointer goes to the grid. Only the parts of the
-// picture that a change touches are drawn again.
-//
-// The item lies over the grid's view; its position is in the grid's own
-// coordinates (those of the controller's cards).
-class GridCardLayer : public QQuickPaintedItem
+// The theme's colours of the grid's cards.
+struct GridCardLook
 {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(orvalo::ui::WeeklyCalendarController *calendar READ calendar WRITE setCalendar NOTIFY
-                   calendarChanged)
-    // The theme's colours the cards use.
-    Q_PROPERTY(QColor focusColor MEMBER m_focusColor WRITE setFocusColor NOTIFY coloursChanged)
-    Q_PROPERTY(
-        QColor inFocusColor MEMBER m_inFocusColor WRITE setInFocusColor NOTIFY coloursChanged)
-    Q_PROPERTY(QColor hoverColor MEMBER m_hoverColor WRITE setHoverColor NOTIFY coloursChanged)
-    Q_PROPERTY(QColor googleInk MEMBER m_googleInk WRITE setGoogleInk NOTIFY coloursChanged)
-    Q_PROPERTY(QColor googleTint MEMBER m_googleTint WRITE setGoogleTint NOTIFY coloursChanged)
-    Q_PROPERTY(QColor doneColor MEMBER m_doneColor WRITE setDoneColor NOTIFY coloursChanged)
-    Q_PROPERTY(QColor checkColor MEMBER m_checkColor WRITE setCheckColor NOTIFY coloursChanged)
+    QColor focus;
+    QColor inFocus;
+    QColor hover;
+    QColor googleInk;
+    QColor googleTint;
+    QColor done;
+    QColor check;
+};
 
+// What the cards show beyond their own record: the card on the move, the
+// keyboard's card (and whether its circle has the focus), the hovered circle.
+struct GridCardState
+{
+    QString movingId;
+    QString focusedId;
+    bool circleFocused = false;
+    QString hoveredCircle;
+};
+
+// Paints cards with a QPainter: tint, bar, texts, the completion circle and
+// the focus ring. Keeps each card's elided texts while its words and size
+// stay.
+class GridCardPainter
+{
 public:
-    explicit GridCardLayer(QQuickItem *parent = nullptr);
-
-    WeeklyCalendarController *calendar() const { return m_calendar; }
-    void setCalendar(WeeklyCalendarController *calendar);
-    void setFocusColor(const QColor &colour) { setColour(m_focusColor, colour); }
-    void setInFocusColor(const QColor &colour) { setColour(m_inFocusColor, colour); }
-    void setHoverColor(const QColor &colour) { setColour(m_hoverColor, colour); }
-    void setGoogleInk(const QColor &colour) { setColour(m_googleInk, colour); }
-    void setGoogleTint(const QColor &colour) { setColour(m_googleTint, colour); }
-    void setDoneColor(const QColor &colour) { setColour(m_doneColor, colour); }
-    void setCheckColor(const QColor &colour) { setColour(m_checkColor, colour); }
-
-    void paint(QPainter *painter) override;
-
     // Where a card's texts go and what they say once elided, from the card's
     // top left corner. Empty texts are not drawn.
     struct Texts
@@ -66,30 +56,18 @@ public:
     static QFont titleFont(const grid::Card &card);
     static QFont secondFont(const grid::Card &card);
 
-signals:
-    void calendarChanged();
-    void coloursChanged();
-
-protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    // Draws the cards that reach into `reach` (grid coordinates), the one on
+    // the move last.
+    void draw(QPainter *painter, const QList<grid::Card> &cards, const QRectF &reach,
+              const GridCardLook &look, const GridCardState &state);
+    // Forgets the texts of cards no longer shown.
+    void trim(qsizetype shown);
 
 private:
-    void setColour(QColor &field, const QColor &colour);
-    void layoutChanged();
-    // Draws again where the cards of `itemId` are.
-    void touchItem(const QString &itemId);
-    void touch(const QRectF &gridRect);
-    void drawCard(QPainter *painter, const grid::Card &card, bool moving);
+    void drawCard(QPainter *painter, const grid::Card &card, bool moving, const GridCardLook &look,
+                  const GridCardState &state);
     const Texts &textsFor(const grid::Card &card);
 
-    QPointer<WeeklyCalendarController> m_calendar;
-    // The cards as last drawn, to find what a new layout changed.
-    QList<grid::Card> m_drawn;
-    QString m_movingId;
-    QString m_focusedId;
-    bool m_circleFocused = false;
-    QString m_hoveredCircle;
-    // Elided texts by card, kept while the card's words and size stay.
     struct CachedTexts
     {
         QString title;
@@ -101,13 +79,90 @@ private:
         Texts texts;
     };
     QHash<QString, CachedTexts> m_texts;
-    QColor m_focusColor;
-    QColor m_inFocusColor;
-    QColor m_hoverColor;
-    QColor m_googleInk;
-    QColor m_googleTint;
-    QColor m_doneColor;
-    QColor m_checkColor;
+};
+
+class GridCardImage;
+
+// Draws every card of the time grid that falls inside the item. A busy week
+// holds hundreds of cards; drawn as items of their own, each costs several
+// scene graph nodes and text layouts, far more than its pixels. The cards'
+// keyboard focus and accessibility stay with light items of their own; the
+// pointer goes to the grid. Only what a change touches is drawn again.
+//
+// With the software scene graph the cards are painted straight into the
+// window's frame, a tile at a time; elsewhere into one picture of the
+// item's size.
+//
+// The item lies over the grid's view; its position is in the grid's own
+// coordinates (those of the controller's cards).
+class GridCardLayer : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(orvalo::ui::WeeklyCalendarController *calendar READ calendar WRITE setCalendar NOTIFY
+                   calendarChanged)
+    Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor NOTIFY coloursChanged)
+    Q_PROPERTY(QColor inFocusColor READ inFocusColor WRITE setInFocusColor NOTIFY coloursChanged)
+    Q_PROPERTY(QColor hoverColor READ hoverColor WRITE setHoverColor NOTIFY coloursChanged)
+    Q_PROPERTY(QColor googleInk READ googleInk WRITE setGoogleInk NOTIFY coloursChanged)
+    Q_PROPERTY(QColor googleTint READ googleTint WRITE setGoogleTint NOTIFY coloursChanged)
+    Q_PROPERTY(QColor doneColor READ doneColor WRITE setDoneColor NOTIFY coloursChanged)
+    Q_PROPERTY(QColor checkColor READ checkColor WRITE setCheckColor NOTIFY coloursChanged)
+
+public:
+    explicit GridCardLayer(QQuickItem *parent = nullptr);
+    ~GridCardLayer() override;
+
+    WeeklyCalendarController *calendar() const { return m_calendar; }
+    void setCalendar(WeeklyCalendarController *calendar);
+    QColor focusColor() const { return m_look.focus; }
+    void setFocusColor(const QColor &colour) { setColour(m_look.focus, colour); }
+    QColor inFocusColor() const { return m_look.inFocus; }
+    void setInFocusColor(const QColor &colour) { setColour(m_look.inFocus, colour); }
+    QColor hoverColor() const { return m_look.hover; }
+    void setHoverColor(const QColor &colour) { setColour(m_look.hover, colour); }
+    QColor googleInk() const { return m_look.googleInk; }
+    void setGoogleInk(const QColor &colour) { setColour(m_look.googleInk, colour); }
+    QColor googleTint() const { return m_look.googleTint; }
+    void setGoogleTint(const QColor &colour) { setColour(m_look.googleTint, colour); }
+    QColor doneColor() const { return m_look.done; }
+    void setDoneColor(const QColor &colour) { setColour(m_look.done, colour); }
+    QColor checkColor() const { return m_look.check; }
+    void setCheckColor(const QColor &colour) { setColour(m_look.check, colour); }
+
+    // Paints what the item shows of the cards, in the item's coordinates.
+    void paint(QPainter *painter);
+
+signals:
+    void calendarChanged();
+    void coloursChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    void setColour(QColor &field, const QColor &colour);
+    void layoutChanged();
+    // Draws again where the cards of `itemId` are.
+    void touchItem(const QString &itemId);
+    void touch(const QRectF &gridRect);
+    void touchAll();
+    bool paintsFrames() const;
+
+    QPointer<WeeklyCalendarController> m_calendar;
+    // The cards as last laid out, to find what a new layout changed.
+    QList<grid::Card> m_drawn;
+    GridCardState m_state;
+    GridCardLook m_look;
+    GridCardPainter m_painter;
+    int tileRows() const;
+    // Software scene graph: the tiles to paint again, row by row.
+    QList<bool> m_dirtyTiles;
+    bool m_allDirty = true;
+    // Other scene graphs: the picture.
+    GridCardImage *m_image = nullptr;
 };
 
 } // namespace orvalo::ui
