@@ -77,7 +77,8 @@ def parse(stamp):
 
 
 def seed_week(service, today):
-    """A busy week around today: three to six items a day, some overlapping."""
+    """A busy week around today: three to six items a day, some overlapping.
+    Today keeps 9:00 to 12:00 free, in view on the app's clock (10:00)."""
     sunday = today - datetime.timedelta(days=(today.weekday() + 1) % 7)
     tasks = []
     names = ["Revisar relatório", "Academia", "Reunião de equipe", "Ler capítulo 3",
@@ -87,6 +88,9 @@ def seed_week(service, today):
         for k in range(3 + day % 4):
             start = datetime.datetime.combine(date, datetime.time(8 + (k * 3 + day) % 11, 30 * (k % 2)))
             minutes = [30, 60, 90, 45, 15, 120][(day + k) % 6]
+            end = start + datetime.timedelta(minutes=minutes)
+            if date == today and start.hour < 12 and end > datetime.datetime.combine(date, datetime.time(9)):
+                continue
             tasks.append({"title": names[(day * 3 + k) % len(names)], "group": ["Trabalho", "Casa", "Saúde"][k % 3],
                           "type": "quick" if minutes == 15 else "standard", "estimate": minutes, "status": "ToDo",
                           "schedule": {"startTime": local(start),
@@ -117,7 +121,12 @@ def main():
         seed_week(service, today)
         service.call("POST", "/tasks", {"tasks": [{"title": "Ler contrato", "group": "Trabalho", "type": "standard",
                                                      "estimate": 45, "status": "ToDo"}]})
-        proc = start_app(app_binary, os.path.join(folder, "home"), service.base)
+        # The view opens around the current time: the app's clock starts at
+        # 10:00 today whenever the test runs (the service keeps the real one).
+        clock = {"LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
+                 "FAKETIME": "@" + today.isoformat() + " 10:00:00",
+                 "FAKETIME_DONT_FAKE_MONOTONIC": "1", "FAKETIME_DONT_RESET": "1"}
+        proc = start_app(app_binary, os.path.join(folder, "home"), service.base, env=clock)
         app = a11y.app_root()
         sign_in(app)
         # The whole screen, whatever the window manager made of it.
