@@ -18,7 +18,9 @@ fi
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm $a11y 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
+# Windows mapped before the window manager runs are never maximized: wait
+# for it, however loaded the machine is.
+for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1
 done

@@ -31,7 +31,11 @@ Item {
             onClicked: header.page.sidebarOpen = true
         }
 
+        // The title gives way first, so the controls stay in a narrow window.
         Text {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 40
+            elide: Text.ElideRight
             text: header.page.title
             color: Theme.text
             font.family: Theme.displayFont
@@ -65,8 +69,6 @@ Item {
                 }
             }
         }
-
-        Item { Layout.fillWidth: true }
 
         TextButton {
             visible: !header.page.todayShown
