@@ -66,6 +66,18 @@ def find(app, name, role=None, timeout=10.0, need_enabled=False):
         time.sleep(0.2)
 
 
+def all_named(app, name, role=None):
+    """Every showing control with this accessible name (and role)."""
+    found = []
+    for node in _walk(app):
+        try:
+            if node.name == name and showing(node) and (role is None or node.getRoleName() == role):
+                found.append(node)
+        except Exception:
+            continue
+    return found
+
+
 def exists(app, name):
     try:
         find(app, name, timeout=0)

@@ -197,8 +197,38 @@ def main():
         checks.check("the moved card is saved an hour later", moved,
                      task_named(service, "Revisar contrato")["schedule"])
 
-        # Completed from its card.
+        # The keyboard: a focused card moves by the snap step, and Enter opens it.
         name = f"Revisar contrato, {hour + 1:02d}:00 – {hour + 2:02d}:00"
+        a11y.find(app, name, "push button", timeout=10).queryComponent().grabFocus()
+        time.sleep(0.3)
+        xdo("key", "ctrl+Down")
+        starts = lambda: parse(task_named(service, "Revisar contrato")["schedule"]["startDate"])  # noqa: E731
+        checks.check("ctrl+Down moves the focused card 5 minutes later",
+                     wait_until(lambda: (starts().hour, starts().minute) == (hour + 1, 5)), starts())
+        xdo("key", "ctrl+Up")
+        checks.check("ctrl+Up moves it back",
+                     wait_until(lambda: (starts().hour, starts().minute) == (hour + 1, 0)), starts())
+        # A click on its circle completes the task, and another reopens it.
+        cx, cy, cw, ch = extents(a11y.find(app, name, "push button"))
+        circle = next((node for node in a11y.all_named(app, "Marcar como concluída")
+                       if cx <= extents(node)[0] <= cx + cw and cy <= extents(node)[1] <= cy + ch), None)
+        checks.check("the card's circle is a check box on the bus", circle is not None)
+        if circle is not None:
+            ox, oy, ow, oh = extents(circle)
+            status = lambda: task_named(service, "Revisar contrato")["status"]  # noqa: E731
+            click(ox + ow // 2, oy + oh // 2)
+            checks.check("a click on the circle completes the task", wait_until(lambda: status() == "Completed"))
+            time.sleep(0.5)
+            click(ox + ow // 2, oy + oh // 2)
+            checks.check("another click reopens it", wait_until(lambda: status() != "Completed"), status())
+            a11y.find(app, name, "push button", timeout=10).queryComponent().grabFocus()
+            time.sleep(0.3)
+        xdo("key", "Return")
+        checks.check("Enter opens the focused card", bool(a11y.find(app, "Marcar como concluído", timeout=5)))
+        xdo("key", "Escape")
+        time.sleep(0.5)
+
+        # Completed from its card.
         card = a11y.find(app, name, "push button", timeout=10)
         cx, cy, cw, ch = extents(card)
         click(cx + cw // 3, cy + ch // 2)

@@ -59,7 +59,7 @@ Rectangle {
         model: panel.controller.rows
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        cacheBuffer: 400
+        cacheBuffer: 120
         ScrollBar.vertical: ScrollBar {}
         Accessible.role: Accessible.List
         Accessible.name: "Lista de tarefas"

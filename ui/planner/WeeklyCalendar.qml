@@ -174,6 +174,8 @@ Item {
                     const at = pointer.mapToItem(null, x, y)
                     grid.lastPointer = Qt.point(at.x, at.y)
                 }
+                // A press on a completion circle is a click on it, never a drag.
+                property string circlePressed: ""
                 onPressed: (mouse) => {
                     remember(mouse.x, mouse.y)
                     if (mouse.button === Qt.RightButton) {
@@ -182,7 +184,9 @@ Item {
                             grid.cardRequested(id, grid.lastPointer.x, grid.lastPointer.y, false)
                         return
                     }
-                    calendar.press(mouse.x, mouse.y)
+                    circlePressed = calendar.circleAt(mouse.x, mouse.y)
+                    if (circlePressed === "")
+                        calendar.press(mouse.x, mouse.y)
                 }
                 // A task card taken out of the grid travels on as a task drag.
                 property bool handingOff: false
@@ -199,6 +203,8 @@ Item {
                     TaskDragProvider.clearDragPreview()
                 }
                 onPositionChanged: (mouse) => {
+                    if (circlePressed !== "")
+                        return
                     if (handingOff)
                         carry(mouse.x, mouse.y)
                     else if (pressedButtons & Qt.LeftButton)
@@ -207,6 +213,13 @@ Item {
                 onReleased: (mouse) => {
                     if (mouse.button !== Qt.LeftButton)
                         return
+                    if (circlePressed !== "") {
+                        const circle = circlePressed
+                        circlePressed = ""
+                        if (calendar.circleAt(mouse.x, mouse.y) === circle)
+                            grid.page.toggleCompletion(circle)
+                        return
+                    }
                     if (handingOff) {
                         endHandOff()
                         return
@@ -217,7 +230,7 @@ Item {
                         grid.cardRequested(id, grid.lastPointer.x, grid.lastPointer.y, false)
                 }
                 onContainsMouseChanged: {
-                    if (!pressed || containsMouse || handingOff)
+                    if (!pressed || containsMouse || handingOff || circlePressed !== "")
                         return
                     const task = calendar.handOff()
                     if (task.id === "") {
@@ -229,6 +242,7 @@ Item {
                     carry(mouseX, mouseY)
                 }
                 onCanceled: {
+                    circlePressed = ""
                     if (handingOff) {
                         handingOff = false
                         TaskDragProvider.clearDraggingTask()
@@ -266,13 +280,54 @@ Item {
             Repeater {
                 model: calendar.cards
                 delegate: GridCard {
-                    calendar: calendar
-                    page: grid.page
-                    onOpenRequested: (itemId, deleting) => {
-                        const at = mapToItem(null, width / 2, height / 2)
-                        grid.cardRequested(itemId, at.x, at.y, deleting)
-                    }
+                    id: gridCard
+                    onOpenRequested: (itemId, deleting) => area.openCard(gridCard, deleting)
                 }
+            }
+
+            // The completion circles as check boxes on the accessibility bus,
+            // while something reads it.
+            Repeater {
+                model: AccessibilityState.active ? calendar.cards : 0
+                delegate: GridCardCircle {
+                    page: grid.page
+                }
+            }
+
+            function openCard(card: GridCard, deleting: bool) {
+                const at = card.mapToItem(null, card.width / 2, card.height / 2)
+                grid.cardRequested(card.itemId, at.x, at.y, deleting)
+            }
+
+            // The keyboard's card: the grid follows the focus and takes the
+            // keys the card leaves.
+            readonly property Item keyboardItem: grid.Window.activeFocusItem
+            onKeyboardItemChanged: {
+                const card = keyboardItem as GridCard
+                const circle = keyboardItem as GridCardCircle
+                calendar.focusedId = card ? card.itemId : circle ? circle.itemId : ""
+                calendar.circleFocused = circle !== null
+            }
+            Keys.onPressed: (event) => {
+                const card = area.keyboardItem as GridCard
+                if (!card)
+                    return
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    area.openCard(card, false)
+                } else if (event.key === Qt.Key_Delete && !card.isGoogle) {
+                    area.openCard(card, true)
+                } else if (event.key === Qt.Key_Space && card.circleSize > 0) {
+                    grid.page.toggleCompletion(card.itemId)
+                } else if ((event.modifiers & (Qt.ControlModifier | Qt.AltModifier)) && !card.isGoogle) {
+                    const steps = { [Qt.Key_Up]: [-5, 0], [Qt.Key_Down]: [5, 0], [Qt.Key_Left]: [0, -1], [Qt.Key_Right]: [0, 1] }
+                    const step = steps[event.key]
+                    if (!step)
+                        return
+                    calendar.nudge(card.itemId, step[0], step[1])
+                } else {
+                    return
+                }
+                event.accepted = true
             }
 
             // Every card's pixels, for the part of the day in view.
@@ -288,6 +343,17 @@ Item {
                 googleTint: Theme.googleCardTint
                 doneColor: Theme.successSolid
                 checkColor: Theme.textOnLight
+            }
+
+            // The hovered completion circle's tooltip: one for the grid.
+            Item {
+                x: calendar.hoveredCircleRect.x
+                y: calendar.hoveredCircleRect.y
+                width: calendar.hoveredCircleRect.width
+                height: calendar.hoveredCircleRect.height
+                ToolTip.visible: calendar.hoveredCircle !== "" && !pointer.pressed
+                ToolTip.delay: 500
+                ToolTip.text: calendar.hoveredCircleCompleted ? "Desmarcar como concluída" : "Marcar como concluída"
             }
 
             // Over the cards.

@@ -6,10 +6,11 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
+#include <QSGTexture>
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +18,7 @@ namespace orvalo::ui {
 
 namespace {
 
-// The software scene graph's tiles: a day column, a few hours tall.
+// The tiles the cards are drawn in: a day column, a few hours tall.
 constexpr qreal kTileHeight = 4 * grid::kRowHeight;
 
 QRectF rectOf(const grid::Card &card)
@@ -158,22 +159,6 @@ void GridCardPainter::trim(qsizetype shown)
         m_texts.clear();
 }
 
-// The picture the cards are painted into where the scene graph draws with
-// a graphics API: repainted only where touched.
-class GridCardImage : public QQuickPaintedItem
-{
-public:
-    explicit GridCardImage(GridCardLayer *layer) : QQuickPaintedItem(layer), m_layer(layer)
-    {
-        setAntialiasing(true);
-        setFillColor(Qt::transparent);
-    }
-    void paint(QPainter *painter) override { m_layer->paint(painter); }
-
-private:
-    GridCardLayer *m_layer;
-};
-
 namespace {
 
 // One tile of cards (a day column, a few hours tall) painted straight into
@@ -227,6 +212,54 @@ private:
     GridCardLook m_look;
     GridCardState m_state;
     GridCardPainter m_painter;
+};
+
+// One tile of cards where the scene graph draws with a graphics API: a
+// texture painted while the window syncs. Only the texture is kept, not the
+// picture it was made of; a tile without cards holds nothing.
+class CardTextureTile : public QSGNode
+{
+public:
+    void set(QQuickWindow *window, GridCardLayer *layer, const QRectF &rect, bool empty)
+    {
+        if (empty || rect.isEmpty()) {
+            if (m_node) {
+                removeChildNode(m_node);
+                delete m_node;
+                m_node = nullptr;
+            }
+            m_texture.reset();
+            return;
+        }
+        const qreal ratio = window->effectiveDevicePixelRatio();
+        QImage picture((rect.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.translate(-rect.topLeft());
+            painter.setClipRect(rect);
+            layer->paint(&painter);
+        }
+        std::unique_ptr<QSGTexture> texture(
+            window->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel));
+        if (!texture)
+            return;
+        if (!m_node) {
+            m_node = window->createImageNode();
+            m_node->setOwnsTexture(false);
+            m_node->setFiltering(QSGTexture::Linear);
+            appendChildNode(m_node);
+        }
+        m_node->setTexture(texture.get());
+        m_node->setRect(rect);
+        m_texture = std::move(texture);
+    }
+
+private:
+    QSGImageNode *m_node = nullptr;
+    // Outlives the node's use of it: the node is a child, deleted after.
+    std::unique_ptr<QSGTexture> m_texture;
 };
 
 } // namespace
@@ -295,23 +328,13 @@ void GridCardLayer::itemChange(ItemChange change, const ItemChangeData &value)
     QQuickItem::itemChange(change, value);
     if (change != ItemSceneChange || !value.window)
         return;
-    const bool picture = !paintsFrames();
-    setFlag(ItemHasContents, !picture);
-    if (picture && !m_image) {
-        m_image = new GridCardImage(this);
-        m_image->setSize(size());
-    } else if (!picture && m_image) {
-        delete m_image;
-        m_image = nullptr;
-    }
+    setFlag(ItemHasContents);
     touchAll();
 }
 
 void GridCardLayer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (m_image)
-        m_image->setSize(newGeometry.size());
     if (newGeometry != oldGeometry)
         touchAll();
 }
@@ -353,10 +376,6 @@ void GridCardLayer::touch(const QRectF &gridRect)
     const QRectF shown = local.intersected(boundingRect());
     if (shown.isEmpty())
         return;
-    if (m_image) {
-        m_image->update(shown.toAlignedRect());
-        return;
-    }
     const int columns = m_calendar ? m_calendar->dayCount() : 0;
     if (columns == 0)
         return;
@@ -383,10 +402,6 @@ int GridCardLayer::tileRows() const
 
 void GridCardLayer::touchAll()
 {
-    if (m_image) {
-        m_image->update();
-        return;
-    }
     m_allDirty = true;
     update();
 }
@@ -403,21 +418,24 @@ void GridCardLayer::paint(QPainter *painter)
 
 QSGNode *GridCardLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    if (m_image || !window()) {
+    if (!window()) {
         delete old;
         return nullptr;
     }
+    const bool frames = paintsFrames();
     QSGNode *root = old ? old : new QSGNode;
     const int columns = m_calendar ? m_calendar->dayCount() : 0;
     const int rows = tileRows();
     const int tiles = columns * rows;
-    if (root->childCount() != tiles) {
+    if (root->childCount() != tiles || frames != m_paintedFrames) {
         while (QSGNode *gone = root->firstChild()) {
             root->removeChildNode(gone);
             delete gone;
         }
         for (int i = 0; i < tiles; ++i)
-            root->appendChildNode(new CardTileNode(window()));
+            root->appendChildNode(frames ? static_cast<QSGNode *>(new CardTileNode(window()))
+                                         : new CardTextureTile);
+        m_paintedFrames = frames;
         m_allDirty = true;
     }
     m_dirtyTiles.resize(tiles);
@@ -426,19 +444,26 @@ QSGNode *GridCardLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     for (int i = 0; i < tiles; ++i, child = child->nextSibling()) {
         if (!m_allDirty && !m_dirtyTiles.at(i))
             continue;
+        m_dirtyTiles[i] = false;
         const int column = i % columns;
         const int row = i / columns;
-        const QRectF rect(grid::kTimeColumnWidth + column * width - x(), row * kTileHeight, width,
+        // Whole pixels: neighbouring tiles meet without a gap or an overlap.
+        const qreal left = std::round(grid::kTimeColumnWidth + column * width - x());
+        const qreal right = std::round(grid::kTimeColumnWidth + (column + 1) * width - x());
+        const QRectF rect(left, row * kTileHeight, right - left,
                           std::min(kTileHeight, height() - row * kTileHeight));
         const QRectF reach = rect.translated(position());
         QList<grid::Card> cards;
         for (const grid::Card &card : std::as_const(m_drawn))
             if (card.dayIndex == column && rectOf(card).intersects(reach))
                 cards.append(card);
-        auto *node = static_cast<CardTileNode *>(child);
-        node->set(cards, rect, position(), m_look, m_state);
-        node->markDirty(QSGNode::DirtyMaterial);
-        m_dirtyTiles[i] = false;
+        if (frames) {
+            auto *node = static_cast<CardTileNode *>(child);
+            node->set(cards, rect, position(), m_look, m_state);
+            node->markDirty(QSGNode::DirtyMaterial);
+        } else {
+            static_cast<CardTextureTile *>(child)->set(window(), this, rect, cards.isEmpty());
+        }
     }
     m_allDirty = false;
     return root;

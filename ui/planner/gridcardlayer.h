@@ -81,17 +81,15 @@ private:
     QHash<QString, CachedTexts> m_texts;
 };
 
-class GridCardImage;
-
 // Draws every card of the time grid that falls inside the item. A busy week
 // holds hundreds of cards; drawn as items of their own, each costs several
 // scene graph nodes and text layouts, far more than its pixels. The cards'
 // keyboard focus and accessibility stay with light items of their own; the
 // pointer goes to the grid. Only what a change touches is drawn again.
 //
-// With the software scene graph the cards are painted straight into the
-// window's frame, a tile at a time; elsewhere into one picture of the
-// item's size.
+// The cards are drawn a tile at a time (a day column, a few hours tall):
+// with the software scene graph straight into the window's frame, elsewhere
+// into a texture per tile that holds cards.
 //
 // The item lies over the grid's view; its position is in the grid's own
 // coordinates (those of the controller's cards).
@@ -158,11 +156,10 @@ private:
     GridCardLook m_look;
     GridCardPainter m_painter;
     int tileRows() const;
-    // Software scene graph: the tiles to paint again, row by row.
+    // The tiles to paint again, row by row.
     QList<bool> m_dirtyTiles;
     bool m_allDirty = true;
-    // Other scene graphs: the picture.
-    GridCardImage *m_image = nullptr;
+    bool m_paintedFrames = false;
 };
 
 } // namespace orvalo::ui

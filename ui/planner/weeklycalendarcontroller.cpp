@@ -296,6 +296,8 @@ void WeeklyCalendarController::relayout()
     emit layoutChanged();
     if (m_interaction)
         setTooltip();
+    if (m_hoverPoint.x() >= 0)
+        hoverAt(m_hoverPoint.x(), m_hoverPoint.y());
 }
 
 // Cards are made for the view and a band around it, in steps of a few
@@ -303,7 +305,7 @@ void WeeklyCalendarController::relayout()
 // than on every pixel. A busy week holds hundreds of cards; most are out
 // of view and each made card costs far more than its layout.
 namespace {
-constexpr qreal kCardBand = 8 * grid::kRowHeight;
+constexpr qreal kCardBand = 4 * grid::kRowHeight;
 }
 
 bool WeeklyCalendarController::setBand()
@@ -470,14 +472,25 @@ QString WeeklyCalendarController::cardAt(qreal x, qreal y) const
 
 namespace {
 // The completion circle sits in the card's top right corner.
+QRectF circleOf(const grid::Card &card)
+{
+    return {card.x + card.width - card.circleSize - 4, card.y + 4, qreal(card.circleSize),
+            qreal(card.circleSize)};
+}
+
 bool onCircle(const grid::Card &card, qreal x, qreal y)
 {
-    const qreal left = card.x + card.width - card.circleSize - 4;
-    const qreal top = card.y + 4;
-    return card.circleSize > 0 && x >= left && x < left + card.circleSize && y >= top &&
-           y < top + card.circleSize;
+    const QRectF circle = circleOf(card);
+    return card.circleSize > 0 && x >= circle.left() && x < circle.right() && y >= circle.top() &&
+           y < circle.bottom();
 }
 } // namespace
+
+QString WeeklyCalendarController::circleAt(qreal x, qreal y) const
+{
+    const grid::Card *card = cardAtPoint(x, y);
+    return card && onCircle(*card, x, y) ? card->itemId : QString();
+}
 
 int WeeklyCalendarController::cursorAt(qreal x, qreal y) const
 {
@@ -494,13 +507,20 @@ int WeeklyCalendarController::cursorAt(qreal x, qreal y) const
 
 void WeeklyCalendarController::hoverAt(qreal x, qreal y)
 {
+    m_hoverPoint = QPointF(x, y);
     const grid::Card *card = cardAtPoint(x, y);
     const int cursor = cursorAt(x, y);
-    const QString circle = card && onCircle(*card, x, y) ? card->itemId : QString();
-    if (cursor == m_cursor && circle == m_hoveredCircle)
+    const bool circle = card && onCircle(*card, x, y);
+    const QString circleId = circle ? card->itemId : QString();
+    const QRectF circleRect = circle ? circleOf(*card) : QRectF();
+    const bool completed = circle && card->completed;
+    if (cursor == m_cursor && circleId == m_hoveredCircle && circleRect == m_hoveredCircleRect &&
+        completed == m_hoveredCircleCompleted)
         return;
     m_cursor = cursor;
-    m_hoveredCircle = circle;
+    m_hoveredCircle = circleId;
+    m_hoveredCircleRect = circleRect;
+    m_hoveredCircleCompleted = completed;
     emit hoverChanged();
 }
 

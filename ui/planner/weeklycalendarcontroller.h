@@ -120,6 +120,9 @@ private:
     // the item whose completion circle it is over, if any.
     Q_PROPERTY(int cursor READ cursor NOTIFY hoverChanged)
     Q_PROPERTY(QString hoveredCircle READ hoveredCircle NOTIFY hoverChanged)
+    // Where the hovered circle is, in the grid, and whether its task is done.
+    Q_PROPERTY(QRectF hoveredCircleRect READ hoveredCircleRect NOTIFY hoverChanged)
+    Q_PROPERTY(bool hoveredCircleCompleted READ hoveredCircleCompleted NOTIFY hoverChanged)
 
 public:
     explicit WeeklyCalendarController(QObject *parent = nullptr);
@@ -191,6 +194,8 @@ public:
     // drag's task is answered; an empty one when the press cannot go on so.
     Q_INVOKABLE orvalo::ui::DraggedTask handOff();
     Q_INVOKABLE QString cardAt(qreal x, qreal y) const;
+    // The task whose completion circle is at a point of the grid, if any.
+    Q_INVOKABLE QString circleAt(qreal x, qreal y) const;
     // The pointer's shape over the grid: stretching at a card's free ends,
     // moving elsewhere on it, the hand on a card that cannot move.
     Q_INVOKABLE int cursorAt(qreal x, qreal y) const;
@@ -198,6 +203,8 @@ public:
     Q_INVOKABLE void hoverAt(qreal x, qreal y);
     int cursor() const { return m_cursor; }
     QString hoveredCircle() const { return m_hoveredCircle; }
+    QRectF hoveredCircleRect() const { return m_hoveredCircleRect; }
+    bool hoveredCircleCompleted() const { return m_hoveredCircleCompleted; }
     Q_INVOKABLE void clearSelection();
 
     // A task from the list over the grid: the preview it would land in (for
@@ -286,6 +293,10 @@ private:
     bool m_circleFocused = false;
     int m_cursor = Qt::ArrowCursor;
     QString m_hoveredCircle;
+    QRectF m_hoveredCircleRect;
+    bool m_hoveredCircleCompleted = false;
+    // Where the pointer last hovered: a new layout may put another card there.
+    QPointF m_hoverPoint{-1, -1};
     QList<QDate> m_days;
     qreal m_gridWidth = 0;
     bool m_active = false;
