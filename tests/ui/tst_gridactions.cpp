@@ -125,6 +125,26 @@ private slots:
         QCOMPARE(slotOf(task), std::pair(at(10), at(10, 45)));
         QTRY_VERIFY(card(task.id));
 
+        // The pointer on its completion circle: the grid knows it, and what
+        // the tooltip says follows the task's state.
+        const grid::Card shown = *card(task.id);
+        const QPointF circle(shown.x + shown.width - 4 - shown.circleSize / 2.0,
+                             shown.y + 4 + shown.circleSize / 2.0);
+        m_grid->hoverAt(circle.x(), circle.y());
+        QCOMPARE(m_grid->circleAt(circle.x(), circle.y()), task.id);
+        QCOMPARE(m_grid->circleAt(shown.x + 10, circle.y()), QString());
+        QCOMPARE(m_grid->hoveredCircle(), task.id);
+        QVERIFY(m_grid->hoveredCircleRect().contains(circle));
+        QVERIFY(!m_grid->hoveredCircleCompleted());
+        m_page->toggleCompletion(task.id);
+        QTRY_VERIFY(m_grid->hoveredCircleCompleted());
+        QTRY_COMPARE(serviceTask("Revisar contrato")->status, QStringLiteral("Completed"));
+        m_page->toggleCompletion(task.id);
+        QTRY_VERIFY(!m_grid->hoveredCircleCompleted());
+        QTRY_VERIFY(serviceTask("Revisar contrato")->status != QStringLiteral("Completed"));
+        m_grid->hoverAt(-1, -1);
+        QCOMPARE(m_grid->hoveredCircle(), QString());
+
         // Dragged 72 px down: an hour later, saved on release.
         const grid::Card placed = *card(task.id);
         const qreal x = placed.x + 20;

@@ -351,9 +351,11 @@ Item {
                 y: calendar.hoveredCircleRect.y
                 width: calendar.hoveredCircleRect.width
                 height: calendar.hoveredCircleRect.height
-                ToolTip.visible: calendar.hoveredCircle !== "" && !pointer.pressed
-                ToolTip.delay: 500
-                ToolTip.text: calendar.hoveredCircleCompleted ? "Desmarcar como concluída" : "Marcar como concluída"
+                ToolTip {
+                    visible: calendar.hoveredCircle !== "" && !pointer.pressed
+                    delay: 500
+                    text: calendar.hoveredCircleCompleted ? "Desmarcar como concluída" : "Marcar como concluída"
+                }
             }
 
             // Over the cards.
