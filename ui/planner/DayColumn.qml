@@ -16,7 +16,8 @@ Item {
     required property string heading
     required property bool isToday
     required property DayRowModel rows
-    readonly property bool several: list.dayCount > 1
+    // The list goes before its columns when the view is torn down.
+    readonly property bool several: list !== null && list.dayCount > 1
 
     // Columns are separated by lines.
     Rectangle {

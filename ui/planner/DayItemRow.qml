@@ -30,12 +30,13 @@ FocusScope {
 
     readonly property bool editable: isTask && !done
     readonly property bool active: hover.hovered || row.activeFocus
-    readonly property bool indicatorHere: list.dropDay === dayKey && list.dropPeriod === period
+    // The list goes before its rows when the view is torn down.
+    readonly property bool indicatorHere: list !== null && list.dropDay === dayKey && list.dropPeriod === period
     readonly property bool lineAbove: indicatorHere && list.dropIndex === position
     readonly property bool lineBelow: indicatorHere && lastInPeriod && list.dropIndex === position + 1
 
     implicitHeight: content.implicitHeight + 20
-    opacity: list.draggedRowId === itemId ? 0.4 : 1
+    opacity: list !== null && list.draggedRowId === itemId ? 0.4 : 1
     activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
     Accessible.name: title + ", " + startText + " → " + endText + (done ? ", concluída" : inFocus ? ", em foco agora" : "")

@@ -52,7 +52,7 @@ Item {
             Repeater {
                 model: view.list.columns
                 delegate: DayColumn {
-                    width: strip.contentWidth / view.list.dayCount
+                    width: strip ? strip.contentWidth / view.list.dayCount : 0
                     height: strip.height
                     view: view
                     list: view.list
