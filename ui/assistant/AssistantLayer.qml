@@ -68,11 +68,15 @@ Item {
         compact: layer.compact
         sheetOpen: layer.sheetOpen
         recorder: barRecorder
-        width: AssistantGeometry.barWidth(areaWidth, compact)
-        x: layer.contentArea.x + areaWidth - AssistantGeometry.barRight(areaWidth, compact) - width
+        // 0 compact, 1 wide. Only a change of mode slides the bar: the
+        // area settling its size (at start-up, on a resize) must not.
+        property real wideness: compact ? 0 : 1
+        Behavior on wideness { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+        width: AssistantGeometry.barWidth(areaWidth, true) * (1 - wideness)
+               + AssistantGeometry.barWidth(areaWidth, false) * wideness
+        x: layer.contentArea.x + areaWidth - width - AssistantGeometry.barRight(areaWidth, true) * (1 - wideness)
+           - AssistantGeometry.barRight(areaWidth, false) * wideness
         y: layer.contentArea.y + layer.contentArea.height - AssistantGeometry.barBottom(compact) - height
-        Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
-        Behavior on width { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
         onSendRequested: (text) => {
             layer.seedText = text
             layer.openSheet()

@@ -21,14 +21,21 @@ FocusScope {
     readonly property real areaWidth: parent ? parent.width : 0
     readonly property real areaHeight: parent ? parent.height : 0
 
-    width: AssistantGeometry.sheetWidth(areaWidth, compact)
+    // How far the sheet is up, and how far from compact to wide, 0 to 1.
+    // Only opening, closing and a change of mode slide it: the area
+    // settling its size (at start-up, on a resize) must not sweep it about.
+    property real openness: isOpen ? 1 : 0
+    property real wideness: compact ? 0 : 1
+    Behavior on openness { NumberAnimation { duration: 420; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+    Behavior on wideness { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+
+    width: AssistantGeometry.sheetWidth(areaWidth, true) * (1 - wideness)
+           + AssistantGeometry.sheetWidth(areaWidth, false) * wideness
     height: AssistantGeometry.sheetHeight(areaHeight)
-    x: areaWidth - AssistantGeometry.sheetRight(areaWidth, compact) - width
-    y: isOpen ? areaHeight - height : areaHeight
-    visible: isOpen || slide.running
-    Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
-    Behavior on width { NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
-    Behavior on y { NumberAnimation { id: slide; duration: 420; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+    x: areaWidth - width - AssistantGeometry.sheetRight(areaWidth, true) * (1 - wideness)
+       - AssistantGeometry.sheetRight(areaWidth, false) * wideness
+    y: areaHeight - height * openness
+    visible: openness > 0
 
     Accessible.role: Accessible.Dialog
     Accessible.name: "Conversa com a Mavi"
@@ -190,13 +197,14 @@ FocusScope {
             id: drawer
             width: Math.min(body.width * 0.62, 300)
             height: body.height
-            x: sheet.historyOpen ? 0 : -width
-            opacity: sheet.historyOpen ? 1 : 0.4
-            visible: sheet.historyOpen || drawerSlide.running
+            // 0 closed, 1 open; only opening and closing slide it.
+            property real shown: sheet.historyOpen ? 1 : 0
+            Behavior on shown { NumberAnimation { duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
+            x: -width * (1 - shown)
+            opacity: 0.4 + 0.6 * shown
+            visible: shown > 0
             conversation: sheet.conversation
             onChosen: sheet.historyOpen = false
-            Behavior on x { NumberAnimation { id: drawerSlide; duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
-            Behavior on opacity { NumberAnimation { duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.2, 0.8, 0.2, 1, 1, 1] } }
         }
     }
 }

@@ -10,7 +10,7 @@ Rectangle {
     id: backdrop
     color: Theme.appBackground
 
-    readonly property bool drawsGeometry: GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property bool drawsGeometry: !SceneGraph.software
 
     // With a graphics API (software OpenGL included) the glow is a mesh of
     // interpolated colours: a gradient shader over the whole window would

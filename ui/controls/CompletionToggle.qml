@@ -5,37 +5,40 @@ import Orvalo
 
 // The round completion toggle of a task: an empty ring, or a green disc
 // with a check. It only asks; the task's state decides what it shows.
-// A checkable CheckBox so that the accessibility bus calls it one (Qt 6.4's
-// controls put their own role there over the one set in QML); a click
-// keeps its state, which follows `done`.
-CheckBox {
+// A check box on the accessibility bus; a plain item, since long lists
+// hold one per row.
+Item {
     id: toggle
     required property bool done
     property int diameter: 20
     signal requested()
 
     readonly property string tip: done ? "Desmarcar como concluída" : "Marcar como concluída"
-    checked: done
-    nextCheckState: () => checkState
+    readonly property bool hovered: area.containsMouse
+    // Focus that came with a click shows no ring.
+    property bool pointerFocus: false
+    onActiveFocusChanged: if (!activeFocus) pointerFocus = false
+
     width: diameter
     height: diameter
-    padding: 0
-    focusPolicy: Qt.StrongFocus
-    hoverEnabled: true
+    activeFocusOnTab: true
+    Accessible.role: Accessible.CheckBox
     Accessible.name: tip
+    Accessible.checkable: true
+    Accessible.checked: done
     Accessible.onPressAction: requested()
     Accessible.onToggleAction: requested()
     Keys.onReturnPressed: requested()
+    Keys.onSpacePressed: requested()
     ToolTip.visible: hovered
     ToolTip.delay: 500
     ToolTip.text: tip
-    onClicked: requested()
-    indicator: null
-    contentItem: null
-    background: Rectangle {
+
+    Rectangle {
+        anchors.fill: parent
         radius: toggle.diameter / 2
         color: toggle.done ? Theme.successSolid : "transparent"
-        border.color: toggle.visualFocus ? Theme.focus
+        border.color: toggle.activeFocus && !toggle.pointerFocus ? Theme.focus
                     : toggle.done ? Theme.successSolid
                     : toggle.hovered ? Theme.textMuted : Theme.textFaint
         border.width: 1.5
@@ -47,5 +50,15 @@ CheckBox {
             strokeWidth: 2.4
             color: Theme.textOnLight
         }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onPressed: {
+            toggle.pointerFocus = true
+            toggle.forceActiveFocus()
+        }
+        onClicked: toggle.requested()
     }
 }

@@ -156,6 +156,7 @@ Rectangle {
                         group: taskDrop.group
                         start: taskDrop.start
                         end: taskDrop.end
+                        dragCarrier: carrier
                         commentOpen: panel.openComment === taskDrop.taskId
                         onCommentToggled: panel.openComment = panel.openComment === taskDrop.taskId ? "" : taskDrop.taskId
                     }
@@ -198,6 +199,8 @@ Rectangle {
             }
         }
     }
+
+    TaskDragCarrier { id: carrier }
 
     // At most one comment is unfolded.
     property string openComment

@@ -25,9 +25,14 @@ FocusScope {
     required property date start
     required property date end
     property bool commentOpen: false
+    // The list's item that carries a dragged task to where it is dropped.
+    property TaskDragCarrier dragCarrier: null
     signal commentToggled()
 
     readonly property bool active: hover.hovered || row.activeFocus
+    // Focus that came with a click shows no ring; focus from the keyboard does.
+    property bool pointerFocus: false
+    onActiveFocusChanged: if (!row.activeFocus) row.pointerFocus = false
     // Renaming: the title's editor is made for it and goes after it.
     property bool editing: false
     // The controls that show on hover are made when the row becomes active
@@ -54,7 +59,7 @@ FocusScope {
     implicitHeight: content.implicitHeight + 12
     opacity: dragger.active ? 0.5 : 1
     Accessible.role: Accessible.ListItem
-    Accessible.name: title + ", " + (scheduled ? whenText + ", " : "") + durationText + (completed ? ", concluída" : "")
+    Accessible.name: row.title + ", " + (row.scheduled ? row.whenText + ", " : "") + row.durationText + (row.completed ? ", concluída" : "")
 
     HoverHandler { id: hover }
 
@@ -67,21 +72,29 @@ FocusScope {
         anchors.leftMargin: 8
         anchors.rightMargin: 8
         radius: 8
-        color: row.active ? Theme.tintFaint : "transparent"
+        visible: row.active
+        color: Theme.tintFaint
     }
 
-    // Dragging the row carries the task.
+    // Dragging the row carries the task, on the list's one carrier.
     DragHandler {
         id: dragger
-        enabled: !row.completed && !row.editing
+        enabled: !row.completed && !row.editing && row.dragCarrier !== null
         target: null
         // A drag of the row wins over the list's own scrolling.
         grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.CanTakeOverFromHandlersOfDifferentType
         onActiveChanged: {
+            const carrier = row.dragCarrier
             if (active) {
                 TaskDragProvider.setDraggingTask(row.controller.draggedTask(row.taskId))
+                row.moveCarrier()
+                carrier.taskId = row.taskId
+                carrier.Drag.active = true
             } else {
-                carrier.Drag.drop()
+                if (carrier.Drag.active)
+                    carrier.Drag.drop()
+                carrier.Drag.active = false
+                carrier.taskId = ""
                 TaskDragProvider.clearDraggingTask()
             }
         }
@@ -90,17 +103,14 @@ FocusScope {
                 return
             const point = row.mapToItem(null, centroid.position.x, centroid.position.y)
             TaskDragProvider.trackPointer(Qt.point(point.x, point.y))
-            carrier.x = centroid.position.x
-            carrier.y = centroid.position.y
+            row.moveCarrier()
         }
     }
-    Item {
-        id: carrier
-        width: 1
-        height: 1
-        Drag.active: dragger.active
-        Drag.keys: ["application/x-orvalo-task"]
-        Drag.mimeData: ({ "application/x-orvalo-task": row.taskId })
+    function moveCarrier() {
+        const carrier = row.dragCarrier
+        const at = row.mapToItem(carrier.parent, dragger.centroid.position.x, dragger.centroid.position.y)
+        carrier.x = at.x
+        carrier.y = at.y
     }
 
     Column {
@@ -129,39 +139,43 @@ FocusScope {
                 height: titleButton.implicitHeight + 4
                 anchors.verticalCenter: parent.verticalCenter
 
-                AbstractButton {
+                Text {
                     id: titleButton
                     anchors.fill: parent
                     visible: !row.editing
                     enabled: !row.completed
-                    focusPolicy: Qt.StrongFocus
-                    hoverEnabled: true
+                    activeFocusOnTab: true
                     text: row.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: row.completed ? Theme.textFaint : Theme.text
+                    font.strikeout: row.completed
+                    font.family: Theme.displayFont
+                    font.pixelSize: 15
+                    verticalAlignment: Text.AlignVCenter
                     Accessible.role: Accessible.Button
                     Accessible.name: row.title
                     Accessible.description: "Clique para renomear"
                     Accessible.onPressAction: row.beginRename()
                     Keys.onReturnPressed: row.beginRename()
                     Keys.onDeletePressed: row.controller.deleteTask(row.taskId)
-                    ToolTip.visible: hovered && !row.completed
+                    ToolTip.visible: titleArea.containsMouse && !row.completed
                     ToolTip.delay: 800
                     ToolTip.text: "Clique para renomear"
-                    onClicked: row.beginRename()
-                    contentItem: Text {
-                        text: titleButton.text
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: row.completed ? Theme.textFaint : Theme.text
-                        font.strikeout: row.completed
-                        font.family: Theme.displayFont
-                        font.pixelSize: 15
-                        verticalAlignment: Text.AlignVCenter
+                    MouseArea {
+                        id: titleArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onPressed: row.pointerFocus = true
+                        onClicked: row.beginRename()
                     }
-                    background: Rectangle {
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: titleButton.activeFocus && !row.pointerFocus
                         color: "transparent"
                         radius: 4
-                        border.color: titleButton.visualFocus ? Theme.focus : "transparent"
+                        border.color: Theme.focus
                     }
                 }
 
@@ -226,17 +240,14 @@ FocusScope {
                 font.pixelSize: 12
                 anchors.verticalCenter: parent.verticalCenter
             }
-            AbstractButton {
+            Item {
                 id: durationButton
                 enabled: !row.completed
-                focusPolicy: row.completed ? Qt.NoFocus : Qt.StrongFocus
-                hoverEnabled: true
+                activeFocusOnTab: true
+                width: durationLabel.implicitWidth + 8
                 height: 20
-                implicitWidth: implicitContentWidth + 8
-                leftPadding: 4
-                rightPadding: 4
                 anchors.verticalCenter: parent.verticalCenter
-                text: row.durationText
+                readonly property bool hovered: durationArea.containsMouse
                 Accessible.role: Accessible.Button
                 Accessible.name: "Duração " + row.durationText
                 Accessible.description: "Clique para editar duração"
@@ -245,17 +256,31 @@ FocusScope {
                 ToolTip.visible: hovered && enabled
                 ToolTip.delay: 500
                 ToolTip.text: "Clique para editar duração"
-                onClicked: durationMenu.toggle()
-                contentItem: Text {
-                    text: durationButton.text
+                Rectangle {
+                    anchors.fill: parent
+                    visible: durationButton.hovered || (durationButton.activeFocus && !row.pointerFocus)
+                    radius: 4
+                    color: durationButton.hovered ? Theme.tintHover : "transparent"
+                    border.color: durationButton.activeFocus && !row.pointerFocus ? Theme.focus : "transparent"
+                }
+                Text {
+                    id: durationLabel
+                    x: 4
+                    height: parent.height
+                    text: row.durationText
                     color: durationButton.hovered ? Theme.text : Theme.textMuted
                     font.pixelSize: 12
                     verticalAlignment: Text.AlignVCenter
                 }
-                background: Rectangle {
-                    radius: 4
-                    color: durationButton.hovered ? Theme.tintHover : "transparent"
-                    border.color: durationButton.visualFocus ? Theme.focus : "transparent"
+                MouseArea {
+                    id: durationArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onPressed: {
+                        row.pointerFocus = true
+                        durationButton.forceActiveFocus()
+                    }
+                    onClicked: durationMenu.toggle()
                 }
                 LazyMenu {
                     id: durationMenu

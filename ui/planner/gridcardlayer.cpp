@@ -1,5 +1,6 @@
 #include "ui/planner/gridcardlayer.h"
 
+#include "ui/controls/picturenode.h"
 #include "ui/planner/calendarpagecontroller.h"
 
 #include <QFontMetricsF>
@@ -7,10 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
-#include <QSGImageNode>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
-#include <QSGTexture>
 #include <algorithm>
 #include <cmath>
 
@@ -217,18 +216,13 @@ private:
 // One tile of cards where the scene graph draws with a graphics API: a
 // texture painted while the window syncs. Only the texture is kept, not the
 // picture it was made of; a tile without cards holds nothing.
-class CardTextureTile : public QSGNode
+class CardTextureTile : public PictureNode
 {
 public:
     void set(QQuickWindow *window, GridCardLayer *layer, const QRectF &rect, bool empty)
     {
         if (empty || rect.isEmpty()) {
-            if (m_node) {
-                removeChildNode(m_node);
-                delete m_node;
-                m_node = nullptr;
-            }
-            m_texture.reset();
+            clear();
             return;
         }
         const qreal ratio = window->effectiveDevicePixelRatio();
@@ -241,25 +235,8 @@ public:
             painter.setClipRect(rect);
             layer->paint(&painter);
         }
-        std::unique_ptr<QSGTexture> texture(
-            window->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel));
-        if (!texture)
-            return;
-        if (!m_node) {
-            m_node = window->createImageNode();
-            m_node->setOwnsTexture(false);
-            m_node->setFiltering(QSGTexture::Linear);
-            appendChildNode(m_node);
-        }
-        m_node->setTexture(texture.get());
-        m_node->setRect(rect);
-        m_texture = std::move(texture);
+        show(window, picture, rect);
     }
-
-private:
-    QSGImageNode *m_node = nullptr;
-    // Outlives the node's use of it: the node is a child, deleted after.
-    std::unique_ptr<QSGTexture> m_texture;
 };
 
 } // namespace

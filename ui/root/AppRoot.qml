@@ -11,6 +11,11 @@ Item {
     readonly property bool isTaskWindow: route === "/task-window"
 
     anchors.fill: parent
+    // One clip over the whole window: every batch of the scene graph then
+    // shares the scissor state, and a graphics API without a GPU compiles
+    // each shader once instead of once with and once without a clip (the
+    // lists clip). The software scene graph has no shaders to spare.
+    clip: !SceneGraph.software
 
     Rectangle {
         anchors.fill: parent
