@@ -7,8 +7,10 @@ Every subject is started fresh (its own HOME) and must print
 "first-frame-ms N" when its window has shown its first frame; with
 ORVALO_BENCH_FIRST_FRAME=1 it then ends, with ORVALO_BENCH_FIRST_FRAME=2 it
 stays up. A screen that needs data or a gesture first adds a Subject with a
-`prepare` step (seeding the fresh HOME) and a `settle` line the program
-prints once that screen is up; memory and idle CPU are read after it.
+`prepare` step (seeding the fresh HOME), a `settle` line the program prints
+once that screen is up (memory and idle CPU are read after it) and a `shown`
+line "NAME N" with the milliseconds since start at which the screen was on
+screen complete.
 """
 import dataclasses
 import os
@@ -39,6 +41,8 @@ class Subject:
     prepare: Optional[Callable[[str], None]] = None
     # A line the program prints (prefix) once the screen to measure is up.
     settle: str = "first-frame-ms "
+    # The line (prefix) whose number is when the screen was on screen, settled.
+    shown: str = "first-frame-ms "
 
 
 def fresh_env(subject, backend, extra):
@@ -54,16 +58,29 @@ def fresh_env(subject, backend, extra):
     return home, env
 
 
-def first_paint_ms(subject, backend):
-    home, env = fresh_env(subject, backend, {"ORVALO_BENCH_FIRST_FRAME": "1"})
+def paint_ms(subject, backend):
+    """Milliseconds from start to the first frame, and to the screen shown."""
+    home, env = fresh_env(subject, backend, {"ORVALO_BENCH_FIRST_FRAME": "2"})
+    proc = subprocess.Popen(subject.command, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    found = {}
+    timer = threading.Timer(60, proc.kill)
+    timer.start()
     try:
-        out = subprocess.run(subject.command, env=env, capture_output=True, text=True, timeout=60).stdout
+        for line in proc.stdout:
+            for key in ("first-frame-ms ", subject.shown):
+                if line.startswith(key) and key not in found:
+                    found[key] = int(line[len(key):].split()[0])
+            if "first-frame-ms " in found and subject.shown in found:
+                break
     finally:
+        timer.cancel()
+        proc.kill()
+        proc.wait()
         shutil.rmtree(home, ignore_errors=True)
-    for line in out.splitlines():
-        if line.startswith("first-frame-ms "):
-            return int(line.split()[1])
-    raise RuntimeError(f"{subject.name} ({backend}) printed no first-frame line: {out!r}")
+    if "first-frame-ms " not in found or subject.shown not in found:
+        raise RuntimeError(f"{subject.name} ({backend}) did not print its frame lines: {found!r}")
+    return found["first-frame-ms "], found[subject.shown]
 
 
 class Running:
@@ -163,7 +180,7 @@ def measure(subjects, runs, breakdown=False):
     for _ in range(runs):
         for backend in BACKENDS:
             for s in subjects:
-                paints[(s.name, backend)].append(first_paint_ms(s, backend))
+                paints[(s.name, backend)].append(paint_ms(s, backend))
     mappings = {}
     for backend in BACKENDS:
         for s in subjects:
@@ -172,13 +189,16 @@ def measure(subjects, runs, breakdown=False):
             figures[s.name][("cpu", backend)] = cpu
             mappings[(s.name, backend)] = mapping
     for (name, backend), values in paints.items():
-        figures[name][("paint", backend)] = statistics.median(values) / 1000.0
+        figures[name][("paint", backend)] = statistics.median(v[0] for v in values) / 1000.0
+        figures[name][("shown", backend)] = statistics.median(v[1] for v in values) / 1000.0
     return figures, mappings
 
 
 ROWS = [
     ("paint", "OpenGL", "first paint, OpenGL", "s"),
     ("paint", "software", "first paint, software scene graph", "s"),
+    ("shown", "OpenGL", "screen shown settled, OpenGL", "s"),
+    ("shown", "software", "screen shown settled, software scene graph", "s"),
     ("pss", "OpenGL", "PSS after 5 s, OpenGL", "MB"),
     ("pss", "software", "PSS after 5 s, software scene graph", "MB"),
     ("cpu", "OpenGL", "CPU idle over 10 s, OpenGL", "% core"),
@@ -192,12 +212,13 @@ def table(baseline, subjects, figures):
         header += [s.name, "ratio / diff"]
     lines = [header]
     for key, backend, label, unit in ROWS:
-        base = figures[baseline.name][(key, backend)]
+        # Every screen is set against the minimal window's first frame.
+        base = figures[baseline.name][("paint" if key == "shown" else key, backend)]
         line = [f"{label} ({unit})", fmt(key, base)]
         for s in subjects:
             value = figures[s.name][(key, backend)]
             line.append(fmt(key, value))
-            if key == "paint":
+            if key in ("paint", "shown"):
                 line.append(f"{value / base:.2f}x")
             elif key == "pss":
                 line.append(f"{value - base:+.0f} MB")
@@ -214,7 +235,8 @@ def table(baseline, subjects, figures):
 
 
 def fmt(key, value):
-    return {"paint": f"{value:.2f}", "pss": f"{value:.0f}", "cpu": f"{value:.1f}"}[key]
+    return {"paint": f"{value:.2f}", "shown": f"{value:.2f}", "pss": f"{value:.0f}",
+            "cpu": f"{value:.1f}"}[key]
 
 
 def print_breakdown(baseline, subjects, mappings, top=15):
@@ -241,12 +263,13 @@ def main():
         # A signed-in user's week of 500 items (250 tasks with a slot, 250
         # events) and 300 tasks in 10 categories, on the 7-day grid.
         Subject("app (calendar page)", [app], prepare=lambda home: calendarseed.seed(service, home),
-                settle="calendar-loaded"),
+                settle="calendar-loaded", shown="calendar-settled-ms "),
     ]
     geometry = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
     m = re.search(r"dimensions:\s*(\S+)", geometry)
     print(f"screen {m.group(1) if m else '?'}, {os.cpu_count()} cores, OpenGL renderer: {gl_renderer(baseline)}")
-    print(f"first paint: median of {runs} fresh starts; PSS {MEMORY_AFTER_S:.0f} s after start "
+    print(f"first paint and screen shown (the calendar: its week laid out and drawn), ratios to the "
+          f"minimal window's first paint: median of {runs} fresh starts; PSS {MEMORY_AFTER_S:.0f} s after start "
           f"(or {SETTLE_S:.0f} s after the screen is up, if later); "
           f"CPU over the {IDLE_WINDOW_S:.0f} s after that")
     figures, mappings = measure([baseline] + subjects, runs, breakdown)

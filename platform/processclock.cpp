@@ -1,11 +1,11 @@
-#include "shell/app/processclock.h"
+#include "platform/processclock.h"
 
 #include <QFile>
 #include <QList>
 #include <ctime>
 #include <unistd.h>
 
-namespace app_lib {
+namespace orvalo::platform {
 
 qint64 millisecondsSinceProcessStart()
 {
@@ -25,4 +25,4 @@ qint64 millisecondsSinceProcessStart()
     return qint64((nowSeconds - startSeconds) * 1000.0);
 }
 
-} // namespace app_lib
+} // namespace orvalo::platform

@@ -2,10 +2,10 @@
 
 #include <QtGlobal>
 
-namespace app_lib {
+namespace orvalo::platform {
 
 // Milliseconds since the kernel started this process (not since main()),
 // so start-up figures include loading the program and its libraries.
 qint64 millisecondsSinceProcessStart();
 
-} // namespace app_lib
+} // namespace orvalo::platform

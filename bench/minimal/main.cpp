@@ -1,7 +1,7 @@
 // The yardstick of the start-up and memory figures: one Window with one Text,
 // built and shown the way the app shows its main window, reporting its first
 // frame the same way.
-#include "shell/app/processclock.h"
+#include "platform/processclock.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -23,8 +23,9 @@ int main(int argc, char **argv)
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
             [thenEnd = bench == 1] {
-                std::printf("first-frame-ms %lld\n",
-                            static_cast<long long>(app_lib::millisecondsSinceProcessStart()));
+                std::printf(
+                    "first-frame-ms %lld\n",
+                    static_cast<long long>(orvalo::platform::millisecondsSinceProcessStart()));
                 std::fflush(stdout);
                 if (thenEnd)
                     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

@@ -2,8 +2,8 @@
 
 #include "platform/commandbridge.h"
 #include "platform/config.h"
+#include "platform/processclock.h"
 #include "service/embeddedservice.h"
-#include "shell/app/processclock.h"
 #include "shell/commands/commandhandler.h"
 #include "shell/session/authfile.h"
 #include "shell/session/sessionstate.h"
@@ -37,8 +37,8 @@ namespace {
 
 void milestone(const char *what)
 {
-    qCDebug(lcStartup, "%lld ms: %s", static_cast<long long>(millisecondsSinceProcessStart()),
-            what);
+    qCDebug(lcStartup, "%lld ms: %s",
+            static_cast<long long>(orvalo::platform::millisecondsSinceProcessStart()), what);
 }
 
 void fatal(const QString &message)
@@ -55,7 +55,7 @@ void reportFirstFrame(QQuickWindow *window, bool thenEnd)
         window, &QQuickWindow::frameSwapped, window,
         [thenEnd] {
             std::printf("first-frame-ms %lld\n",
-                        static_cast<long long>(millisecondsSinceProcessStart()));
+                        static_cast<long long>(orvalo::platform::millisecondsSinceProcessStart()));
             std::fflush(stdout);
             if (thenEnd)
                 QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -63,12 +63,14 @@ void reportFirstFrame(QQuickWindow *window, bool thenEnd)
         Qt::SingleShotConnection);
 }
 
-// A window that starts hidden gets its user interface right after the main
-// window's first frame, so that frame waits for one interface only (while
-// the main window's entrance has barely begun); or as it is shown, if that
-// comes first. Nothing is lost meanwhile: a window's interface reads the
-// shared state (session, local settings) when it is built, and listens for
-// the cross-window events from then on.
+// A window that starts hidden gets its user interface a second after the
+// main window's first frame, so that neither that frame nor the main
+// window's first data (the week a signed-in user opens on) waits for it; or
+// as it is shown, if that comes first. Nothing is lost meanwhile: a window's
+// interface reads the shared state (session, local settings) when it is
+// built, and listens for the cross-window events from then on.
+constexpr int kLateInterfaceDelayMs = 1000;
+
 class LateInterface : public QObject
 {
 public:
@@ -80,7 +82,7 @@ public:
             mainWindow, &QQuickWindow::frameSwapped, this,
             // Not inside the frame's own delivery: the software render loop
             // reports it from within its rendering.
-            [this] { QTimer::singleShot(0, this, &LateInterface::load); },
+            [this] { QTimer::singleShot(kLateInterfaceDelayMs, this, &LateInterface::load); },
             Qt::SingleShotConnection);
     }
 

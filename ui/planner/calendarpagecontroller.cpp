@@ -1,6 +1,8 @@
 #include "calendarpagecontroller.h"
 
 #include "platform/localsettings.h"
+#include "platform/memoryrelief.h"
+#include "platform/processclock.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
 #include "ui/planner/freeslot.h"
@@ -10,8 +12,11 @@
 #include "ui/store/calendardataprovider.h"
 #include "ui/timer/activetask.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -32,15 +37,30 @@ int wholeMinutes(const QDateTime &start, const QDateTime &end)
 }
 
 // `make bench` measures the page once its data is there, and waits for
-// this line to know when.
+// this line to know when; the next frame on screen shows the week settled.
 void announceLoadedForBenchmark(const CalendarDataProvider &store)
 {
     static bool announced = !qEnvironmentVariableIsSet("ORVALO_BENCH_FIRST_FRAME");
     if (announced || !store.hasLoadedTasks())
         return;
     announced = true;
-    std::printf("calendar-loaded\n");
+    std::printf("calendar-loaded %lld\n",
+                static_cast<long long>(platform::millisecondsSinceProcessStart()));
     std::fflush(stdout);
+    const auto windows = QGuiApplication::topLevelWindows();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [](QWindow *window) {
+        return window->isVisible() && qobject_cast<QQuickWindow *>(window);
+    });
+    if (shown == windows.end())
+        return;
+    QObject::connect(
+        static_cast<QQuickWindow *>(*shown), &QQuickWindow::frameSwapped, *shown,
+        [] {
+            std::printf("calendar-settled-ms %lld\n",
+                        static_cast<long long>(platform::millisecondsSinceProcessStart()));
+            std::fflush(stdout);
+        },
+        Qt::SingleShotConnection);
 }
 
 QCoro::Task<bool> nothing()
@@ -75,6 +95,9 @@ void CalendarPageController::setStore(CalendarDataProvider *store)
                 &CalendarPageController::offlineChanged);
         connect(store, &CalendarDataProvider::hasLoadedTasksChanged, this, [this] {
             announceLoadedForBenchmark(*m_store);
+            // Reading and laying out the week freed much more than it keeps.
+            if (m_store->hasLoadedTasks())
+                platform::releaseFreeMemorySoon();
             emit loadingChanged();
         });
         connect(store, &CalendarDataProvider::hasLoadedGoogleChanged, this,
