@@ -132,12 +132,19 @@ int main(int argc, char **argv)
         &window, &QQuickWindow::beforeSynchronizing, &window,
         [&] {
             threaded = QThread::currentThread() != app.thread();
-            current.syncStart = waiting ? at() : -1;
+            // The frame's own sync: a later one (a frame the first asked
+            // for) would count the render thread's time as the main thread's.
+            if (waiting && current.syncStart < 0)
+                current.syncStart = at();
         },
         Qt::DirectConnection);
     QObject::connect(
         &window, &QQuickWindow::afterSynchronizing, &window,
-        [&] { current.synced = waiting ? at() : -1; }, Qt::DirectConnection);
+        [&] {
+            if (waiting && current.syncStart >= 0 && current.synced < 0)
+                current.synced = at();
+        },
+        Qt::DirectConnection);
     QString renderer;
     QObject::connect(&window, &QQuickWindow::afterRendering, [&] {
         if (!renderer.isEmpty())
