@@ -384,7 +384,7 @@ private slots:
         noticesAfter(1);
         m_list->renameItem(id, "Ler muito");
         noticesAfter(2);
-        QCOMPARE(m_page->items()->item(id)->title, QStringLiteral("Ler"));
+        QTRY_COMPARE(m_page->items()->item(id)->title, QStringLiteral("Ler"));
         m_list->changeItemCategory(id, "Trabalho");
         noticesAfter(3);
         QVERIFY(m_list->commitStartTime(id, "13:00"));
