@@ -111,8 +111,10 @@ HttpServer::~HttpServer()
 
 void HttpServer::setTls(const QSslCertificate &certificate, const QSslKey &key)
 {
-    m_certificate = certificate;
-    m_key = key;
+    if (certificate.isNull())
+        m_tls.reset();
+    else
+        m_tls.reset(new Tls{certificate, key});
 }
 
 quint16 HttpServer::listen(const QHostAddress &host, quint16 port, QString *error)
@@ -256,7 +258,7 @@ void HttpServer::open(int fd, const QHostAddress &peer)
     const QString key = peer.toString();
     const bool proxy = m_limits.trustedProxies.contains(peer);
     if (!proxy && m_perAddress.value(key) >= m_limits.maxConnectionsPerAddress) {
-        if (m_certificate.isNull()) {
+        if (!m_tls) {
             static const QByteArray body =
                 Response::error(429, QStringLiteral("Conexões demais a partir "
                                                     "deste endereço."))
@@ -280,7 +282,7 @@ void HttpServer::open(int fd, const QHostAddress &peer)
                                     QString::fromLatin1(query < 0 ? target : target.left(query)));
         });
     connection->id = m_nextId++;
-    if (!m_certificate.isNull()) {
+    if (m_tls) {
         connection->tls = new QSslSocket(this);
         connection->socket = connection->tls;
     } else {
@@ -319,8 +321,8 @@ void HttpServer::open(int fd, const QHostAddress &peer)
         connect(tls, &QSslSocket::encryptedBytesWritten, this,
                 [this, connection] { onWritten(connection); });
         connect(tls, &QSslSocket::sslErrors, this, [this, connection] { drop(connection); });
-        tls->setLocalCertificate(m_certificate);
-        tls->setPrivateKey(m_key);
+        tls->setLocalCertificate(m_tls->certificate);
+        tls->setPrivateKey(m_tls->key);
         tls->setPeerVerifyMode(QSslSocket::VerifyNone);
         tls->startServerEncryption();
     }

@@ -80,8 +80,15 @@ private:
 
     Limits m_limits;
     RequestSink &m_sink;
-    QSslCertificate m_certificate;
-    QSslKey m_key;
+    // Made only when TLS is asked for: a certificate object, even an empty
+    // one, loads and starts the TLS library, which a plain server (the one
+    // embedded in the app) never needs.
+    struct Tls
+    {
+        QSslCertificate certificate;
+        QSslKey key;
+    };
+    std::unique_ptr<Tls> m_tls;
     int m_listenFd = -1;
     QSocketNotifier *m_acceptNotifier = nullptr;
     QTimer m_acceptRetry;
