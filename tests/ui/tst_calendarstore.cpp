@@ -16,6 +16,7 @@
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
+#include "ui/root/weekgate.h"
 #include "ui/root/windowcontext.h"
 #include "ui/state/authprovider.h"
 #include "ui/store/calendardataprovider.h"
@@ -23,6 +24,7 @@
 #include "windowharness.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -977,6 +979,51 @@ private slots:
         QVERIFY(root->property("feedLinked").toBool());
         root.reset();
     }
+
+    // The calendar page opens once the store's loads have ended (one set of
+    // requests for the whole start), at once on a store that holds its
+    // data, after the wait at most when the service does not answer, and
+    // closes with its gate.
+    void theWeekGateOpensThePageOnItsData()
+    {
+        scriptLoads(false);
+        m_fake->on("GET", "/tasks/schedules", [](const FakeService::Received &) {
+            return FakeService::Answer{200, "[]", 150};
+        });
+        WeekGate gate;
+        QSignalSpy opened(&gate, &WeekGate::openChanged);
+        gate.setStore(m_store);
+        QVERIFY(!gate.isOpen());
+        gate.setWanted(true);
+        QVERIFY(!gate.isOpen());
+        QTRY_VERIFY(gate.isOpen());
+        QVERIFY(m_store->hasLoadedTasks());
+        QCOMPARE(loadRequests(), 4);
+        QCOMPARE(opened.count(), 1);
+
+        gate.setWanted(false);
+        QVERIFY(!gate.isOpen());
+        gate.setWanted(true);
+        QVERIFY(gate.isOpen());
+        QCOMPARE(loadRequests(), 4);
+
+        // Another user: the store starts over, and its tasks never come.
+        m_fake->on("GET", "/tasks/schedules", [](const FakeService::Received &) {
+            return FakeService::Answer{200, "[]", -1};
+        });
+        gate.setWanted(false);
+        signIn(kUserB);
+        QVERIFY(!m_store->hasLoadedTasks());
+        gate.setWaitMs(100);
+        QElapsedTimer waited;
+        waited.start();
+        gate.setWanted(true);
+        QVERIFY(!gate.isOpen());
+        QTRY_VERIFY(gate.isOpen());
+        QVERIFY(waited.elapsed() >= 100);
+        QVERIFY(!m_store->hasLoadedTasks());
+    }
+
 };
 
 QTEST_MAIN(TestCalendarStore)

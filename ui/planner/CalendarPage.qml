@@ -71,10 +71,21 @@ Item {
         id: newEvent
         page: page
     }
-    NewEventForm {
-        draft: newEvent
-        categories: categoryActions
-        onDismissed: timeGrid.clearSelection()
+    // The form is made the first time a range is selected: the page comes
+    // up without it.
+    Loader { id: newEventForm }
+    Connections {
+        target: newEvent
+        enabled: newEventForm.status === Loader.Null
+        function onOpenChanged() {
+            if (newEvent.open)
+                newEventForm.setSource(Qt.resolvedUrl("NewEventForm.qml"),
+                                       { draft: newEvent, categories: categoryActions })
+        }
+    }
+    Connections {
+        target: newEventForm.item
+        function onDismissed() { timeGrid.clearSelection() }
     }
 
     RowLayout {

@@ -19,13 +19,15 @@ Popup {
     function show(itemId: string, x: real, y: real, deleting: bool) {
         controller.itemId = itemId
         pointer = Qt.point(x, y)
-        header.reset()
-        actions.reset()
+        // Made the first time it opens: the page comes up without it.
+        content.active = true
+        const card = content.item
+        card.reset()
         open()
         if (deleting)
-            actions.askToDelete()
+            card.askToDelete()
         else
-            scope.forceActiveFocus()
+            card.forceActiveFocus()
     }
 
     EventCardController {
@@ -53,30 +55,15 @@ Popup {
         border.color: Theme.separator
     }
 
-    FocusScope {
-        id: scope
+    BoundLoader {
+        id: content
         width: parent.width
-        implicitHeight: column.implicitHeight
-        Accessible.role: Accessible.Dialog
-        Accessible.name: controller.title
-        Column {
-            id: column
-            width: parent.width
-            spacing: 10
-            EventCardHeader {
-                id: header
-                width: parent.width
-                controller: controller
-                categories: eventCard.categories
-                onCloseRequested: eventCard.close()
-            }
-            EventCardActions {
-                id: actions
-                visible: controller.hasActions
-                width: parent.width
-                controller: controller
-                onCloseRequested: eventCard.close()
-            }
+        fill: false
+        active: false
+        sourceComponent: EventCardContent {
+            controller: eventCard.controller
+            categories: eventCard.categories
+            onCloseRequested: eventCard.close()
         }
     }
 }

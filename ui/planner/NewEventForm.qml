@@ -48,6 +48,8 @@ Popup {
         editingTimes = false
         titleField.forceActiveFocus()
     }
+    // Made while its draft opens (the page makes it on first use).
+    Component.onCompleted: if (draft.open) open()
     // Escape, a press beside it, "Cancelar" and "Fechar" all end here.
     onClosed: dismiss()
     function dismiss() {

@@ -53,14 +53,25 @@ void announceLoadedForBenchmark(const CalendarDataProvider &store)
     });
     if (shown == windows.end())
         return;
+    // The frame that shows the week is the first one synchronised after the
+    // data came in: a frame already being drawn on the render thread still
+    // shows the page without it.
+    auto *window = static_cast<QQuickWindow *>(*shown);
     QObject::connect(
-        static_cast<QQuickWindow *>(*shown), &QQuickWindow::frameSwapped, *shown,
-        [] {
-            std::printf("calendar-settled-ms %lld\n",
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [window] {
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window,
+                [] {
+                    std::printf(
+                        "calendar-settled-ms %lld\n",
                         static_cast<long long>(platform::millisecondsSinceProcessStart()));
-            std::fflush(stdout);
+                    std::fflush(stdout);
+                },
+                static_cast<Qt::ConnectionType>(Qt::DirectConnection |
+                                                Qt::SingleShotConnection));
         },
-        Qt::SingleShotConnection);
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
 QCoro::Task<bool> nothing()
@@ -94,19 +105,27 @@ void CalendarPageController::setStore(CalendarDataProvider *store)
         connect(store, &CalendarDataProvider::tasksErrorChanged, this,
                 &CalendarPageController::offlineChanged);
         connect(store, &CalendarDataProvider::hasLoadedTasksChanged, this, [this] {
-            announceLoadedForBenchmark(*m_store);
-            // Reading and laying out the week freed much more than it keeps.
-            if (m_store->hasLoadedTasks())
-                platform::releaseFreeMemorySoon();
+            weekLoaded();
             emit loadingChanged();
         });
         connect(store, &CalendarDataProvider::hasLoadedGoogleChanged, this,
                 &CalendarPageController::loadingChanged);
         store->ensureLoaded();
+        // The page may open on a week read before it (see WeekGate).
+        weekLoaded();
     }
     emit dependenciesChanged();
     emit offlineChanged();
     emit loadingChanged();
+}
+
+void CalendarPageController::weekLoaded()
+{
+    if (!m_store || !m_store->hasLoadedTasks())
+        return;
+    announceLoadedForBenchmark(*m_store);
+    // Reading and laying out the week freed much more than it keeps.
+    platform::releaseFreeMemorySoon();
 }
 
 void CalendarPageController::setServices(WindowServices *services)

@@ -173,6 +173,8 @@ signals:
 
 private:
     PlannerEdits *edits();
+    // Once the store holds the tasks: the bench line, and the heap trimmed.
+    void weekLoaded();
     QDate today() const;
     void setFocus(const QDate &day);
     void writeSetting(const QString &key, const QString &value);

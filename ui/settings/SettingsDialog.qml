@@ -14,7 +14,10 @@ Popup {
     modal: true
     padding: 24
     closePolicy: form.saving ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onAboutToShow: form.open()
+    onAboutToShow: {
+        made = true
+        form.open()
+    }
     onClosed: form.close()
 
     SettingsForm {
@@ -27,168 +30,174 @@ Popup {
     T.Overlay.modal: Rectangle { color: Theme.modalDim }
     background: Rectangle { radius: 16; color: Theme.panelRaised; border.color: Theme.separator }
 
-    contentHeight: inner.implicitHeight
+    contentHeight: content.implicitHeight
 
-    Item {
-        id: inner
+    // Made the first time it opens: the page comes up without it.
+    property bool made: false
+    BoundLoader {
+        id: content
         anchors.fill: parent
-        implicitHeight: head.height + 16 + body.implicitHeight + 20 + buttons.height
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Configurações"
+        active: dialog.made
+        sourceComponent: Item {
+            id: inner
+            implicitHeight: head.height + 16 + body.implicitHeight + 20 + buttons.height
+            Accessible.role: Accessible.Dialog
+            Accessible.name: "Configurações"
 
-        Item {
-            id: head
-            width: parent.width
-            height: 32
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Configurações"
-                color: Theme.text
-                font.family: Theme.displayFont
-                font.pixelSize: 22
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            IconButton {
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                iconName: "close"
-                tooltip: "Fechar"
-                onClicked: dialog.close()
-            }
-        }
-
-        Flickable {
-            id: scroller
-            anchors.top: head.bottom
-            anchors.topMargin: 16
-            anchors.bottom: buttons.top
-            anchors.bottomMargin: 20
-            width: parent.width
-            contentHeight: body.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-
-            Text {
-                visible: form.loading
-                text: "Carregando…"
-                color: Theme.textMuted
-                font.pixelSize: 14
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+            Item {
+                id: head
+                width: parent.width
+                height: 32
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Configurações"
+                    color: Theme.text
+                    font.family: Theme.displayFont
+                    font.pixelSize: 22
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                IconButton {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "close"
+                    tooltip: "Fechar"
+                    onClicked: dialog.close()
+                }
             }
 
-            Column {
-                id: body
-                visible: !form.loading
-                width: scroller.width
-                spacing: 24
+            Flickable {
+                id: scroller
+                anchors.top: head.bottom
+                anchors.topMargin: 16
+                anchors.bottom: buttons.top
+                anchors.bottomMargin: 20
+                width: parent.width
+                contentHeight: body.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
 
-                SettingsSection {
-                    width: body.width
-                    title: "Janela do dia"
-                    line: "Nada será agendado fora dessa janela."
-                    Row {
-                        spacing: 8
-                        TimeOfDayPicker {
-                            value: form.dayStart
-                            onPicked: (value) => form.dayStart = value
-                        }
-                        Text { text: "—"; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
-                        TimeOfDayPicker {
-                            value: form.dayEnd
-                            onPicked: (value) => form.dayEnd = value
-                        }
-                    }
+                Text {
+                    visible: form.loading
+                    text: "Carregando…"
+                    color: Theme.textMuted
+                    font.pixelSize: 14
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
 
-                SettingsSection {
-                    width: body.width
-                    title: "Intervalos de pausa"
-                    line: "Janelas em que nada será agendado, a menos que você peça explicitamente."
-                    Text {
-                        visible: pauseLines.count === 0
-                        text: "Nenhuma pausa cadastrada."
-                        color: Theme.textFaint
-                        font.pixelSize: 14
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    Repeater {
-                        id: pauseLines
-                        model: form.pauses
-                        delegate: PauseLine {
-                            width: body.width
-                            pauses: form.pauses
-                            smallPicker: true
-                        }
-                    }
-                    LinkButton {
-                        text: "+ Adicionar pausa"
-                        onClicked: form.pauses.add()
-                    }
-                }
+                Column {
+                    id: body
+                    visible: !form.loading
+                    width: scroller.width
+                    spacing: 24
 
-                SettingsSection {
-                    width: body.width
-                    title: "Timer"
-                    line: "Quando exibir os segundos na janela do timer."
-                    Row {
-                        spacing: 8
-                        Repeater {
-                            model: [
-                                { label: "Nunca", mode: SettingsForm.Never },
-                                { label: "Últimos 5 min", mode: SettingsForm.Last5 },
-                                { label: "Sempre", mode: SettingsForm.Always }
-                            ]
-                            delegate: SegmentButton {
-                                required property var modelData
-                                text: modelData.label
-                                checked: form.secondsDisplay === modelData.mode
-                                onClicked: form.secondsDisplay = modelData.mode
+                    SettingsSection {
+                        width: body.width
+                        title: "Janela do dia"
+                        line: "Nada será agendado fora dessa janela."
+                        Row {
+                            spacing: 8
+                            TimeOfDayPicker {
+                                value: form.dayStart
+                                onPicked: (value) => form.dayStart = value
+                            }
+                            Text { text: "—"; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
+                            TimeOfDayPicker {
+                                value: form.dayEnd
+                                onPicked: (value) => form.dayEnd = value
                             }
                         }
                     }
-                }
 
-                Rectangle {
-                    visible: form.error !== ""
-                    width: body.width
-                    height: errorText.implicitHeight + 20
-                    radius: 10
-                    color: Theme.dangerFill
-                    border.color: Theme.dangerBorder
-                    Text {
-                        id: errorText
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        text: form.error
-                        color: Theme.danger
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 14
-                        Accessible.role: Accessible.AlertMessage
-                        Accessible.name: text
+                    SettingsSection {
+                        width: body.width
+                        title: "Intervalos de pausa"
+                        line: "Janelas em que nada será agendado, a menos que você peça explicitamente."
+                        Text {
+                            visible: pauseLines.count === 0
+                            text: "Nenhuma pausa cadastrada."
+                            color: Theme.textFaint
+                            font.pixelSize: 14
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        Repeater {
+                            id: pauseLines
+                            model: form.pauses
+                            delegate: PauseLine {
+                                width: body.width
+                                pauses: form.pauses
+                                smallPicker: true
+                            }
+                        }
+                        LinkButton {
+                            text: "+ Adicionar pausa"
+                            onClicked: form.pauses.add()
+                        }
+                    }
+
+                    SettingsSection {
+                        width: body.width
+                        title: "Timer"
+                        line: "Quando exibir os segundos na janela do timer."
+                        Row {
+                            spacing: 8
+                            Repeater {
+                                model: [
+                                    { label: "Nunca", mode: SettingsForm.Never },
+                                    { label: "Últimos 5 min", mode: SettingsForm.Last5 },
+                                    { label: "Sempre", mode: SettingsForm.Always }
+                                ]
+                                delegate: SegmentButton {
+                                    required property var modelData
+                                    text: modelData.label
+                                    checked: form.secondsDisplay === modelData.mode
+                                    onClicked: form.secondsDisplay = modelData.mode
+                                }
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        visible: form.error !== ""
+                        width: body.width
+                        height: errorText.implicitHeight + 20
+                        radius: 10
+                        color: Theme.dangerFill
+                        border.color: Theme.dangerBorder
+                        Text {
+                            id: errorText
+                            anchors.fill: parent
+                            anchors.margins: 10
+                            text: form.error
+                            color: Theme.danger
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 14
+                            Accessible.role: Accessible.AlertMessage
+                            Accessible.name: text
+                        }
                     }
                 }
             }
-        }
 
-        Row {
-            id: buttons
-            anchors.bottom: parent.bottom
-            anchors.right: parent.right
-            spacing: 10
-            OutlineButton {
-                text: "Cancelar"
-                enabled: !form.saving
-                onClicked: dialog.close()
-            }
-            PrimaryButton {
-                text: form.saving ? "Salvando" : "Salvar"
-                busy: form.saving
-                enabled: !form.loading && !form.saving
-                onClicked: form.save()
+            Row {
+                id: buttons
+                anchors.bottom: parent.bottom
+                anchors.right: parent.right
+                spacing: 10
+                OutlineButton {
+                    text: "Cancelar"
+                    enabled: !form.saving
+                    onClicked: dialog.close()
+                }
+                PrimaryButton {
+                    text: form.saving ? "Salvando" : "Salvar"
+                    busy: form.saving
+                    enabled: !form.loading && !form.saving
+                    onClicked: form.save()
+                }
             }
         }
     }
