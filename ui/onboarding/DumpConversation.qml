@@ -1,7 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvalo
+
+// Components here are not bound to the file (no ComponentBehavior: Bound):
+// Qt 6.4's ListView cannot make its footer from a bound component, and
+// leaves it out ("Component is not ready").
 
 // The brain dump from the first message on: the messages with Mavi's
 // drafts, her quick replies, the dots while she writes and a one-line reply.

@@ -32,6 +32,23 @@ Item {
         ]
     }
     SignalSpy { id: approved; target: card; signalName: "approve" }
+
+    // The conversations' lists, for their footers (quick replies, typing
+    // dots, the error line; "Carregar mais").
+    ConversationState { id: talk }
+    MessageArea { id: messages; y: 300; width: 300; height: 100; conversation: talk }
+    HistoryDrawer { id: history; y: 300; x: 320; width: 200; height: 100; conversation: talk }
+    DumpConversation { id: dump; y: 300; x: 540; width: 300; conversation: talk; recorder: recorder }
+    function listIn(item) {
+        if (item instanceof ListView)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = listIn(item.children[i])
+            if (found)
+                return found
+        }
+        return null
+    }
     SignalSpy { id: rejected; target: card; signalName: "discard" }
 
     function findByName(item, name) {
@@ -54,6 +71,14 @@ Item {
         function init() {
             sent.clear()
             expanded.clear()
+        }
+
+        function test_conversationListsHaveTheirFooters() {
+            for (const holder of [messages, history, dump]) {
+                const list = root.listIn(holder)
+                verify(list !== null)
+                verify(list.footerItem !== null, "a footer under the list")
+            }
         }
 
         function test_wideBarSendsOnEnterAndBreaksLinesWithShift() {
