@@ -20,6 +20,7 @@ Item {
         text: "a"
         font.pixelSize: 9
         color: Theme.text
+        Accessible.ignored: true
     }
     LogoMarkImage {
         x: 6
