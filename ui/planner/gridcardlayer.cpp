@@ -446,6 +446,28 @@ QSGNode *GridCardLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     return root;
 }
 
+const GridCardPainter::Shapes &GridCardPainter::shapesFor(QSizeF size, qreal radius,
+                                                          bool squareTop, bool squareBottom)
+{
+    const QString key = QStringLiteral("%1 %2 %3 %4%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(int(squareTop))
+                            .arg(int(squareBottom));
+    auto found = m_shapes.constFind(key);
+    if (found != m_shapes.constEnd())
+        return *found;
+    if (m_shapes.size() > 256)
+        m_shapes.clear();
+    Shapes shapes;
+    shapes.body = bodyPath(QRectF(QPointF(0, 0), size), radius, squareTop, squareBottom);
+    QPainterPath bar;
+    bar.addRect(QRectF(0, 0, 4, size.height()));
+    shapes.bar = shapes.body.intersected(bar);
+    return *m_shapes.insert(key, shapes);
+}
+
 void GridCardPainter::drawCard(QPainter *painter, const grid::Card &card, bool moving,
                                const GridCardLook &look, const GridCardState &state)
 {
@@ -454,19 +476,18 @@ void GridCardPainter::drawCard(QPainter *painter, const grid::Card &card, bool m
     const QRectF rect = rectOf(card);
     const bool compact = card.size == grid::CardSize::Compact;
     const qreal radius = compact ? 4 : 6;
-    const QPainterPath body = bodyPath(rect, radius, card.span.cutTop, card.span.cutBottom);
     const QColor ink = card.isGoogle ? look.googleInk : card.textColor;
 
     // Tint and bar.
     QColor tint = card.accent;
     tint.setAlphaF(0.22f);
-    painter->fillPath(body, card.isGoogle ? look.googleTint : tint);
-    if (!card.isGoogle) {
-        painter->save();
-        painter->setClipPath(body, Qt::IntersectClip);
-        painter->fillRect(QRectF(rect.left(), rect.top(), 4, rect.height()), card.accent);
-        painter->restore();
-    }
+    const Shapes &shapes =
+        shapesFor(rect.size(), radius, card.span.cutTop, card.span.cutBottom);
+    painter->translate(rect.topLeft());
+    painter->fillPath(shapes.body, card.isGoogle ? look.googleTint : tint);
+    if (!card.isGoogle)
+        painter->fillPath(shapes.bar, card.accent);
+    painter->translate(-rect.topLeft());
     const bool focused = !state.focusedId.isEmpty() && card.itemId == state.focusedId;
     if (focused || card.inFocus) {
         painter->setPen(QPen(focused ? look.focus : look.inFocus, 1));

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QPainterPath>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -79,6 +80,16 @@ private:
         Texts texts;
     };
     QHash<QString, CachedTexts> m_texts;
+
+    // A card's body and its coloured bar, at the origin: cards share a few
+    // sizes, and a path clip per card costs more than its pixels.
+    struct Shapes
+    {
+        QPainterPath body;
+        QPainterPath bar;
+    };
+    const Shapes &shapesFor(QSizeF size, qreal radius, bool squareTop, bool squareBottom);
+    QHash<QString, Shapes> m_shapes;
 };
 
 // Draws every card of the time grid that falls inside the item. A busy week
