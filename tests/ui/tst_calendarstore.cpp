@@ -1023,7 +1023,6 @@ private slots:
         QVERIFY(waited.elapsed() >= 100);
         QVERIFY(!m_store->hasLoadedTasks());
     }
-
 };
 
 QTEST_MAIN(TestCalendarStore)

@@ -40,6 +40,9 @@ Rectangle {
                     && contentY + height >= contentHeight + originY - 120)
                 drawer.conversation.loadMoreConversations()
         }
+        // Unbound, the linter cannot follow the ids below into the list's
+        // components; they resolve in this file's context.
+        // qmllint disable unqualified
         delegate: Column {
             id: entry
             required property string conversationId
@@ -113,5 +116,6 @@ Rectangle {
                 onClicked: drawer.conversation.loadMoreConversations()
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -51,6 +51,9 @@ Item {
         model: area.conversation.messages
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // Unbound, the linter cannot follow the ids below into the list's
+        // components; they resolve in this file's context.
+        // qmllint disable unqualified
         delegate: MessageView {
             width: ListView.view.width
             disabled: area.conversation.isSending
@@ -81,6 +84,7 @@ Item {
                 Accessible.name: text
             }
         }
+        // qmllint enable unqualified
 
         function followEnd() {
             const end = Math.max(originY - topMargin, contentHeight + originY + bottomMargin - height)

@@ -28,6 +28,9 @@ Column {
         boundsBehavior: Flickable.StopAtBounds
         model: talk.conversation.messages
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // Unbound, the linter cannot follow the ids below into the list's
+        // components; they resolve in this file's context.
+        // qmllint disable unqualified
         delegate: MessageView {
             id: message
             width: ListView.view.width
@@ -79,6 +82,7 @@ Column {
                 }
             }
         }
+        // qmllint enable unqualified
 
         function followEnd() {
             const end = Math.max(originY, contentHeight + originY + bottomMargin - height)

@@ -21,7 +21,7 @@ Popup {
         pointer = Qt.point(x, y)
         // Made the first time it opens: the page comes up without it.
         content.active = true
-        const card = content.item
+        const card = content.item as EventCardContent
         card.reset()
         open()
         if (deleting)

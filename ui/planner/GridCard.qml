@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Orvalo
 
 // One card of the time grid where the grid's layout put it: it takes the
 // keyboard's focus and stands for the card on the accessibility bus. Its

@@ -63,13 +63,11 @@ void announceLoadedForBenchmark(const CalendarDataProvider &store)
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, window,
                 [] {
-                    std::printf(
-                        "calendar-settled-ms %lld\n",
-                        static_cast<long long>(platform::millisecondsSinceProcessStart()));
+                    std::printf("calendar-settled-ms %lld\n",
+                                static_cast<long long>(platform::millisecondsSinceProcessStart()));
                     std::fflush(stdout);
                 },
-                static_cast<Qt::ConnectionType>(Qt::DirectConnection |
-                                                Qt::SingleShotConnection));
+                static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
         },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }

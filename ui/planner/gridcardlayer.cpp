@@ -446,8 +446,8 @@ QSGNode *GridCardLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     return root;
 }
 
-const GridCardPainter::Shapes &GridCardPainter::shapesFor(QSizeF size, qreal radius,
-                                                          bool squareTop, bool squareBottom)
+const GridCardPainter::Shapes &GridCardPainter::shapesFor(QSizeF size, qreal radius, bool squareTop,
+                                                          bool squareBottom)
 {
     const QString key = QStringLiteral("%1 %2 %3 %4%5")
                             .arg(size.width())
@@ -481,8 +481,7 @@ void GridCardPainter::drawCard(QPainter *painter, const grid::Card &card, bool m
     // Tint and bar.
     QColor tint = card.accent;
     tint.setAlphaF(0.22f);
-    const Shapes &shapes =
-        shapesFor(rect.size(), radius, card.span.cutTop, card.span.cutBottom);
+    const Shapes &shapes = shapesFor(rect.size(), radius, card.span.cutTop, card.span.cutBottom);
     painter->translate(rect.topLeft());
     painter->fillPath(shapes.body, card.isGoogle ? look.googleTint : tint);
     if (!card.isGoogle)

@@ -98,8 +98,7 @@ void WeekGate::ready()
     // The warm-up frame is synchronised: what follows on this thread (the
     // page being built) goes on while the window draws it.
     connect(
-        m_window, &QQuickWindow::afterSynchronizing, this,
-        [this, round] { warmedUp(round); },
+        m_window, &QQuickWindow::afterSynchronizing, this, [this, round] { warmedUp(round); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     // Nor is the page held for long if no frame comes.
     QTimer::singleShot(kWarmUpLimitMs, this, [this, round] { warmedUp(round); });

@@ -2,11 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
-
-
 #include <qcorotask.h>
 
 namespace orvalo::ui {
@@ -30,7 +28,8 @@ class WeekGate : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orvalo::ui::CalendarDataProvider *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(
+        orvalo::ui::CalendarDataProvider *store READ store WRITE setStore NOTIFY storeChanged)
     // Whether the page should be there (the root's gate says so).
     Q_PROPERTY(bool wanted READ wanted WRITE setWanted NOTIFY wantedChanged)
     // Whether the page is built: wanted, and its data in or waited for long enough.
