@@ -2,6 +2,7 @@
 
 #include "platform/commandbridge.h"
 #include "platform/config.h"
+#include "platform/memoryrelief.h"
 #include "platform/processclock.h"
 #include "service/embeddedservice.h"
 #include "shell/commands/commandhandler.h"
@@ -222,7 +223,13 @@ int run(int argc, char **argv)
         orvalo::shell::showAtStart(nativeWindows[i].get(), spec);
     }
     QObject::connect(
-        mainWindow, &QQuickWindow::frameSwapped, mainWindow, [] { milestone("first frame"); },
+        mainWindow, &QQuickWindow::frameSwapped, mainWindow,
+        [] {
+            milestone("first frame");
+            // Start-up ends a moment after it, or after the first week has
+            // come in (the calendar asks too).
+            orvalo::platform::releaseFreeMemorySoon();
+        },
         Qt::SingleShotConnection);
     windows.installCloseInterception();
 

@@ -1,6 +1,7 @@
 #include "platform/atomicfile.h"
 #include "platform/eventbus.h"
 #include "platform/localsettings.h"
+#include "platform/memoryrelief.h"
 #include "platform/tonesynth.h"
 
 #include <QFile>
@@ -8,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace orvalo::platform;
 
@@ -144,6 +150,28 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("new"));
         QVERIFY(!(QFile::permissions(file) & (QFile::ReadOther | QFile::ReadGroup)));
         QVERIFY(!writeFileAtomically(m_dir.path() + "/missing/dir/x", "y").isEmpty());
+    }
+
+    // The heap grows once for start-up, keeps what start-up frees, and gives
+    // it back from the first release on.
+    void startUpHeapIsHeldUntilTheFirstRelease()
+    {
+#if defined(__GLIBC__)
+        constexpr size_t kMiB = size_t(1) << 20;
+        const size_t before = mallinfo2().arena;
+        prepareHeapForStartUp();
+        QVERIFY2(mallinfo2().arena >= before + 60 * kMiB, "the heap did not grow for start-up");
+        std::vector<void *> blocks;
+        for (int i = 0; i < 4000; ++i)
+            blocks.push_back(malloc(4096));
+        for (void *block : blocks)
+            free(block);
+        QVERIFY2(mallinfo2().arena >= before + 60 * kMiB, "start-up's heap shrank");
+        releaseFreeMemory();
+        QVERIFY2(mallinfo2().arena < before + 8 * kMiB, "start-up's heap was not given back");
+#else
+        QSKIP("the allocator's settings are glibc's");
+#endif
     }
 };
 
