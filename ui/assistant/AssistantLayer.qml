@@ -87,16 +87,24 @@ Item {
         }
     }
 
-    ConversationSheet {
-        id: sheet
-        conversation: conversation
-        recorder: sheetRecorder
-        isOpen: layer.sheetOpen
-        compact: layer.compact
-        seedText: layer.seedText
-        initialText: layer.initialText
-        onCloseRequested: layer.closeSheet()
-        onSeedConsumed: layer.seedText = ""
-        onInitialConsumed: layer.initialText = ""
+    // Made the first time it opens, and kept: the page comes up without it.
+    property bool sheetMade: false
+    onSheetOpenChanged: if (sheetOpen) sheetMade = true
+    Repeater {
+        model: layer.sheetMade ? 1 : 0
+        delegate: ConversationSheet {
+            // Made closed, so that it slides up as it opens.
+            property bool made: false
+            Component.onCompleted: made = true
+            conversation: conversation
+            recorder: sheetRecorder
+            isOpen: layer.sheetOpen && made
+            compact: layer.compact
+            seedText: layer.seedText
+            initialText: layer.initialText
+            onCloseRequested: layer.closeSheet()
+            onSeedConsumed: layer.seedText = ""
+            onInitialConsumed: layer.initialText = ""
+        }
     }
 }
