@@ -171,9 +171,6 @@ int run(int argc, char **argv)
         embedded.begin(options);
     }
 
-    orvalo::ui::loadBundledFonts();
-    milestone("fonts");
-
     orvalo::shell::remove_abandoned_auth_files();
     orvalo::shell::SessionState session;
     orvalo::shell::WindowManager windows;
@@ -189,9 +186,17 @@ int run(int argc, char **argv)
         nativeWindows.emplace_back(window);
         windows.registerWindow(QString::fromLatin1(spec.label), window);
         orvalo::shell::pauseAnimationsWhileHidden(window);
+        runtimes.push_back(std::make_unique<orvalo::ui::WindowRuntime>(window));
+        // The interface of a window shown at start is read while the rest
+        // of start-up goes on.
+        if (spec.visible)
+            runtimes.back()->readTypesAhead();
     }
     QQuickWindow *mainWindow = nativeWindows.front().get();
     milestone("native windows");
+
+    orvalo::ui::loadBundledFonts();
+    milestone("fonts");
 
     if (embeds) {
         QString error;
@@ -206,8 +211,7 @@ int run(int argc, char **argv)
     for (size_t i = 0; i < orvalo::shell::kWindowTable.size(); ++i) {
         const orvalo::shell::WindowSpec &spec = orvalo::shell::kWindowTable[i];
         const QString route = QString::fromLatin1(spec.route);
-        runtimes.push_back(std::make_unique<orvalo::ui::WindowRuntime>(nativeWindows[i].get(),
-                                                                       orvalo::config::apiBase()));
+        runtimes[i]->setApiBase(orvalo::config::apiBase());
         if (!spec.visible) {
             new LateInterface(*runtimes[i], route, mainWindow);
             continue;

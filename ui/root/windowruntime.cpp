@@ -8,11 +8,17 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <utility>
 
 namespace orvalo::ui {
 
-WindowRuntime::WindowRuntime(QQuickWindow *window, QString apiBase, QObject *parent)
-    : QObject(parent), m_window(window), m_apiBase(std::move(apiBase))
+namespace {
+// The type the window's root is; `import Orvalo` finds it here.
+constexpr auto kRootTypeUrl = "qrc:/qt-project.org/imports/Orvalo/root/AppRoot.qml";
+} // namespace
+
+WindowRuntime::WindowRuntime(QQuickWindow *window, QObject *parent)
+    : QObject(parent), m_window(window)
 {
     // Sound may only start after a user gesture: wake the audio output on
     // the first press or key, before any screen sees it.
@@ -31,10 +37,24 @@ void WindowRuntime::unload()
     m_engine = nullptr;
     delete m_context;
     m_context = nullptr;
+    delete std::exchange(m_engineAhead, nullptr);
+}
+
+void WindowRuntime::readTypesAhead()
+{
+    if (m_engine || m_engineAhead)
+        return;
+    m_engineAhead = new QQmlEngine(this);
+    // Read on the loader thread; the first load's component then waits for
+    // what is still being read rather than reading it.
+    new QQmlComponent(m_engineAhead, QUrl(QString::fromLatin1(kRootTypeUrl)),
+                      QQmlComponent::Asynchronous, m_engineAhead);
 }
 
 bool WindowRuntime::load(const QString &route, QString *error)
 {
+    // The engine that has read the types serves the first load.
+    QQmlEngine *const ahead = std::exchange(m_engineAhead, nullptr);
     unload();
     m_primed = false;
     m_context = new WindowContext({route, m_apiBase,
@@ -46,7 +66,7 @@ bool WindowRuntime::load(const QString &route, QString *error)
                                    },
                                    [window = m_window] { return window->isActive(); }},
                                   this);
-    m_engine = new QQmlEngine(this);
+    m_engine = ahead ? ahead : new QQmlEngine(this);
     m_context->attach(m_engine);
     m_engine->setIncubationController(m_window->incubationController());
 

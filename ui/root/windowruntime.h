@@ -20,9 +20,17 @@ class WindowRuntime : public QObject
 {
     Q_OBJECT
 public:
-    // `apiBase` is the planning service's origin every load talks to.
-    WindowRuntime(QQuickWindow *window, QString apiBase, QObject *parent = nullptr);
+    explicit WindowRuntime(QQuickWindow *window, QObject *parent = nullptr);
     ~WindowRuntime() override;
+
+    // The planning service's origin every load talks to; set before the
+    // first load.
+    void setApiBase(QString apiBase) { m_apiBase = std::move(apiBase); }
+
+    // Starts reading the interface's QML types on the engine's loader
+    // thread, so that the first load finds them read, or being read, instead
+    // of reading them all while the calling thread waits.
+    void readTypesAhead();
 
     // Tears down the current UI and builds it again at `route`. On failure
     // answers false with the QML errors in `error`.
@@ -39,6 +47,8 @@ private:
     QQuickWindow *m_window;
     QString m_apiBase;
     QQmlEngine *m_engine = nullptr;
+    // From readTypesAhead() until the first load takes it.
+    QQmlEngine *m_engineAhead = nullptr;
     WindowContext *m_context = nullptr;
     QPointer<QQuickItem> m_root;
     bool m_primed = false;
