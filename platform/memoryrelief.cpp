@@ -55,8 +55,8 @@ void prepareHeapForStartUp()
         free(probe);
     auto *const after = static_cast<char *>(sbrk(0));
     mallopt(M_TOP_PAD, kDefaultTopPad);
-    // Pages are only backed when touched: asking for large ones costs no
-    // memory that start-up would not use anyway.
+    // Pages are backed only when touched, and start-up fills the heap from
+    // its bottom up: large pages cost little beyond what it uses.
     const uintptr_t from =
         (reinterpret_cast<uintptr_t>(before) + kLargePage - 1) & ~(kLargePage - 1);
     const uintptr_t to = reinterpret_cast<uintptr_t>(after) & ~(kLargePage - 1);
