@@ -47,8 +47,20 @@ void WindowRuntime::readTypesAhead()
     m_engineAhead = new QQmlEngine(this);
     // Read on the loader thread; the first load's component then waits for
     // what is still being read rather than reading it.
-    new QQmlComponent(m_engineAhead, QUrl(QString::fromLatin1(kRootTypeUrl)),
-                      QQmlComponent::Asynchronous, m_engineAhead);
+    auto *reading = new QQmlComponent(m_engineAhead, QUrl(QString::fromLatin1(kRootTypeUrl)),
+                                      QQmlComponent::Asynchronous, m_engineAhead);
+    // Nothing fails with it (the load reads what is missing), but start-up
+    // would be slower: say so.
+    auto warn = [reading] {
+        qWarning("The interface's types could not be read ahead: %s",
+                 qPrintable(reading->errorString()));
+    };
+    if (reading->isError())
+        warn();
+    connect(reading, &QQmlComponent::statusChanged, reading, [warn](QQmlComponent::Status status) {
+        if (status == QQmlComponent::Error)
+            warn();
+    });
 }
 
 bool WindowRuntime::load(const QString &route, QString *error)
