@@ -41,7 +41,9 @@ public:
 
     bool open(const QString &databaseUrl, QString *error)
     {
-        if (!m_db.open(databaseUrl, error, Database::Schema::AsIs))
+        // A server at its limit of clients now may have room later: this worker then
+        // answers "unavailable" until it gets its connection.
+        if (!m_db.open(databaseUrl, error, Database::Schema::AsIs, Database::Refused::RetryLater))
             return false;
         registerAllRoutes(m_router, m_context);
         m_router.setAuthenticator(
@@ -83,25 +85,24 @@ public:
             *error = QStringLiteral("libsodium could not be initialised");
             return 0;
         }
+        // SQLite takes one writer at a time: its writes are grouped (see WorkerPool).
+        const bool sqlite = m_options.databaseUrl.startsWith(QLatin1String("sqlite:"));
+        const std::optional<PoolSizes> sizes = poolSizes(m_options, sqlite, error);
+        if (!sizes)
+            return 0;
+        const int handlesBefore = HttpServer::openFileHandles();
         {
             // One connection brings the schema up to date before the workers open theirs.
             Database schema;
             if (!schema.open(m_options.databaseUrl, error))
                 return 0;
         }
-        const int cores = std::max(1, QThread::idealThreadCount());
-        const int general =
-            m_options.workerThreads > 0 ? m_options.workerThreads : std::max(4, 2 * cores);
-        const int heavy =
-            m_options.hashingThreads > 0 ? m_options.hashingThreads : std::max(1, cores / 2);
         m_pool.setDefaultBodyLimit(m_options.maxBodyBytes);
         const ServiceOptions options = m_options;
         const auto transcriber = m_transcriber;
         RecordCache *records = &m_records;
-        // SQLite takes one writer at a time: its writes are grouped (see WorkerPool).
-        const bool groupWrites = m_options.databaseUrl.startsWith(QLatin1String("sqlite:"));
         const bool started = m_pool.start(
-            general, heavy, groupWrites,
+            sizes->general, sizes->hashing, sizes->writer > 0,
             [options, transcriber, records](QString *failure) -> std::unique_ptr<Worker> {
                 auto worker = std::make_unique<ServiceWorker>(options, transcriber, *records);
                 if (!worker->open(options.databaseUrl, failure))
@@ -119,6 +120,17 @@ public:
         limits.lingerMs = std::min(2000, m_options.headTimeoutMs);
         limits.maxConnectionsPerAddress = m_options.maxConnectionsPerAddress;
         limits.fileHandleMargin = m_options.fileHandleMargin;
+        // What the pool's connections may still open beyond what they hold now: SQLite
+        // opens its journal and temporary files as it goes, a lost PostgreSQL
+        // connection is made again.
+        const int perConnection = sqlite ? 4 : 1;
+        limits.reservedFileHandles =
+            std::max(0, sizes->connections() * perConnection -
+                            (HttpServer::openFileHandles() - handlesBefore));
+        qCInfo(lcService).nospace()
+            << "serving with " << sizes->connections() << " database connections ("
+            << sizes->general << " request threads, " << sizes->hashing << " for password hashing"
+            << (sqlite ? ", 1 writer)" : ")");
         limits.trustedProxies = m_options.trustedProxies;
         m_server = std::make_unique<HttpServer>(limits, m_pool);
         if (!m_options.tlsCertificatePath.isEmpty() || !m_options.tlsKeyPath.isEmpty()) {

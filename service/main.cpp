@@ -96,9 +96,16 @@ int main(int argc, char *argv[])
          QStringLiteral("KEY")},
         {QStringLiteral("transcribe-model"),
          QStringLiteral("Transcription model name (default whisper-1)."), QStringLiteral("NAME")},
+        {QStringLiteral("database-connections"),
+         QStringLiteral("Database connections this process holds at most, one per request "
+                        "thread (default 8)."),
+         QStringLiteral("N")},
         {QStringLiteral("workers"),
          QStringLiteral("Request threads, each with its own database connection (default: "
-                        "twice the cores, at least 4)."),
+                        "what the connections leave)."),
+         QStringLiteral("N")},
+        {QStringLiteral("hashing-workers"),
+         QStringLiteral("Of the connections, threads kept for password hashing (default 2)."),
          QStringLiteral("N")},
         {QStringLiteral("max-connections-per-address"),
          QStringLiteral("Open connections from one client address (default 128)."),
@@ -153,7 +160,16 @@ int main(int argc, char *argv[])
             usage(parser, QStringLiteral("--%1 needs a positive number").arg(name));
         return value;
     };
+    options.databaseConnections =
+        positive(QStringLiteral("database-connections"), options.databaseConnections);
     options.workerThreads = positive(QStringLiteral("workers"), options.workerThreads);
+    options.hashingThreads = positive(QStringLiteral("hashing-workers"), options.hashingThreads);
+    {
+        QString problem;
+        if (!orvalo::service::poolSizes(
+                options, options.databaseUrl.startsWith(QLatin1String("sqlite:")), &problem))
+            usage(parser, problem);
+    }
     options.maxConnectionsPerAddress =
         positive(QStringLiteral("max-connections-per-address"), options.maxConnectionsPerAddress);
     for (const QString &proxy : parser.values(QStringLiteral("trusted-proxy"))) {

@@ -6,8 +6,13 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace orvalo::service {
+
+inline constexpr int kDefaultDatabaseConnections = 8;
+// Beyond this a pool is a configuration mistake, not a size.
+inline constexpr int kMaxDatabaseConnections = 512;
 
 struct ServiceOptions
 {
@@ -21,9 +26,14 @@ struct ServiceOptions
     QString tlsKeyPath;
     // Larger bodies are refused with 413 before any parsing happens.
     qint64 maxBodyBytes = 1024 * 1024;
-    // Threads that handle requests, each with its own database connection (0: twice
-    // the cores, at least 4), and those of them kept for password hashing (0: half
-    // the cores, at least 1).
+    // Database connections this process holds at most: each request thread owns one
+    // for its whole life, so this also bounds the threads. A fixed handful, whatever
+    // the machine: database servers count connections from every instance against one
+    // limit, and requests wait for a free thread rather than opening more.
+    int databaseConnections = kDefaultDatabaseConnections;
+    // Of those, the threads for requests in general (0: what the others leave) and the
+    // ones kept for password hashing (0: two, one when connections are scarce). On
+    // SQLite one more connection is the writer's.
     int workerThreads = 0;
     int hashingThreads = 0;
     // A request's head must arrive within this time of its first byte (of the
@@ -55,6 +65,20 @@ struct ServiceOptions
     // The assistant's "now"; the real clock when unset.
     std::function<qint64()> clock;
 };
+
+// How the database connections are shared out among the request threads.
+struct PoolSizes
+{
+    int general = 0;
+    int hashing = 0;
+    // SQLite's one writer (group commit), or 0.
+    int writer = 0;
+    int connections() const { return general + hashing + writer; }
+};
+
+// The threads for `options` over a database of that kind, or nothing and why (a
+// pool that is empty, negative, absurd or too small for its threads).
+std::optional<PoolSizes> poolSizes(const ServiceOptions &options, bool sqlite, QString *error);
 
 // The key travels with every upload, so plain http is only for a transcription
 // backend on this machine.

@@ -2,7 +2,7 @@
 # Usage: bench/service/run.sh BUILD_DIR [SECONDS]
 # Load figures of the planning service on loopback (SQLite), next to nginx with one
 # worker serving the same bytes from a file, measured with wrk in the same run and
-# printed as ratios. nginx and wrk come from Debian's packages, installed here only.
+# printed as ratios. nginx and wrk come from Debian's packages (make deps).
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR [SECONDS]}" && pwd)
 seconds=${2:-5}
@@ -12,13 +12,8 @@ if [ ! -x "$service_bin" ] || [ ! -x "$build/bin/orvalo-service-bench" ]; then
 fi
 
 if ! command -v wrk >/dev/null || ! command -v nginx >/dev/null; then
-    echo "(installing wrk and nginx-light for the comparison)"
-    if ! { apt-get install -y --no-install-recommends wrk nginx-light >/dev/null 2>&1 ||
-           { apt-get update >/dev/null 2>&1 &&
-             apt-get install -y --no-install-recommends wrk nginx-light >/dev/null 2>&1; }; }; then
-        echo "SKIPPED: wrk and nginx could not be installed"
-        exit 0
-    fi
+    echo "SKIPPED: wrk and nginx are missing (make deps installs them)"
+    exit 0
 fi
 
 work=$(mktemp -d /tmp/orvalo-bench.XXXXXX)
@@ -246,3 +241,5 @@ echo "  this disk's flush (24 KB, p50 of 200) before/after the write rows: ${flu
 echo "-- the same calls from an in-process client, with the service's own share of each"
 QT_LOGGING_RULES="orvalo.*.info=false" "$build/bin/orvalo-service-bench" 500 "$seconds" ||
     echo "(in-process figures failed)"
+
+"$(dirname "$0")/postgres.sh" "$build" "$seconds"

@@ -80,7 +80,9 @@ QHostAddress plainAddress(const QHostAddress &address)
     return isV4 ? QHostAddress(v4) : address;
 }
 
-int openFileHandles()
+} // namespace
+
+int HttpServer::openFileHandles()
 {
     // One entry is the listing's own handle.
     return std::max(0, int(QDir(QStringLiteral("/proc/self/fd"))
@@ -88,8 +90,6 @@ int openFileHandles()
                                .size()) -
                            1);
 }
-
-} // namespace
 
 HttpServer::HttpServer(const Limits &limits, RequestSink &sink, QObject *parent)
     : QObject(parent), m_limits(limits), m_sink(sink), m_gate(std::make_shared<Gate>())
@@ -165,12 +165,24 @@ quint16 HttpServer::listen(const QHostAddress &host, quint16 port, QString *erro
                                    : reinterpret_cast<sockaddr_in *>(&address)->sin_port);
 
     // Connections may use what is left of the open-file limit after what is open now
-    // (database files, sockets to the database) and a margin for what opens later.
+    // (database files, sockets to the database), what the database may still open,
+    // and a margin for what opens later.
     rlimit limit = {};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     const qint64 soft = limit.rlim_cur == RLIM_INFINITY ? qint64(1) << 20 : qint64(limit.rlim_cur);
-    m_maxConnections =
-        int(std::clamp<qint64>(soft - openFileHandles() - m_limits.fileHandleMargin, 1, 1 << 20));
+    const int held = openFileHandles();
+    const qint64 room = soft - held - m_limits.reservedFileHandles - m_limits.fileHandleMargin;
+    if (room < 1)
+        qCCritical(lcService).noquote()
+            << QStringLiteral("the open-file limit of %1 is too low to serve anyone: the service "
+                              "holds %2 files and keeps %3 for its database and %4 in reserve; "
+                              "raise it to at least %5 (ulimit -n, or LimitNOFILE= in systemd)")
+                   .arg(soft)
+                   .arg(held)
+                   .arg(m_limits.reservedFileHandles)
+                   .arg(m_limits.fileHandleMargin)
+                   .arg(soft - room + 16);
+    m_maxConnections = int(std::clamp<qint64>(room, 1, 1 << 20));
 
     m_acceptNotifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
     connect(m_acceptNotifier, &QSocketNotifier::activated, this, &HttpServer::acceptPending);

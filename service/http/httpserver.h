@@ -38,8 +38,10 @@ public:
         // and dropped so that it gets the answer before the connection closes.
         int lingerMs = 2000;
         int maxConnectionsPerAddress = 128;
-        // File handles kept free of connections, for the database, backends and logs.
+        // File handles kept free of connections, for backends and logs.
         int fileHandleMargin = 32;
+        // Handles the database may still open beyond what is open when listening.
+        int reservedFileHandles = 0;
         // Load balancers whose X-Forwarded-For names the real client.
         QList<QHostAddress> trustedProxies;
     };
@@ -55,6 +57,8 @@ public:
 
     int connectionCount() const { return int(m_connections.size()); }
     int connectionCapacity() const { return m_maxConnections; }
+    // The open file handles of this process.
+    static int openFileHandles();
 
 private:
     struct Connection;

@@ -92,7 +92,7 @@ static bool runPragmas(QSqlDatabase &db, QString *error)
     return true;
 }
 
-bool Database::open(const QString &url, QString *error, Schema schema)
+bool Database::open(const QString &url, QString *error, Schema schema, Refused refused)
 {
     close();
     if (url.startsWith(QLatin1String("sqlite:"))) {
@@ -147,6 +147,12 @@ bool Database::open(const QString &url, QString *error, Schema schema)
         m_db.setConnectOptions(options.join(QLatin1Char(';')));
         if (!m_db.open()) {
             *error = m_db.lastError().text();
+            if (refused == Refused::RetryLater && schema == Schema::AsIs) {
+                qCWarning(lcStorage) << "the database refused a connection; it is tried again "
+                                        "with the next request:"
+                                     << *error;
+                return true;
+            }
             close();
             return false;
         }
@@ -203,15 +209,32 @@ bool Database::reconnectIfLost(const QSqlError &error)
         return false;
     qCWarning(lcStorage) << "database connection lost, reconnecting";
     m_db.close();
+    // The next statement tries again (see ensureOpen).
     if (!m_db.open()) {
         qCCritical(lcStorage) << "reconnection failed:" << m_db.lastError().text();
-        return false;
+        throw DomainError::unavailable(
+            QStringLiteral("Banco de dados indisponível. Tente novamente."));
     }
     return true;
 }
 
+void Database::ensureOpen()
+{
+    if (m_dialect != Dialect::Postgres || m_db.isOpen())
+        return;
+    if (!m_db.isValid() || !m_db.open()) {
+        qCCritical(lcStorage) << "the database refused a connection:"
+                              << (m_db.isValid() ? m_db.lastError().text()
+                                                 : QStringLiteral("not configured"));
+        throw DomainError::unavailable(
+            QStringLiteral("Banco de dados indisponível. Tente novamente."));
+    }
+    qCInfo(lcStorage) << "database connection made";
+}
+
 QSqlQuery Database::exec(const QString &sql, const QVariantList &args)
 {
+    ensureOpen();
     QSqlError error;
     QSqlQuery query = run(sql, args, &error);
     if (!error.isValid())
@@ -509,6 +532,7 @@ bool Database::finish(bool commit)
 
 Transaction::Transaction(Database &db) : m_db(db)
 {
+    m_db.ensureOpen();
     if (!m_db.begin() && !(m_db.reconnectIfLost(m_db.connection().lastError()) && m_db.begin())) {
         qCCritical(lcStorage) << "cannot begin a transaction:"
                               << m_db.connection().lastError().text();

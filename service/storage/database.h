@@ -28,9 +28,14 @@ public:
     Database &operator=(const Database &) = delete;
 
     enum class Schema { Migrate, AsIs };
+    // Whether a PostgreSQL server that refuses the connection now (down, or at its
+    // limit of clients) fails the open, or leaves the connection to be made by the
+    // first statement that needs it (which answers "unavailable" until it can).
+    enum class Refused { Fail, RetryLater };
     // Opens "sqlite:/path" or "postgresql://…" and, unless told otherwise, brings the
     // schema up to date (one connection does that before the others open).
-    bool open(const QString &url, QString *error, Schema schema = Schema::Migrate);
+    bool open(const QString &url, QString *error, Schema schema = Schema::Migrate,
+              Refused refused = Refused::Fail);
     void close();
 
     Dialect dialect() const { return m_dialect; }
@@ -81,8 +86,12 @@ private:
     bool runPlain(const QString &sql);
     static constexpr qsizetype kMaxStatements = 256;
     QSqlQuery run(const QString &sql, const QVariantList &args, QSqlError *error);
-    // A PostgreSQL server restart or failover drops the connection; this gets a new one.
+    // A PostgreSQL server restart or failover drops the connection; this gets a new one
+    // (and throws "unavailable" while the server refuses it). False: not a lost connection.
     bool reconnectIfLost(const QSqlError &error);
+    // PostgreSQL: a connection that is not open (refused earlier, or lost) is opened
+    // again; throws "unavailable" while the server refuses it.
+    void ensureOpen();
 
     QString m_connectionName;
     QSqlDatabase m_db;

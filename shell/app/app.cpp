@@ -141,6 +141,21 @@ void readTranscriptionSettings(orvalo::service::ServiceOptions &options)
         options.transcribeModel = model;
 }
 
+// A desktop needs few threads whatever the machine: a request thread for each
+// window, one for sign-in and the writer.
+void readPoolSettings(orvalo::service::ServiceOptions &options)
+{
+    options.databaseConnections = 4;
+    const QString connections = qEnvironmentVariable("ORVALO_DATABASE_CONNECTIONS");
+    if (connections.isEmpty())
+        return;
+    bool ok = false;
+    options.databaseConnections = connections.toInt(&ok);
+    // Anything that is not a number is refused at start like a number out of range.
+    if (!ok)
+        options.databaseConnections = -1;
+}
+
 } // namespace
 
 int run(int argc, char **argv)
@@ -168,6 +183,7 @@ int run(int argc, char **argv)
         options.databaseUrl =
             QStringLiteral("sqlite:") + QDir(dataDir).filePath(QStringLiteral("planning.sqlite"));
         readTranscriptionSettings(options);
+        readPoolSettings(options);
         embedded.begin(options);
     }
 

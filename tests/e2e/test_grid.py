@@ -151,11 +151,15 @@ def main():
         header = a11y.find(app, "Número de dias exibidos")
         top = extents(header)[1] + 120
         bottom = screen_size()[1] - 40
-        hour = next((h for h in range(1, 22)
-                     if top < gy + h * 2 * ROW and gy + (h + 2) * 2 * ROW < bottom
-                     and not task_overlaps(service, today, h)), None)
-        checks.check("a free hour is on screen", hour is not None, (gy, top, bottom))
+        # A free range of today, scrolled into view with the wheel as a user would,
+        # wherever the grid opened.
+        hour = next((h for h in range(7, 20) if not task_overlaps(service, today, h)), None)
+        checks.check("today has a free range", hour is not None)
         if hour is None:
+            return checks.finish()
+        gy = scroll_into_view(grid, x, hour, top, bottom)
+        checks.check("the free range is scrolled into view", gy is not None, (hour, top, bottom))
+        if gy is None:
             return checks.finish()
 
         # A range from hour:00 to hour+1:00, selected with the pointer.
@@ -282,6 +286,20 @@ def main():
         if checks.failed or not finished or os.environ.get("ORVALO_E2E_VERBOSE"):
             print(output)
     return checks.finish()
+
+
+def scroll_into_view(grid, x, hour, top, bottom):
+    """Turns the wheel over the grid until hour:00 to hour+2:00 lies between
+    `top` and `bottom` on the screen; the grid's top then, or None."""
+    for _ in range(80):
+        gy = extents(grid)[1]
+        start, end = gy + hour * 2 * ROW, gy + (hour + 2) * 2 * ROW
+        if top < start and end < bottom:
+            return gy
+        xdo("mousemove", x, (top + bottom) // 2)
+        xdo("click", 4 if start <= top else 5)
+        time.sleep(0.15)
+    return None
 
 
 def task_overlaps(service, day, hour):

@@ -4,14 +4,18 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
 #include <sys/resource.h>
 
 using namespace orvalo::service;
@@ -87,21 +91,41 @@ private slots:
     void unknownOptionsAreRefused_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("unknown option") << QStringList{"--frobnicate"};
+        QTest::addColumn<QByteArray>("reason");
+        const QStringList sqlite{"--database", "sqlite:/tmp/x"};
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << QByteArray("frobnicate");
         QTest::newRow("bad listen")
-            << QStringList{"--listen", "nowhere", "--database", "sqlite:/tmp/x"};
-        QTest::newRow("no database") << QStringList{"--listen", "127.0.0.1:0"};
-        QTest::newRow("bad ttl") << QStringList{"--database", "sqlite:/tmp/x", "--access-token-ttl",
-                                                "soon"};
+            << QStringList{"--listen", "nowhere"} + sqlite << QByteArray("--listen needs");
+        QTest::newRow("no database")
+            << QStringList{"--listen", "127.0.0.1:0"} << QByteArray("--database is required");
+        QTest::newRow("bad ttl") << sqlite + QStringList{"--access-token-ttl", "soon"}
+                                 << QByteArray("--access-token-ttl");
+        QTest::newRow("no connections") << sqlite + QStringList{"--database-connections", "0"}
+                                        << QByteArray("--database-connections needs");
+        QTest::newRow("negative connections")
+            << sqlite + QStringList{"--database-connections", "-3"}
+            << QByteArray("--database-connections needs");
+        QTest::newRow("absurd connections")
+            << sqlite + QStringList{"--database-connections", "100000"}
+            << QByteArray("database connections must be between 3 and 512");
+        QTest::newRow("too few for SQLite's writer")
+            << sqlite + QStringList{"--database-connections", "2"}
+            << QByteArray("database connections must be between 3 and 512 on SQLite");
+        QTest::newRow("more threads than connections")
+            << sqlite + QStringList{"--database-connections", "4", "--workers", "6"}
+            << QByteArray("more than the 4 allowed");
     }
     void unknownOptionsAreRefused()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, reason);
         QProcess process;
         process.start(binary(), arguments);
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 2);
-        QVERIFY(process.readAllStandardError().contains("--listen"));
+        const QByteArray said = process.readAllStandardError();
+        QVERIFY2(said.contains(reason), said.constData());
+        QVERIFY(said.contains("--listen"));
         QVERIFY(process.readAllStandardOutput().isEmpty());
     }
 
@@ -272,6 +296,26 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // Below what its own database files and pool need, the service says so in one
+    // line at start instead of failing clients without a word.
+    void saysWhenTheFileLimitIsTooLow()
+    {
+        QTemporaryDir dir;
+        QProcess process;
+        process.setChildProcessModifier([] {
+            rlimit limit{48, 48};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        QVERIFY(launch(process, TestService::freshDatabaseUrl(dir)).isValid());
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+        const QStringList lines = QString::fromUtf8(process.readAllStandardError())
+                                      .split(QLatin1Char('\n'))
+                                      .filter(QStringLiteral("too low to serve anyone"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("raise it to at least"), qPrintable(lines.first()));
+    }
+
     // Instances behind a load balancer share one PostgreSQL database: a session begun
     // on one goes on on the other, and the sign-in limits count across both.
     void twoInstancesShareOneDatabase()
@@ -314,6 +358,165 @@ private slots:
         first.terminate();
         second.terminate();
         QVERIFY(first.waitForFinished(10000) && second.waitForFinished(10000));
+    }
+
+    // Instances share a PostgreSQL server that allows few clients: each holds no more
+    // connections than it is given, all of them together serve a concurrent load, and
+    // when the server refuses new connections the service answers 503 and recovers
+    // by itself once there is room, without losing an acknowledged write.
+    void instancesShareAServerWithFewConnections()
+    {
+        if (!TestService::usesPostgres())
+            QSKIP("needs PostgreSQL (tests/service/run-postgres.sh)");
+        QTemporaryDir dir;
+        const QUrl server(TestService::freshDatabaseUrl(dir));
+        // The server's own limit is shared by every suite of the run; a role of ours
+        // with a limit of 20 connections is refused the same way (SQLSTATE 53300).
+        constexpr int kServerLimit = 20;
+        constexpr int kInstances = 4;
+        constexpr int kConnections = 4;
+        auto adminQuery = [&](const QString &sql) {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("admin"));
+            QSqlQuery query(db);
+            if (!query.exec(sql))
+                qWarning() << sql << query.lastError().text();
+            return query;
+        };
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "admin");
+            db.setHostName(QUrlQuery(server).queryItemValue("host", QUrl::FullyDecoded));
+            db.setUserName(server.userName());
+            db.setDatabaseName(server.path().mid(1));
+            QVERIFY(db.open());
+        }
+        const auto closeAdmin = qScopeGuard([] { QSqlDatabase::removeDatabase("admin"); });
+        adminQuery("DROP ROLE IF EXISTS orvalo_capped");
+        adminQuery(QStringLiteral("CREATE ROLE orvalo_capped LOGIN CONNECTION LIMIT %1")
+                       .arg(kServerLimit));
+        adminQuery("ALTER SCHEMA public OWNER TO orvalo_capped");
+        QUrl capped = server;
+        capped.setUserName("orvalo_capped");
+        const QString databaseUrl = capped.toString();
+        auto connectionsInUse = [&](const QString &besides = QStringLiteral("hog")) {
+            QSqlQuery count = adminQuery(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                        "WHERE usename = 'orvalo_capped' AND "
+                                                        "application_name <> '%1'")
+                                             .arg(besides));
+            return count.next() ? count.value(0).toInt() : -1;
+        };
+
+        std::vector<std::unique_ptr<QProcess>> instances;
+        std::vector<std::unique_ptr<Client>> clients;
+        std::vector<QString> tokens;
+        for (int i = 0; i < kInstances; ++i) {
+            instances.push_back(std::make_unique<QProcess>());
+            const QUrl url = launch(*instances.back(), databaseUrl,
+                                    {"--database-connections", QString::number(kConnections)});
+            QVERIFY(url.isValid());
+            clients.push_back(std::make_unique<Client>());
+            clients.back()->setBaseUrl(url);
+            tokens.push_back(
+                signUp(*clients.back(), QStringLiteral("capped%1@example.com").arg(i)).accessToken);
+            QVERIFY(!tokens.back().isEmpty());
+        }
+
+        // 16 requests in flight on every instance, lists and writes mixed, until each
+        // has answered 60; the connections are counted all along.
+        QSet<QString> acknowledged;
+        int answered = 0;
+        int failed = 0;
+        int mostConnections = 0;
+        QEventLoop loop;
+        std::function<void(int, int)> sendOne = [&](int instance, int n) {
+            const bool write = n % 2 == 0;
+            const QString title = QStringLiteral("t%1-%2").arg(instance).arg(n);
+            QNetworkReply *reply =
+                write
+                    ? clients[instance]->send(
+                          "POST", "/tasks",
+                          QJsonObject{
+                              {"tasks", QJsonArray{QJsonObject{{"title", title}, {"group", "G"}}}}},
+                          tokens[instance])
+                    : clients[instance]->send("GET", "/tasks", {}, tokens[instance]);
+            QObject::connect(
+                reply, &QNetworkReply::finished, &loop, [&, reply, instance, n, title, write] {
+                    reply->deleteLater();
+                    const int status = Client::read(reply).status;
+                    if (status == 201 && write)
+                        acknowledged.insert(title);
+                    failed += status == (write ? 201 : 200) ? 0 : 1;
+                    if (++answered % 16 == 0)
+                        mostConnections = std::max(mostConnections, connectionsInUse());
+                    if (answered == kInstances * 60)
+                        loop.quit();
+                    else if (n + 16 < 60)
+                        sendOne(instance, n + 16);
+                });
+        };
+        for (int instance = 0; instance < kInstances; ++instance)
+            for (int n = 0; n < 16; ++n)
+                sendOne(instance, n);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(answered, kInstances * 60);
+        QCOMPARE(failed, 0);
+        QVERIFY2(mostConnections <= kInstances * kConnections,
+                 qPrintable(QString::number(mostConnections)));
+
+        // The server loses every connection of the instances and is then full: each
+        // instance answers 503 with its JSON error while it cannot get one back.
+        adminQuery("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                   "WHERE usename = 'orvalo_capped'");
+        QTRY_COMPARE(connectionsInUse(), 0);
+        std::vector<QSqlDatabase> hogs;
+        auto releaseHogs = [&] {
+            for (QSqlDatabase &hog : hogs) {
+                const QString name = hog.connectionName();
+                hog.close();
+                hog = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+            }
+            hogs.clear();
+        };
+        const auto hogsGo = qScopeGuard(releaseHogs);
+        for (int i = 0; i < kServerLimit; ++i) {
+            QSqlDatabase hog = QSqlDatabase::addDatabase("QPSQL", QStringLiteral("hog%1").arg(i));
+            hog.setHostName(QUrlQuery(server).queryItemValue("host", QUrl::FullyDecoded));
+            hog.setUserName("orvalo_capped");
+            hog.setDatabaseName(server.path().mid(1));
+            hog.setConnectOptions("application_name=hog");
+            QVERIFY2(hog.open(), qPrintable(hog.lastError().text()));
+            hogs.push_back(hog);
+        }
+        for (int instance = 0; instance < kInstances; ++instance) {
+            for (int n = 0; n < kConnections; ++n) {
+                const Reply refused =
+                    clients[instance]->call("GET", "/tasks", {}, tokens[instance]);
+                QCOMPARE(refused.status, 503);
+                verifyJson(refused);
+            }
+        }
+        for (const auto &instance : instances)
+            QCOMPARE(instance->state(), QProcess::Running);
+
+        // Room again: every instance recovers by itself, and nothing acknowledged is lost.
+        releaseHogs();
+        for (int instance = 0; instance < kInstances; ++instance) {
+            QTRY_COMPARE(clients[instance]->call("GET", "/tasks", {}, tokens[instance]).status,
+                         200);
+            QSet<QString> stored;
+            for (const QJsonValue &task :
+                 clients[instance]->call("GET", "/tasks", {}, tokens[instance]).array())
+                stored.insert(task["title"].toString());
+            for (const QString &title : std::as_const(acknowledged))
+                if (title.startsWith(QStringLiteral("t%1-").arg(instance)))
+                    QVERIFY2(stored.contains(title), qPrintable("lost " + title));
+        }
+        QVERIFY(connectionsInUse() <= kInstances * kConnections);
+        for (const auto &instance : instances) {
+            instance->terminate();
+            QVERIFY(instance->waitForFinished(10000));
+        }
     }
 
     void acknowledgedWritesSurviveKill9()

@@ -26,8 +26,8 @@ class TestGridActions : public QObject
     std::unique_ptr<CalendarPageController> m_page;
     std::unique_ptr<WeeklyCalendarController> m_grid;
     CalendarDataProvider *m_store = nullptr;
-    // A day of the shown week that is not today, so no slot search or
-    // focus depends on the clock.
+    // A day of the shown week such that neither it nor the day after is today,
+    // so no slot search or focus depends on the clock.
     QDate m_day;
 
     ServiceTables &services() { return m_window->services(); }
@@ -85,7 +85,9 @@ private slots:
         m_grid->setPage(m_page.get());
         m_grid->setGridWidth(grid::kTimeColumnWidth + m_grid->dayCount() * 100);
         const QDate today = QDate::currentDate();
-        m_day = m_grid->days().first() == today ? today.addDays(1) : m_grid->days().first();
+        const QList<QDate> days = m_grid->days();
+        m_day = *std::find_if(days.begin(), days.end() - 1,
+                              [&](QDate day) { return day != today && day.addDays(1) != today; });
         QTRY_VERIFY(m_store->hasLoadedTasks());
     }
 
