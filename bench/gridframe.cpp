@@ -34,6 +34,7 @@
 #include <ctime>
 
 Q_IMPORT_QML_PLUGIN(OrvaloPlugin)
+Q_IMPORT_QML_PLUGIN(OrvaloStylePlugin)
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(OrvaloPlugin)
+Q_IMPORT_QML_PLUGIN(OrvaloStylePlugin)
 
 // Milestones of start-up, in milliseconds since the process started:
 // QT_LOGGING_RULES="orvalo.startup.debug=true".

@@ -140,7 +140,7 @@ def main():
         checks.check("the tasks follow their category's new name",
                      wait_for(lambda: (task("Comprar pão") or {}).get("group") == "Lar", timeout=10))
         dot = a11y.press(app, "Mudar cor da categoria")
-        a11y.press(app, "Cor purple")
+        a11y.press(app, "Cor Roxo")
         checks.check("a new colour reaches the service",
                      wait_for(lambda: (category("Lar") or {}).get("color") == "purple", timeout=10))
         probe = os.path.join(shots, "planner-probe.png")

@@ -38,6 +38,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(OrvaloPlugin)
+Q_IMPORT_QML_PLUGIN(OrvaloStylePlugin)
 
 using namespace orvalo;
 using namespace orvalo::ui;

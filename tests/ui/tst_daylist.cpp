@@ -1,3 +1,4 @@
+#include "ui/controls/dropdown.h"
 #include "ui/planner/daylist.h"
 #include "ui/planner/daylistcontroller.h"
 
@@ -273,21 +274,27 @@ private slots:
     {
         QTest::addColumn<qreal>("below");
         QTest::addColumn<qreal>("above");
+        QTest::addColumn<bool>("preferAbove");
         QTest::addColumn<bool>("down");
         QTest::addColumn<qreal>("height");
-        QTest::newRow("room below") << 500.0 << 100.0 << true << 240.0;
-        QTest::newRow("short below, more above") << 150.0 << 400.0 << false << 240.0;
-        QTest::newRow("short both, above larger") << 100.0 << 200.0 << false << 200.0;
-        QTest::newRow("short both, below larger") << 180.0 << 120.0 << true << 180.0;
-        QTest::newRow("never under 80") << 30.0 << 20.0 << true << 80.0;
+        QTest::newRow("room below") << 500.0 << 100.0 << false << true << 240.0;
+        QTest::newRow("short below, more above") << 150.0 << 400.0 << false << false << 240.0;
+        QTest::newRow("short both, above larger") << 100.0 << 200.0 << false << false << 200.0;
+        QTest::newRow("short both, below larger") << 180.0 << 120.0 << false << true << 180.0;
+        QTest::newRow("never under 80") << 30.0 << 20.0 << false << true << 80.0;
+        QTest::newRow("above first, room above") << 500.0 << 300.0 << true << false << 240.0;
+        QTest::newRow("above first, none above") << 500.0 << 40.0 << true << true << 240.0;
+        QTest::newRow("above first, short both, above larger")
+            << 100.0 << 200.0 << true << false << 200.0;
     }
     void dropdowns()
     {
         QFETCH(qreal, below);
         QFETCH(qreal, above);
+        QFETCH(bool, preferAbove);
         QFETCH(bool, down);
         QFETCH(qreal, height);
-        const DropdownPlacement placed = placeDropdown(below, above, 240);
+        const DropdownPlacement placed = placeDropdown(below, above, 240, preferAbove);
         QCOMPARE(placed.downwards, down);
         QCOMPARE(placed.height, height);
     }

@@ -20,6 +20,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(OrvaloPlugin)
+Q_IMPORT_QML_PLUGIN(OrvaloStylePlugin)
 
 using namespace orvalo;
 using namespace orvalo::ui;

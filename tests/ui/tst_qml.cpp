@@ -6,6 +6,7 @@
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(OrvaloPlugin)
+Q_IMPORT_QML_PLUGIN(OrvaloStylePlugin)
 
 // Gives the test's engine a window context, as a window's runtime does,
 // with the local settings store in a folder of the run's own.

@@ -168,7 +168,6 @@ Item {
         id: categoryMenu
         host: groupButton
         menu: MenuPopup {
-            y: groupButton.height + 4
             width: 200
             Flickable {
                 width: parent.width
@@ -195,24 +194,10 @@ Item {
     LazyMenu {
         id: durationMenu
         host: durationButton
-        menu: MenuPopup {
-            y: durationButton.height + 4
-            width: 120
-            Column {
-                width: parent.width
-                Repeater {
-                    model: row.drafts ? row.drafts.durationChoices : []
-                    delegate: MenuEntry {
-                        required property var modelData
-                        text: modelData.label
-                        current: modelData.minutes === row.minutes
-                        onClicked: {
-                            durationMenu.close()
-                            row.drafts.setDuration(row.index, modelData.minutes)
-                        }
-                    }
-                }
-            }
+        menu: DurationMenu {
+            choices: row.drafts ? row.drafts.durationChoices : []
+            current: row.minutes
+            onChosen: (minutes) => row.drafts.setDuration(row.index, minutes)
         }
     }
 }

@@ -51,7 +51,6 @@ AbstractButton {
         id: swatches
         host: dot
         menu: MenuPopup {
-            y: dot.height + 4
             x: dot.alignRight ? dot.width - width : 0
             width: 168
             padding: 8

@@ -89,35 +89,11 @@ FocusScope {
                     LazyMenu {
                         id: durations
                         host: durationButton
-                        menu: MenuPopup {
-                            width: 120
-                            onAboutToShow: {
-                                const top = durationButton.mapToItem(entry.view, 0, 0).y
-                                const below = entry.view.height - top - durationButton.height
-                                height = Math.min(implicitHeight, entry.list.dropdownHeight(below, top, 200))
-                                y = entry.list.dropdownOpensDown(below, top, 200) ? durationButton.height + 4 : -height - 4
-                            }
+                        menu: DurationMenu {
+                            choices: entry.list.durationChoices
+                            current: entry.list.entryMinutes
+                            onChosen: (minutes) => entry.list.setEntryDuration(minutes)
                             onClosed: title.forceActiveFocus()
-                            ScrollView {
-                                anchors.fill: parent
-                                contentWidth: availableWidth
-                                Column {
-                                    width: parent.width
-                                    Repeater {
-                                        model: entry.list.durationChoices
-                                        delegate: MenuEntry {
-                                            required property var modelData
-                                            width: parent ? parent.width : 0
-                                            text: modelData.label
-                                            current: modelData.minutes === entry.list.entryMinutes
-                                            onClicked: {
-                                                entry.list.setEntryDuration(modelData.minutes)
-                                                durations.close()
-                                            }
-                                        }
-                                    }
-                                }
-                            }
                         }
                     }
                 }
@@ -176,12 +152,7 @@ FocusScope {
                         host: categoryButton
                         menu: MenuPopup {
                             width: 240
-                            onAboutToShow: {
-                                const top = categoryButton.mapToItem(entry.view, 0, 0).y
-                                const below = entry.view.height - top - categoryButton.height
-                                height = entry.list.dropdownHeight(below, top, 240)
-                                y = entry.list.dropdownOpensDown(below, top, 240) ? categoryButton.height + 4 : -height - 4
-                            }
+                            maxHeight: 240
                             onClosed: title.forceActiveFocus()
                             ScrollView {
                                 anchors.fill: parent

@@ -117,12 +117,7 @@ Row {
             host: categoryButton
             menu: MenuPopup {
                 width: 240
-                onAboutToShow: {
-                    const top = categoryButton.mapToItem(line.view, 0, 0).y
-                    const below = line.view.height - top - categoryButton.height
-                    height = line.list.dropdownHeight(below, top, 240)
-                    y = line.list.dropdownOpensDown(below, top, 240) ? categoryButton.height + 4 : -height - 4
-                }
+                maxHeight: 240
                 ScrollView {
                     anchors.fill: parent
                     contentWidth: availableWidth

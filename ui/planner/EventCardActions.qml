@@ -3,10 +3,12 @@ import QtQuick
 import Orvalo
 
 // The event card's action row, and the delete and reschedule choices that
-// open under it (or over it, near the window's bottom edge).
+// open under it, or, near the window's bottom edge, above the whole card
+// (`frame`), so that they never cover what the card shows.
 Item {
     id: actions
     required property EventCardController controller
+    property Item frame: actions
     signal closeRequested()
     implicitHeight: 32
 
@@ -32,16 +34,6 @@ Item {
             openDeleteChoices()
         else if (controller.canDelete)
             deleteButton.forceActiveFocus()
-    }
-
-    // Below the row, unless that comes within 8 px of the window's bottom.
-    function menuY(menu: Item): real {
-        const window = actions.Window.window
-        const below = actions.height + 4
-        if (!window)
-            return below
-        const bottom = actions.mapToItem(null, 0, below).y + menu.implicitHeight
-        return bottom > window.height - 8 ? -menu.implicitHeight - 4 : below
     }
 
     component ActionButton: IconButton {
@@ -105,7 +97,7 @@ Item {
         id: deleteChoices
         width: 250
         x: (actions.width - width) / 2
-        y: actions.menuY(deleteColumn)
+        opener: actions.frame
         Column {
             id: deleteColumn
             width: parent.width
@@ -134,7 +126,7 @@ Item {
         property bool typing: false
         width: 220
         x: (actions.width - width) / 2
-        y: actions.menuY(rescheduleColumn)
+        opener: actions.frame
         onAboutToShow: {
             typing = false
             dateField.text = ""

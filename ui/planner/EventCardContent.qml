@@ -36,6 +36,7 @@ FocusScope {
             id: actions
             visible: scope.controller.hasActions
             width: parent.width
+            frame: scope
             controller: scope.controller
             onCloseRequested: scope.closeRequested()
         }

@@ -131,17 +131,21 @@ Column {
             }
             MenuPopup {
                 id: picker
-                y: categoryButton.height + 4
                 width: 240
-                CategoryPicker {
-                    width: parent.width
-                    actions: header.categories
-                    activeName: header.controller.categoryName
-                    scope: "ctxmenu"
-                    onChosen: (name) => {
-                        picker.close()
-                        header.controller.changeCategory(name)
-                        header.closeRequested()
+                maxHeight: 300
+                ScrollView {
+                    anchors.fill: parent
+                    contentWidth: availableWidth
+                    CategoryPicker {
+                        width: parent.width
+                        actions: header.categories
+                        activeName: header.controller.categoryName
+                        scope: "ctxmenu"
+                        onChosen: (name) => {
+                            picker.close()
+                            header.controller.changeCategory(name)
+                            header.closeRequested()
+                        }
                     }
                 }
             }

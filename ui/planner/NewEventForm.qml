@@ -227,16 +227,20 @@ Popup {
                     }
                     MenuPopup {
                         id: picker
-                        y: categoryButton.height + 4
                         width: 240
-                        CategoryPicker {
-                            width: parent.width
-                            actions: form.categories
-                            activeName: form.draft.category
-                            scope: "calendar-create"
-                            onChosen: (name) => {
-                                form.draft.category = name
-                                picker.close()
+                        maxHeight: 300
+                        ScrollView {
+                            anchors.fill: parent
+                            contentWidth: availableWidth
+                            CategoryPicker {
+                                width: parent.width
+                                actions: form.categories
+                                activeName: form.draft.category
+                                scope: "calendar-create"
+                                onChosen: (name) => {
+                                    form.draft.category = name
+                                    picker.close()
+                                }
                             }
                         }
                     }

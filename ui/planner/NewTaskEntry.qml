@@ -78,8 +78,8 @@ Column {
             onClicked: durationMenu.opened ? durationMenu.close() : durationMenu.open()
             DurationMenu {
                 id: durationMenu
-                y: -height - 4
-                controller: entry.controller
+                preferAbove: true
+                choices: entry.controller.durationChoices
                 current: entry.controller.entryMinutes
                 onChosen: (minutes) => {
                     entry.controller.setEntryDuration(minutes)
@@ -112,9 +112,8 @@ Column {
             onClicked: categoryMenu.opened ? categoryMenu.close() : categoryMenu.open()
             MenuPopup {
                 id: categoryMenu
-                y: categoryButton.height + 4
                 width: 240
-                height: Math.min(300, implicitHeight)
+                maxHeight: 300
                 ScrollView {
                     anchors.fill: parent
                     contentWidth: availableWidth

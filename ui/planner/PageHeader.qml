@@ -95,7 +95,6 @@ Item {
             onClicked: countMenu.opened ? countMenu.close() : countMenu.open()
             MenuPopup {
                 id: countMenu
-                y: countButton.height + 4
                 width: 120
                 Column {
                     width: parent.width
@@ -153,7 +152,6 @@ Item {
                 settings: header.settings
                 intro: header.intro
                 x: menuButton.width - width
-                y: menuButton.height + 4
             }
         }
     }

@@ -22,7 +22,7 @@ AbstractButton {
     Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && tooltip !== ""
     ToolTip.delay: 500
     ToolTip.text: tooltip
     contentItem: Text {

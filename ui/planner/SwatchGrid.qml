@@ -21,12 +21,12 @@ Grid {
             focusPolicy: Qt.StrongFocus
             hoverEnabled: true
             Accessible.role: Accessible.Button
-            Accessible.name: "Cor " + modelData.name
+            Accessible.name: "Cor " + modelData.label
             Accessible.onPressAction: grid.picked(modelData.name)
             Keys.onReturnPressed: grid.picked(modelData.name)
             ToolTip.visible: hovered
             ToolTip.delay: 400
-            ToolTip.text: modelData.name
+            ToolTip.text: modelData.label
             onClicked: grid.picked(modelData.name)
             contentItem: Item {}
             background: Rectangle {

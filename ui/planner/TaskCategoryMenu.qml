@@ -11,7 +11,7 @@ MenuPopup {
     required property string taskId
     property string current
     width: 240
-    height: Math.min(250, implicitHeight)
+    maxHeight: 250
     onClosed: newName.text = ""
 
     ScrollView {

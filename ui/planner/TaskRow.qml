@@ -286,8 +286,7 @@ FocusScope {
                     id: durationMenu
                     host: durationButton
                     menu: DurationMenu {
-                        y: durationButton.height + 4
-                        controller: row.controller
+                        choices: row.controller.durationChoices
                         current: row.taskType === "quick" ? 5 : row.minutes
                         onChosen: (minutes) => row.controller.changeDuration(row.taskId, minutes)
                     }

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvalo
+import OrvaloStyle as AppStyle
 
 // The calendar's time grid: one to seven days side by side against the
 // hours of the day. The layout and every gesture's arithmetic are the
@@ -351,7 +352,7 @@ Item {
                 y: calendar.hoveredCircleRect.y
                 width: calendar.hoveredCircleRect.width
                 height: calendar.hoveredCircleRect.height
-                ToolTip {
+                AppStyle.ToolTip {
                     visible: calendar.hoveredCircle !== "" && !pointer.pressed
                     delay: 500
                     text: calendar.hoveredCircleCompleted ? "Desmarcar como concluída" : "Marcar como concluída"

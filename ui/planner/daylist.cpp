@@ -230,13 +230,6 @@ std::optional<QTime> readClockTime(const QString &text)
     return QTime(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
-DropdownPlacement placeDropdown(qreal roomBelow, qreal roomAbove, qreal height)
-{
-    const bool downwards = !(roomBelow < height && roomAbove > roomBelow);
-    const qreal room = downwards ? roomBelow : roomAbove;
-    return {downwards, std::clamp(room, qreal(80), std::max(qreal(80), height))};
-}
-
 QString DayListRow::key() const
 {
     switch (kind) {

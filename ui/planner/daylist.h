@@ -73,16 +73,6 @@ std::optional<TimeSpan> placeDrop(const DropPlacement &drop);
 // "HH:mm" of a 24-hour clock, exactly two digits each; none otherwise.
 std::optional<QTime> readClockTime(const QString &text);
 
-// A dropdown of `height` opens downwards unless the room below is short of
-// it and the room above is larger; it is as tall as the room it gets,
-// between 80 px and `height`.
-struct DropdownPlacement
-{
-    bool downwards = true;
-    qreal height = 0;
-};
-DropdownPlacement placeDropdown(qreal roomBelow, qreal roomAbove, qreal height);
-
 // Where the day list's new-task entry is open.
 struct EntrySpot
 {

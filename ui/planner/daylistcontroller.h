@@ -221,15 +221,6 @@ public:
     // "Planejar com a Mavi".
     Q_INVOKABLE void planWithMavi();
 
-    Q_INVOKABLE bool dropdownOpensDown(qreal roomBelow, qreal roomAbove, qreal height) const
-    {
-        return placeDropdown(roomBelow, roomAbove, height).downwards;
-    }
-    Q_INVOKABLE qreal dropdownHeight(qreal roomBelow, qreal roomAbove, qreal height) const
-    {
-        return placeDropdown(roomBelow, roomAbove, height).height;
-    }
-
     // What a drop at the indicator would do, for tests: the slot and the item.
     std::optional<TimeSpan> plannedDrop() const;
     // Runs the pending fit of `taskId` now (tests do not wait 6 s).

@@ -21,16 +21,17 @@ namespace palette {
 const std::array<PaletteEntry, 10> &entries()
 {
     static const std::array<PaletteEntry, 10> all{{
-        {QStringLiteral("blue"), QColor(0x3b82f6), QColor(0x93c5fd)},
-        {QStringLiteral("green"), QColor(0x22c55e), QColor(0x86efac)},
-        {QStringLiteral("purple"), QColor(0xa855f7), QColor(0xd8b4fe)},
-        {QStringLiteral("orange"), QColor(0xf97316), QColor(0xfdba74)},
-        {QStringLiteral("pink"), QColor(0xec4899), QColor(0xf9a8d4)},
-        {QStringLiteral("indigo"), QColor(0x6366f1), QColor(0xa5b4fc)},
-        {QStringLiteral("teal"), QColor(0x14b8a6), QColor(0x5eead4)},
-        {QStringLiteral("red"), QColor(0xef4444), QColor(0xfca5a5)},
-        {QStringLiteral("yellow"), QColor(0xeab308), QColor(0xfde047)},
-        {QStringLiteral("cyan"), QColor(0x06b6d4), QColor(0x67e8f9)},
+        {QStringLiteral("blue"), QStringLiteral("Azul"), QColor(0x3b82f6), QColor(0x93c5fd)},
+        {QStringLiteral("green"), QStringLiteral("Verde"), QColor(0x22c55e), QColor(0x86efac)},
+        {QStringLiteral("purple"), QStringLiteral("Roxo"), QColor(0xa855f7), QColor(0xd8b4fe)},
+        {QStringLiteral("orange"), QStringLiteral("Laranja"), QColor(0xf97316), QColor(0xfdba74)},
+        {QStringLiteral("pink"), QStringLiteral("Rosa"), QColor(0xec4899), QColor(0xf9a8d4)},
+        {QStringLiteral("indigo"), QStringLiteral("Anil"), QColor(0x6366f1), QColor(0xa5b4fc)},
+        {QStringLiteral("teal"), QStringLiteral("Verde-azulado"), QColor(0x14b8a6),
+         QColor(0x5eead4)},
+        {QStringLiteral("red"), QStringLiteral("Vermelho"), QColor(0xef4444), QColor(0xfca5a5)},
+        {QStringLiteral("yellow"), QStringLiteral("Amarelo"), QColor(0xeab308), QColor(0xfde047)},
+        {QStringLiteral("cyan"), QStringLiteral("Ciano"), QColor(0x06b6d4), QColor(0x67e8f9)},
     }};
     return all;
 }

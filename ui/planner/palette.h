@@ -15,12 +15,15 @@ struct PaletteEntry
     Q_GADGET
     QML_VALUE_TYPE(paletteEntry)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
     Q_PROPERTY(QColor solid MEMBER solid CONSTANT)
     Q_PROPERTY(QColor light MEMBER light CONSTANT)
     Q_PROPERTY(QColor fill READ fill CONSTANT)
     Q_PROPERTY(QColor soft READ soft CONSTANT)
 public:
+    // What categories store ("purple"), and what people read ("Roxo").
     QString name;
+    QString label;
     QColor solid; // dots, swatches, accents and borders
     QColor light; // text on a tinted background
 

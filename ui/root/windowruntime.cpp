@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <utility>
 
@@ -20,6 +21,10 @@ constexpr auto kRootTypeUrl = "qrc:/qt-project.org/imports/Orvalo/root/AppRoot.q
 WindowRuntime::WindowRuntime(QQuickWindow *window, QObject *parent)
     : QObject(parent), m_window(window)
 {
+    // The app's Controls style (OrvaloStyle: Basic with the app's tooltips),
+    // before any engine reads a control.
+    if (QQuickStyle::name() != QLatin1String("OrvaloStyle"))
+        QQuickStyle::setStyle(QStringLiteral("OrvaloStyle"));
     // Sound may only start after a user gesture: wake the audio output on
     // the first press or key, before any screen sees it.
     m_window->installEventFilter(this);
