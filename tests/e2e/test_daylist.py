@@ -180,15 +180,27 @@ def main():
         checks.check("its length is its estimate",
                      bool(fitted) and fitted[1] - fitted[0] == timedelta(minutes=45), repr(fitted))
 
-        # Quick add in the afternoon.
+        # Quick add in the afternoon, an hour long through its duration menu,
+        # which opens whole under the pointer.
         a11y.press(app, "Nova tarefa (Tarde)")
         a11y.type_into(app, "Nome da nova tarefa...", "Almoco com a equipe")
+        click(find_described(app, "30 min", "Duração"))
+        choice = a11y.find(app, "1h", "menu item", timeout=5)
+        import pyatspi
+        box = choice.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        checks.check("the entry's duration menu opens with its choices readable", box.height >= 24,
+                     (box.width, box.height))
+        click(choice)
+        a11y.find(app, "1h", "push button", timeout=5)
+        time.sleep(0.3)
         key("Return")
         added = wait_until(lambda: slot_of(task_named(service, "Almoco com a equipe")))
         if not added:
             shot("quick-add")
         checks.check("quick add lands in the afternoon",
                      bool(added) and added[0].date() == today and 12 <= added[0].hour < 18, repr(added))
+        checks.check("with the duration chosen in its menu",
+                     bool(added) and added[1] - added[0] == timedelta(minutes=60), repr(added))
         key("Escape")
         time.sleep(0.5)
         shot("one-day")

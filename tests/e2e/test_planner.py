@@ -95,13 +95,24 @@ def main():
         checks.check("the backlog is listed under its category",
                      a11y.exists(app, "Casa, 0 de 2"))
 
-        # A new task through the "Nova tarefa" form.
+        # A new task through the "Nova tarefa" form, sized with a click on its
+        # duration button (the app once spun there, drawing nothing).
         a11y.press(app, "Criar nova tarefa")
         a11y.type_into(app, "Nome da nova tarefa...", "Ligar para o banco")
+        import pyatspi
+        box = a11y.find(app, "5 min", "push button").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                        "click", "1"], check=True)
+        checks.check("the form's duration menu opens", a11y.find(app, "45 min", "menu item", timeout=5) is not None)
+        shot("new-task-form-duration")
+        a11y.press(app, "45 min", "menu item")
+        a11y.find(app, "45 min", "push button", timeout=5)
         shot("new-task-form")
+        time.sleep(0.3)
         key("Return")
-        checks.check("a task made in the form reaches the service",
-                     wait_for(lambda: task("Ligar para o banco") is not None, timeout=10))
+        checks.check("a task made in the form reaches the service, with its duration",
+                     wait_for(lambda: (task("Ligar para o banco") or {}).get("estimate") == 45, timeout=10),
+                     task("Ligar para o banco"))
         key("Escape")
         row(app, "Ligar para o banco")
 
