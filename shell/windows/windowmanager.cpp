@@ -59,7 +59,7 @@ void WindowManager::hideTaskWindow()
 {
     if (QWindow *task = window(kTaskWindowLabel))
         task->hide();
-    hideApplication();
+    quitIfStranded();
 }
 
 bool WindowManager::isVisible(const QString &label) const
@@ -79,14 +79,6 @@ void WindowManager::resizePinned(const QString &label, const QSize &size)
     target->resize(size);
     target->setMinimumSize(size);
     target->setMaximumSize(size);
-}
-
-void WindowManager::hideApplication()
-{
-    QWindow *main = window(kMainWindowLabel);
-    if (main && !m_mainGone && main->isVisible())
-        main->showMinimized();
-    quitIfStranded();
 }
 
 void WindowManager::quitIfStranded()

@@ -34,7 +34,11 @@ public:
     // Main thread.
     QWindow *window(const QString &label) const;
     void showAndFocus(const QString &label);
-    // Hides the task window, then the application.
+    // Hides the task window. Where the system has an application-wide hide
+    // (macOS) the application would leave the screen with it; Linux has none
+    // the user can undo from a dock, and minimizing the planner instead loses
+    // its maximized state and hides what the user goes back to, so the main
+    // window stays as it is.
     void hideTaskWindow();
     bool isVisible(const QString &label) const;
     void resizePinned(const QString &label, const QSize &size);
@@ -46,10 +50,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Linux has no application-wide hide that the user can undo from a
-    // dock: the main window is minimized instead, so it stays reachable from
-    // the task bar.
-    void hideApplication();
     // The process must never be left running with no window the user can
     // reach: without the main window and with the task window hidden, end.
     void quitIfStranded();

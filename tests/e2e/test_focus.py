@@ -212,10 +212,10 @@ def main():
             a11y.press(app, "Esperar", "push button")
         checks.check("the window closes",
                      wait_for(lambda: map_state(task) != "IsViewable", timeout=10), map_state(task))
-        # Closing the task window hid the whole app; the user brings it back.
-        for window in windows_named("Orvalo"):
-            run("wmctrl", "-i", "-a", window)
-        wait_for(lambda: all("HIDDEN" not in net_wm_state(w) for w in windows_named("Orvalo")), timeout=5)
+        # Closing the task window leaves the planner where it was.
+        checks.check("the planner stays on screen when the task window closes",
+                     all("HIDDEN" not in net_wm_state(w) for w in windows_named("Orvalo")),
+                     [net_wm_state(w) for w in windows_named("Orvalo")])
         find_named_prefix(app, SHORT + ",")
         checks.check("the main window's list no longer offers it as to do",
                      wait_for(lambda: not a11y.exists(app, TITLE + ", 5 min")))

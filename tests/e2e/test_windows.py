@@ -64,8 +64,9 @@ def start_up_and_quit(app, shots, checks):
 
 
 def closing_windows(app, shots, checks):
-    """A close request on the task window only hides it (and the app); closing
-    the main window with the task window hidden ends the app."""
+    """A close request on the task window only hides it: the planner stays on
+    screen as it was; closing the main window with the task window hidden ends
+    the app."""
     proc = start(app)
     try:
         main_ids = wait_for(lambda: [w for w in windows_named("Orvalo") if map_state(w) == "IsViewable"])
@@ -82,8 +83,11 @@ def closing_windows(app, shots, checks):
         wait_for(lambda: False, timeout=0.5)
         screenshot(os.path.join(shots, "task-window-empty.png"))
         run("wmctrl", "-i", "-c", task)
-        checks.check("a close request on the task window hides the application",
-                     wait_for(lambda: "_NET_WM_STATE_HIDDEN" in net_wm_state(main)), net_wm_state(main))
+        wait_for(lambda: False, timeout=1.0)
+        state = net_wm_state(main)
+        checks.check("the planner stays on screen, maximized",
+                     map_state(main) == "IsViewable" and "_NET_WM_STATE_HIDDEN" not in state
+                     and "_NET_WM_STATE_MAXIMIZED_VERT" in state, state)
         checks.check("the process goes on", proc.poll() is None)
         checks.check("the task window still exists", windows_named("Tarefa Ativa") == [task])
         run("wmctrl", "-i", "-c", main)
