@@ -25,8 +25,10 @@ struct WindowSpec
     bool keptOffTaskBar;
 };
 
+// The main window goes no smaller than every screen of the planner can be
+// used at: below it the header, the dialogs and the assistant would be cut.
 inline constexpr std::array<WindowSpec, 2> kWindowTable{{
-    {"main", "/", "Orvalo", {800, 600}, {}, true, true, true, false, false, true, false},
+    {"main", "/", "Orvalo", {800, 600}, {640, 480}, true, true, true, false, false, true, false},
     {"task-window",
      "/task-window",
      "Tarefa Ativa",

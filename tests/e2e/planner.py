@@ -96,7 +96,8 @@ def stop_app(proc):
 
 
 INTRO_TITLE = "Alterne entre visão de Lista e calendário"
-PAGE_MARK = "Ocultar lista de tarefas"
+# In the header at every width (the task list floats away in a narrow window).
+PAGE_MARK = "Número de dias exibidos"
 
 
 def sign_in(app, skip_intro=True):

@@ -325,13 +325,18 @@ private slots:
         QTest::addColumn<QDate>("focus");
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QString>("title");
-        QTest::newRow("one day") << 1 << kToday << kToday << "quarta-feira, 16 de dezembro";
+        QTest::addColumn<QString>("shortTitle");
+        QTest::newRow("one day") << 1 << kToday << kToday << "quarta-feira, 16 de dezembro"
+                                 << "qua., 16 de dez.";
         QTest::newRow("a week from its Sunday")
-            << 7 << kToday << QDate(2026, 12, 13) << "13 – 19 de dezembro";
+            << 7 << kToday << QDate(2026, 12, 13) << "13 – 19 de dezembro"
+            << "13 – 19 dez.";
         QTest::newRow("three days around")
-            << 3 << kToday << QDate(2026, 12, 15) << "15 – 17 de dezembro";
+            << 3 << kToday << QDate(2026, 12, 15) << "15 – 17 de dezembro"
+            << "15 – 17 dez.";
         QTest::newRow("across two months")
-            << 5 << QDate(2026, 12, 31) << QDate(2026, 12, 29) << "29 de dez. – 2 de jan.";
+            << 5 << QDate(2026, 12, 31) << QDate(2026, 12, 29) << "29 de dez. – 2 de jan."
+            << "29 dez. – 2 jan.";
     }
 
     void pageDaysAndTitles()
@@ -340,11 +345,13 @@ private slots:
         QFETCH(QDate, focus);
         QFETCH(QDate, first);
         QFETCH(QString, title);
+        QFETCH(QString, shortTitle);
         QCOMPARE(CalendarPageController::firstShownDay(focus, days), first);
         QList<QDate> shown;
         for (int i = 0; i < days; ++i)
             shown << first.addDays(i);
         QCOMPARE(CalendarPageController::titleFor(shown), title);
+        QCOMPARE(CalendarPageController::shortTitleFor(shown), shortTitle);
     }
 
     void nextMondayAndCountLabels()

@@ -113,6 +113,13 @@ QtObject {
     readonly property color sceneShadow: Qt.rgba(0, 0, 0, 0.16)
 
     // Type
+    // The task list beside the page, and the window width under which it
+    // floats over the page instead.
+    readonly property int taskPanelWidth: 384
+    readonly property int narrowPageWidth: 1100
+    // What the introduction's card needs under its scene.
+    readonly property int introTextRoom: 230
+
     readonly property string textFont: "Inter"
     readonly property string displayFont: "Marcellus"
     // What the platform offers as its sans-serif.
@@ -127,6 +134,9 @@ QtObject {
 
     // Stacking layers
     readonly property int layerDragStrip: 10
+    // The task list as a drawer over a narrow page, under the assistant.
+    readonly property int layerDrawer: 120
+    readonly property int layerAssistant: 125
     readonly property int layerAssistantSheet: 130
     readonly property int layerUpdateNotice: 150
     readonly property int layerIntro: 190

@@ -37,7 +37,10 @@ Item {
         id: card
         objectName: "introCard"
         anchors.centerIn: parent
-        width: Math.min(42 * Theme.rem, parent.width - 48)
+        // As wide as the window allows, and never taller than it: the scene
+        // keeps its proportions above the words and buttons.
+        width: Math.min(42 * Theme.rem, parent.width - 48,
+                        (parent.height - 48 - Theme.introTextRoom) * 640 / 360)
         height: content.implicitHeight
         radius: 20
         color: Theme.panel

@@ -60,42 +60,72 @@ Backdrop {
         anchors { top: parent.top; topMargin: 36; horizontalCenter: parent.horizontalCenter }
     }
 
-    Column {
-        id: column
-        anchors.centerIn: parent
-        width: Math.min(flow.columnWidthRem * Theme.rem, overlay.width - 48)
-        spacing: 16
+    // A window too short for a step scrolls it, under the progress.
+    Flickable {
+        id: steps
+        anchors.fill: parent
+        anchors.topMargin: flow.progressIndex >= 0 ? 56 : 0
+        contentWidth: width
+        contentHeight: Math.max(height, column.y + column.implicitHeight + 16)
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
 
-        BoundLoader {
-            id: stepLoader
-            fill: false
-            width: parent.width
-            sourceComponent: {
-                switch (flow.step) {
-                case OnboardingFlow.Welcome: return welcome
-                case OnboardingFlow.Auth: return auth
-                case OnboardingFlow.Name: return nameStep
-                case OnboardingFlow.Phone: return phoneStep
-                case OnboardingFlow.Day: return dayStep
-                case OnboardingFlow.Pauses: return pausesStep
-                case OnboardingFlow.Braindump: return braindumpStep
-                case OnboardingFlow.Building: return buildingStep
-                default: return null
-                }
-            }
-            onLoaded: entrance.restart()
-            transform: Translate { id: shift }
+        // The control that takes the focus (by the keyboard, or on arrival)
+        // is scrolled into view.
+        function reveal(item: Item) {
+            if (!item || !steps.interactive || !column.contains(column.mapFromItem(item, 0, 0)))
+                return
+            const top = item.mapToItem(steps.contentItem, 0, 0).y
+            if (top < steps.contentY + 8)
+                steps.contentY = Math.max(0, top - 8)
+            else if (top + item.height > steps.contentY + steps.height - 8)
+                steps.contentY = Math.min(steps.contentHeight - steps.height, top + item.height - steps.height + 8)
+        }
+        Connections {
+            target: overlay.Window.window
+            function onActiveFocusItemChanged() { steps.reveal(overlay.Window.activeFocusItem) }
         }
 
-        Text {
-            width: parent.width
-            visible: flow.error !== ""
-            text: flow.error
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
-            color: Theme.danger
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+        Column {
+            id: column
+            x: (steps.width - width) / 2
+            // Centred in the window when it fits, else from the top.
+            y: Math.max(16, (overlay.height - implicitHeight) / 2 - steps.y)
+            width: Math.min(flow.columnWidthRem * Theme.rem, overlay.width - 48)
+            spacing: 16
+
+            BoundLoader {
+                id: stepLoader
+                fill: false
+                width: parent.width
+                sourceComponent: {
+                    switch (flow.step) {
+                    case OnboardingFlow.Welcome: return welcome
+                    case OnboardingFlow.Auth: return auth
+                    case OnboardingFlow.Name: return nameStep
+                    case OnboardingFlow.Phone: return phoneStep
+                    case OnboardingFlow.Day: return dayStep
+                    case OnboardingFlow.Pauses: return pausesStep
+                    case OnboardingFlow.Braindump: return braindumpStep
+                    case OnboardingFlow.Building: return buildingStep
+                    default: return null
+                    }
+                }
+                onLoaded: entrance.restart()
+                transform: Translate { id: shift }
+            }
+
+            Text {
+                width: parent.width
+                visible: flow.error !== ""
+                text: flow.error
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+                color: Theme.danger
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
         }
     }
 

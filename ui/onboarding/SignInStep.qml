@@ -148,12 +148,17 @@ Column {
             }
         }
         Text { text: "Li e aceito a"; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
-        LinkButton {
-            text: "Política de Privacidade"
-            onClicked: form.openPrivacyPolicy()
+        // The full stop right after the link, as in the sentence.
+        Row {
             anchors.verticalCenter: parent.verticalCenter
+            LinkButton {
+                text: "Política de Privacidade"
+                rightPadding: 0
+                onClicked: form.openPrivacyPolicy()
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text { text: "."; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
         }
-        Text { text: "."; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
     }
 
     Rectangle {

@@ -5,8 +5,24 @@ import Orvalo
 
 // The signed-in user's main screen: the task list on the left, and the
 // header, the assistant and the day list or the time grid beside it.
+//
+// In a narrow window the task list would leave the days too little room: it
+// then floats over the page as a drawer, closed until asked for, and the
+// page keeps the whole width (the docked list's own setting stays as it is).
 Item {
     id: pageRoot
+    readonly property bool narrow: width < Theme.narrowPageWidth
+    property bool drawerOpen: false
+    readonly property bool taskListDocked: page.sidebarOpen && !narrow
+    readonly property bool taskListShown: narrow ? drawerOpen : page.sidebarOpen
+    onNarrowChanged: drawerOpen = false
+
+    function showTaskList(shown: bool) {
+        if (narrow)
+            drawerOpen = shown
+        else
+            page.sidebarOpen = shown
+    }
 
     CalendarPageController {
         id: page
@@ -92,13 +108,11 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        TaskListPanel {
-            Layout.preferredWidth: 384
+        // Where the docked task list lies (the list itself is below).
+        Item {
+            Layout.preferredWidth: Theme.taskPanelWidth
             Layout.fillHeight: true
-            visible: page.sidebarOpen
-            controller: taskList
-            categories: categoryActions
-            onHideRequested: page.sidebarOpen = false
+            visible: pageRoot.taskListDocked
         }
 
         ColumnLayout {
@@ -112,6 +126,8 @@ Item {
 
             PageHeader {
                 Layout.fillWidth: true
+                taskListShown: pageRoot.taskListShown
+                onShowTaskListRequested: pageRoot.showTaskList(true)
                 page: page
                 notice: notice
                 settings: settings
@@ -150,15 +166,34 @@ Item {
                 sourceComponent: DayListView {
                     page: page
                     categories: categoryActions
-                    framed: !page.sidebarOpen
+                    framed: !pageRoot.taskListDocked
                 }
             }
         }
     }
 
+    // A press beside the drawer closes it.
+    MouseArea {
+        anchors.fill: parent
+        visible: pageRoot.narrow && pageRoot.drawerOpen
+        z: Theme.layerDrawer - 1
+        onPressed: pageRoot.drawerOpen = false
+    }
+    TaskListPanel {
+        width: Theme.taskPanelWidth
+        height: parent.height
+        z: pageRoot.narrow ? Theme.layerDrawer : 0
+        visible: pageRoot.taskListShown
+        floating: pageRoot.narrow
+        controller: taskList
+        categories: categoryActions
+        onHideRequested: pageRoot.showTaskList(false)
+    }
+
     // The assistant bar, and the sheet on its layer.
     AssistantLayer {
         anchors.fill: parent
+        z: Theme.layerAssistant
         page: page
         contentArea: mainColumn
     }

@@ -83,7 +83,8 @@ Row {
         visible: line.isTask && !line.inFocus
         enabled: !line.done
         height: 20
-        width: Math.min(implicitWidth, 120)
+        // Cut with an ellipsis where a narrow column ends, not by it.
+        width: Math.max(0, Math.min(implicitWidth, 120, line.width - x))
         implicitWidth: implicitContentWidth
         anchors.verticalCenter: parent.verticalCenter
         focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus

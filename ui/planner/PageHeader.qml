@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvalo
 
@@ -11,6 +12,8 @@ Item {
     required property PendingNotice notice
     required property SettingsDialog settings
     required property IntroCarouselGate intro
+    property bool taskListShown: true
+    signal showTaskListRequested()
     implicitHeight: 56
 
     DragHandler {
@@ -25,18 +28,25 @@ Item {
         spacing: 8
 
         IconButton {
-            visible: !header.page.sidebarOpen
+            visible: !header.taskListShown
             iconName: "sidebar"
             tooltip: "Mostrar lista de tarefas"
-            onClicked: header.page.sidebarOpen = true
+            onClicked: header.showTaskListRequested()
         }
 
-        // The title gives way first, so the controls stay in a narrow window.
+        // The title gives way first, so the controls stay in a narrow window:
+        // the days in short when they do not fit written out.
+        TextMetrics {
+            id: fullTitle
+            font: title.font
+            text: header.page.title
+        }
         Text {
+            id: title
             Layout.fillWidth: true
             Layout.minimumWidth: 40
             elide: Text.ElideRight
-            text: header.page.title
+            text: fullTitle.advanceWidth <= width ? header.page.title : header.page.shortTitle
             color: Theme.text
             font.family: Theme.displayFont
             font.pixelSize: 22
@@ -46,13 +56,17 @@ Item {
 
         Rectangle {
             visible: header.page.offline
-            implicitWidth: offlineRow.implicitWidth + 20
+            implicitWidth: offlineRow.implicitWidth + (header.width >= 900 ? 20 : 14)
             implicitHeight: 26
             radius: 13
             color: Theme.dangerFill
             border.color: Theme.dangerBorder
             Accessible.role: Accessible.AlertMessage
             Accessible.name: "Sem conexão com o servidor"
+            HoverHandler { id: offlineHover }
+            ToolTip.visible: offlineHover.hovered && header.width < 900
+            ToolTip.delay: 300
+            ToolTip.text: "Sem conexão com o servidor"
             Row {
                 id: offlineRow
                 anchors.centerIn: parent
@@ -62,7 +76,9 @@ Item {
                     color: Theme.dangerSolid
                     anchors.verticalCenter: parent.verticalCenter
                 }
+                // A narrow header keeps the dot (the badge still says it on the bus).
                 Text {
+                    visible: header.width >= 900
                     text: "Sem conexão com o servidor"
                     color: Theme.danger
                     font.pixelSize: 12

@@ -11,8 +11,19 @@ Rectangle {
     id: panel
     required property TaskListController controller
     required property CategoryActions categories
+    // Over the page (a drawer in a narrow window) rather than beside it.
+    property bool floating: false
     signal hideRequested()
     color: Theme.panel
+
+    // The drawer's shade over the page.
+    Rectangle {
+        visible: panel.floating
+        x: parent.width
+        width: 6
+        height: parent.height
+        color: Qt.rgba(0, 0, 0, 0.3)
+    }
 
     Rectangle {
         anchors.right: parent.right

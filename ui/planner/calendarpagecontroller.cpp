@@ -292,9 +292,38 @@ QString CalendarPageController::titleFor(const QList<QDate> &days)
         .arg(locale.monthName(last.month(), QLocale::ShortFormat));
 }
 
+QString CalendarPageController::shortTitleFor(const QList<QDate> &days)
+{
+    if (days.isEmpty())
+        return {};
+    const QLocale &locale = brazil();
+    const QDate &first = days.first();
+    if (days.size() == 1)
+        return QStringLiteral("%1, %2 de %3")
+            .arg(locale.dayName(first.dayOfWeek(), QLocale::ShortFormat))
+            .arg(first.day())
+            .arg(locale.monthName(first.month(), QLocale::ShortFormat));
+    const QDate &last = days.last();
+    if (first.month() == last.month() && first.year() == last.year())
+        return QStringLiteral("%1 – %2 %3")
+            .arg(first.day())
+            .arg(last.day())
+            .arg(locale.monthName(first.month(), QLocale::ShortFormat));
+    return QStringLiteral("%1 %2 – %3 %4")
+        .arg(first.day())
+        .arg(locale.monthName(first.month(), QLocale::ShortFormat))
+        .arg(last.day())
+        .arg(locale.monthName(last.month(), QLocale::ShortFormat));
+}
+
 QString CalendarPageController::title() const
 {
     return titleFor(days());
+}
+
+QString CalendarPageController::shortTitle() const
+{
+    return shortTitleFor(days());
 }
 
 bool CalendarPageController::todayShown() const

@@ -43,6 +43,8 @@ private:
     Q_PROPERTY(QDate focusDate READ focusDate NOTIFY shownDaysChanged)
     Q_PROPERTY(QVariantList shownDays READ shownDays NOTIFY shownDaysChanged)
     Q_PROPERTY(QString title READ title NOTIFY shownDaysChanged)
+    // The same in short, for a narrow header ("seg., 4 de jan.", "3 – 9 jan.").
+    Q_PROPERTY(QString shortTitle READ shortTitle NOTIFY shownDaysChanged)
     Q_PROPERTY(bool todayShown READ todayShown NOTIFY shownDaysChanged)
     Q_PROPERTY(QString previousTooltip READ previousTooltip NOTIFY dayCountChanged)
     Q_PROPERTY(QString nextTooltip READ nextTooltip NOTIFY dayCountChanged)
@@ -82,6 +84,7 @@ public:
     QList<QDate> days() const;
     QVariantList shownDays() const;
     QString title() const;
+    QString shortTitle() const;
     bool todayShown() const;
     QString previousTooltip() const;
     QString nextTooltip() const;
@@ -99,6 +102,7 @@ public:
 
     static QString countLabel(int days);
     static QString titleFor(const QList<QDate> &days);
+    static QString shortTitleFor(const QList<QDate> &days);
     static QDate firstShownDay(const QDate &focus, int days);
 
     Q_INVOKABLE void chooseDayCount(int days);

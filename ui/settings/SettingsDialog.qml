@@ -12,6 +12,8 @@ Popup {
     width: Math.min(448, parent ? parent.width - 32 : 448)
     height: Math.min(implicitHeight, parent ? parent.height * 0.85 : implicitHeight)
     modal: true
+    // Escape reaches it only with the focus.
+    focus: true
     padding: 24
     closePolicy: form.saving ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: {
