@@ -3,6 +3,7 @@
 #include "platform/localsettings.h"
 #include "platform/memoryrelief.h"
 #include "platform/tonesynth.h"
+#include "platform/urlopener.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -172,6 +173,34 @@ private slots:
 #else
         QSKIP("the allocator's settings are glibc's");
 #endif
+    }
+
+    // The desktop's opener says whether it found a program for the link: one
+    // that finds none is an error the user hears of; one that stays (a browser
+    // in the foreground) is not waited for.
+    void openerTellsWhetherSomethingOpenedTheLink_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("handed to the desktop") << "exit 0" << true;
+        QTest::newRow("nothing to open it with") << "exit 3" << false;
+        QTest::newRow("a browser in the foreground") << "sleep 30" << true;
+    }
+    void openerTellsWhetherSomethingOpenedTheLink()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        const QString error = openWithSystem(QUrl("https://orvalo.app/privacidade"));
+        qputenv("PATH", path);
+        QCOMPARE(error.isEmpty(), opened);
     }
 };
 

@@ -272,12 +272,31 @@ private slots:
                                     << "Conflito";
         QTest::newRow("blank error, json message")
             << 0 << QJsonValue(QJsonObject{{"error", "  "}}) << "{\"a\":1}" << fallback;
-        QTest::newRow("no body, own message") << 0 << QJsonValue() << " Network Error "
-                                              << "Network Error";
+        QTest::newRow("the service in English")
+            << 0 << QJsonValue(QJsonObject{{"message", "Internal Server Error"}})
+            << "Request failed with status code 500" << fallback;
+        QTest::newRow("no body, own English message")
+            << 0 << QJsonValue() << "Request failed with status code 400" << fallback;
         QTest::newRow("no body, no message") << 0 << QJsonValue() << "" << fallback;
-        QTest::newRow("input check") << 1 << QJsonValue() << "Invalid email format"
-                                     << "Invalid email format";
+        QTest::newRow("unavailable, in English")
+            << 3 << QJsonValue(QJsonObject{{"message", "Service Unavailable"}}) << ""
+            << "O servidor está indisponível no momento. Tente novamente em instantes.";
+        QTest::newRow("unavailable, in its own words")
+            << 3 << QJsonValue(QJsonObject{{"message", "Banco de dados indisponível."}}) << ""
+            << "Banco de dados indisponível.";
+        QTest::newRow("no answer") << 4 << QJsonValue() << ""
+                                   << "Sem conexão com o servidor. Verifique sua internet e tente "
+                                      "novamente.";
+        QTest::newRow("too slow") << 5 << QJsonValue() << ""
+                                  << "O servidor demorou demais para responder. Tente novamente.";
+        QTest::newRow("input check, in English")
+            << 1 << QJsonValue() << "Invalid email format" << fallback;
         QTest::newRow("input check without issues") << 2 << QJsonValue() << "" << fallback;
+        QTest::newRow("written for the user")
+            << 6 << QJsonValue() << "Tempo esgotado aguardando o login com Google"
+            << "Tempo esgotado aguardando o login com Google";
+        QTest::newRow("a command's English")
+            << 7 << QJsonValue() << "Failed to store auth data" << fallback;
     }
 
     void errorTextPicksOneSentence()
@@ -287,12 +306,31 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, expected);
         std::exception_ptr failure;
-        if (kind == 0)
+        switch (kind) {
+        case 0:
             failure = std::make_exception_ptr(ApiError(400, body, message));
-        else if (kind == 1)
+            break;
+        case 1:
             failure = std::make_exception_ptr(ValidationError({message, "second"}));
-        else
+            break;
+        case 2:
             failure = std::make_exception_ptr(ValidationError({}));
+            break;
+        case 3:
+            failure = std::make_exception_ptr(ApiError::forStatus(503, body));
+            break;
+        case 4:
+            failure = std::make_exception_ptr(ApiError::networkError());
+            break;
+        case 5:
+            failure = std::make_exception_ptr(ApiError::timeout(30000));
+            break;
+        case 6:
+            failure = std::make_exception_ptr(UserFacingError(message));
+            break;
+        default:
+            failure = std::make_exception_ptr(CommandError(message));
+        }
         QCOMPARE(errorText(failure), expected);
         QCOMPARE(errorText(failure, "Outra frase."),
                  expected == kDefaultErrorText ? "Outra frase." : expected);

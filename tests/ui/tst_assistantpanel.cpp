@@ -239,14 +239,15 @@ private slots:
         QCOMPARE(back.message.metadata->drafts.first().title, QStringLiteral("Título meu"));
         QVERIFY(!back.message.metadata->drafts.first().groupColor);
         QCOMPARE(m_window->errorNotices(), QStringList{ConversationState::kApproveFailedNotice});
-        QCOMPARE(m_state->error(), QStringLiteral("Failed to commit drafts"));
+        // The call's English ("Failed to commit drafts") stays in the log.
+        QCOMPARE(m_state->error(), QStringLiteral("Erro ao aprovar tarefas"));
         QCOMPARE(change.count(), 1);
 
         // Sending fails the same way and leaves no optimistic message.
         const int before = m_state->messages()->count();
         syncWait(m_state->send("mais uma coisa"));
         QCOMPARE(m_state->messages()->count(), before);
-        QCOMPARE(m_state->error(), QStringLiteral("Failed to send message"));
+        QCOMPARE(m_state->error(), QStringLiteral("Erro ao enviar mensagem"));
         QVERIFY(!m_state->isSending());
     }
 
@@ -283,7 +284,7 @@ private slots:
         QCOMPARE(fresh.conversations()->indexOf(talked), -1);
         // A conversation that is gone fails to open and keeps what is shown.
         syncWait(fresh.openConversation(talked));
-        QCOMPARE(fresh.error(), QStringLiteral("Failed to fetch conversation"));
+        QCOMPARE(fresh.error(), QStringLiteral("Erro ao carregar conversa"));
         QVERIFY(!fresh.isLoading());
     }
 

@@ -142,7 +142,9 @@ private slots:
                 syncWait(m_auth->registerUser(name, email, password, std::nullopt));
             QFAIL("expected a local failure");
         } catch (const ValidationError &error) {
-            QCOMPARE(errorText(std::make_exception_ptr(error)), message);
+            QCOMPARE(error.message(), message);
+            // The check's English stays in the log; a screen says it its own way.
+            QCOMPARE(errorText(std::make_exception_ptr(error)), kDefaultErrorText);
         }
         QVERIFY(m_service->received().isEmpty());
     }

@@ -111,8 +111,8 @@ private slots:
 
         service.on("POST", "/user/onboarding/complete", 500, "{\"message\":[\"Janela inválida\"]}");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Response error: .*500"));
-        QCOMPARE(syncWait(answers.save(false)),
-                 QStringLiteral("Request failed with status code 500"));
+        // The service's own words, not the client's status line.
+        QCOMPARE(syncWait(answers.save(false)), QStringLiteral("Janela inválida"));
         QVERIFY(!answers.saving());
 
         service.on(

@@ -150,7 +150,8 @@ private slots:
         QSignalSpy saved(m_form.get(), &SettingsForm::saved);
         QVERIFY(!syncWait(m_form->commit()));
         QCOMPARE(saved.count(), 0);
-        QCOMPARE(m_form->error(), QStringLiteral("Failed to update user"));
+        // The call's English ("Failed to update user") stays in the log.
+        QCOMPARE(m_form->error(), QStringLiteral("Erro ao salvar configurações"));
         QVERIFY(!m_form->saving());
 
         QVERIFY(!syncWait(m_form->load()));

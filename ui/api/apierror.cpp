@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace orvalo::ui {
 
@@ -56,13 +57,26 @@ std::optional<QString> bodyText(const QJsonValue &body)
     return std::nullopt;
 }
 
-std::optional<QString> ownMessage(const QString &message)
+// The service may be someone else's, and answer in English: its message is
+// shown unless it reads as English (the small words every English sentence
+// has, and the words of HTTP's own reasons).
+bool readsAsEnglish(const QString &text)
 {
-    const QString trimmed = message.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(u'[') || trimmed.startsWith(u'{'))
-        return std::nullopt;
-    return trimmed;
+    static const QRegularExpression words(
+        QStringLiteral("\\b(the|is|are|was|not|no|be|must|should|cannot|can't|failed|failure|"
+                       "error|invalid|required|missing|found|request|server|internal|"
+                       "unauthorized|forbidden|bad|too|many|please|try|again|with|for|of|to|"
+                       "and|an|already|exists|unknown|unavailable|timeout|expired|denied)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return words.match(text).hasMatch();
 }
+
+const QString kNoConnection =
+    QStringLiteral("Sem conexão com o servidor. Verifique sua internet e tente novamente.");
+const QString kTooSlow =
+    QStringLiteral("O servidor demorou demais para responder. Tente novamente.");
+const QString kUnavailable =
+    QStringLiteral("O servidor está indisponível no momento. Tente novamente em instantes.");
 } // namespace
 
 QString errorText(std::exception_ptr failure, const QString &fallback)
@@ -70,18 +84,15 @@ QString errorText(std::exception_ptr failure, const QString &fallback)
     try {
         if (failure)
             std::rethrow_exception(failure);
-    } catch (const ValidationError &error) {
-        return error.issues().isEmpty() ? fallback : error.message();
+    } catch (const UserFacingError &error) {
+        return error.message().trimmed().isEmpty() ? fallback : error.message();
     } catch (const ApiError &error) {
-        if (auto text = bodyText(error.body()))
-            return *text;
-        return ownMessage(error.message()).value_or(fallback);
-    } catch (const OperationError &error) {
-        return ownMessage(error.message()).value_or(fallback);
-    } catch (const CommandError &error) {
-        return ownMessage(error.message()).value_or(fallback);
-    } catch (const std::exception &error) {
-        return ownMessage(QString::fromUtf8(error.what())).value_or(fallback);
+        if (auto text = bodyText(error.body()); text && !readsAsEnglish(*text))
+            return text->trimmed();
+        if (!error.status())
+            return error.message().startsWith(QLatin1String("timeout")) ? kTooSlow : kNoConnection;
+        if (*error.status() == 502 || *error.status() == 503 || *error.status() == 504)
+            return kUnavailable;
     } catch (...) {
     }
     return fallback;

@@ -62,9 +62,21 @@ private:
     QByteArray m_utf8;
 };
 
+// A failure whose message is written for the user, in Portuguese, and is shown
+// as it stands.
+class UserFacingError : public OperationError
+{
+public:
+    using OperationError::OperationError;
+};
+
 inline const QString kDefaultErrorText = QStringLiteral("Algo deu errado. Tente novamente.");
 
-// Turns any failure into the one sentence a screen shows.
+// Turns any failure into the one Portuguese sentence a screen shows: the
+// message of a UserFacingError; the service's own message unless it is in
+// English; for a service that cannot be reached, is unavailable or too slow,
+// a sentence saying so; otherwise `fallback`. The client's own English
+// messages (status codes, validation, commands) never reach the screen.
 QString errorText(std::exception_ptr failure, const QString &fallback = kDefaultErrorText);
 
 // The message of any failure, as a log line or a provider's `error` shows it.

@@ -90,7 +90,7 @@ QCoro::Task<SignInResponse> AuthService::loginWithGoogle()
         co_await store(signedIn);
         co_return signedIn;
     }
-    throw OperationError(QStringLiteral("Tempo esgotado aguardando o login com Google"));
+    throw UserFacingError(QStringLiteral("Tempo esgotado aguardando o login com Google"));
 }
 
 QCoro::Task<void> AuthService::logout()

@@ -45,11 +45,10 @@ QString uuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// The failure's own message, or the panel's sentence when it has none.
+// What the panel's error line says of a failure (see errorText()).
 QString errorLine(std::exception_ptr failure, const QString &fallback)
 {
-    const QString message = failureMessage(failure);
-    return message.isEmpty() ? fallback : message;
+    return errorText(failure, fallback);
 }
 
 } // namespace

@@ -156,9 +156,8 @@ QCoro::Task<void> VoiceRecorder::transcribe(QByteArray recording, QString mimeTy
     if (!self)
         co_return;
     if (!result) {
-        const QString message = failureMessage(result.failure);
-        qCInfo(lcVoice) << "Transcription failed:" << message;
-        emit failed(message.isEmpty() ? kTranscribeFailedMessage : message);
+        qCInfo(lcVoice) << "Transcription failed:" << failureMessage(result.failure);
+        emit failed(errorText(result.failure, kTranscribeFailedMessage));
     } else if (const QString text = result.value->trimmed(); !text.isEmpty()) {
         emit transcript(text);
     } else {

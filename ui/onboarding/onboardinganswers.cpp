@@ -4,7 +4,11 @@
 #include "ui/api/apierror.h"
 #include "ui/api/servicetables.h"
 
+#include <QLoggingCategory>
+
 namespace orvalo::ui {
+
+Q_LOGGING_CATEGORY(lcOnboarding, "orvalo.onboarding.answers")
 
 OnboardingAnswers::OnboardingAnswers(QObject *parent) : QObject(parent), m_pauses(this)
 {
@@ -126,8 +130,9 @@ QCoro::Task<QString> OnboardingAnswers::save(bool markComplete, QString fallback
         emit savingChanged();
     }
     if (failure) {
-        const QString message = failureMessage(failure);
-        co_return message.isEmpty() ? fallback : message;
+        qCWarning(lcOnboarding).noquote()
+            << "Saving the onboarding failed:" << failureMessage(failure);
+        co_return errorText(failure, fallback);
     }
     if (user && user->user()) {
         UserProfile profile = *user->user();

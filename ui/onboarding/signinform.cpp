@@ -93,16 +93,24 @@ void SignInForm::signInWithGoogle()
 
 void SignInForm::openPrivacyPolicy()
 {
+    showPrivacyPolicy();
+}
+
+QCoro::Task<void> SignInForm::showPrivacyPolicy()
+{
+    QPointer self(this);
+    const QString url = QString::fromUtf8(buildconfig::privacyUrl);
     QJsonObject args;
-    args.insert(QStringLiteral("url"), QString::fromUtf8(buildconfig::privacyUrl));
-    [](QJsonObject args) -> QCoro::Task<void> {
-        try {
-            co_await invokeCommand(QStringLiteral("open_url"), args);
-        } catch (const CommandError &error) {
-            qCWarning(lcSignIn).noquote()
-                << "Could not open the privacy policy:" << error.message();
-        }
-    }(args);
+    args.insert(QStringLiteral("url"), url);
+    try {
+        co_await invokeCommand(QStringLiteral("open_url"), args);
+    } catch (const CommandError &error) {
+        qCWarning(lcSignIn).noquote() << "Could not open the privacy policy:" << error.message();
+        if (self)
+            setMessage(QStringLiteral("Não foi possível abrir a Política de Privacidade no "
+                                      "navegador. Ela está em %1")
+                           .arg(url));
+    }
 }
 
 QCoro::Task<void> SignInForm::submitForm()
@@ -183,8 +191,7 @@ QCoro::Task<void> SignInForm::runGoogleSignIn()
         emit signedIn();
         co_return;
     }
-    const QString text = failureMessage(failure);
-    setMessage(text.isEmpty() ? QStringLiteral("Falha no login com Google") : text);
+    setMessage(errorText(failure, QStringLiteral("Falha no login com Google")));
 }
 
 } // namespace orvalo::ui

@@ -60,9 +60,10 @@ public:
     Q_INVOKABLE void signInWithGoogle();
     Q_INVOKABLE void openPrivacyPolicy();
 
-    // The coroutines behind submit() and signInWithGoogle().
+    // The coroutines behind submit(), signInWithGoogle() and openPrivacyPolicy().
     QCoro::Task<void> submitForm();
     QCoro::Task<void> runGoogleSignIn();
+    QCoro::Task<void> showPrivacyPolicy();
 
 signals:
     void authChanged();

@@ -42,6 +42,7 @@ CalendarDataProvider::CalendarDataProvider(Dependencies deps, QObject *parent)
     connect(&m_google, &GoogleLink::hasLoadedChanged, this,
             &CalendarDataProvider::hasLoadedGoogleChanged);
     connect(&m_google, &GoogleLink::errorChanged, this, &CalendarDataProvider::googleErrorChanged);
+    connect(&m_google, &GoogleLink::failed, this, &CalendarDataProvider::reportError);
     auto categoriesMoved = [this] {
         ++m_categoriesRevision;
         emit categoriesChanged();

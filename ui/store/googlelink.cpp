@@ -153,6 +153,8 @@ QCoro::Task<void> GoogleLink::connect()
         qCCritical(lcStore).noquote()
             << "Error connecting Google Calendar:" << failureMessage(opened.failure);
         setError(QStringLiteral("Failed to connect Google Calendar"));
+        emit failed(errorText(opened.failure,
+                              QStringLiteral("Não foi possível conectar o Google Agenda.")));
         co_return;
     }
     m_pollTimer.stop();
@@ -186,8 +188,11 @@ QCoro::Task<void> GoogleLink::pollOnce(quint64 poll, int attempt)
         if (poll == m_poll)
             m_pollTimer.stop();
     } else if (answered.value) {
-        if (attempt == kPollAttempts)
+        if (attempt == kPollAttempts) {
             qCInfo(lcStore) << "⏱️ Polling timeout: Connection not detected within 1 minute";
+            emit failed(QStringLiteral("O Google Agenda não confirmou a conexão. Tente conectar "
+                                       "de novo."));
+        }
     } else {
         qCCritical(lcStore).noquote()
             << "Error during polling:" << failureMessage(answered.failure);
@@ -206,6 +211,8 @@ QCoro::Task<void> GoogleLink::disconnect()
         qCCritical(lcStore).noquote()
             << "Error disconnecting Google Calendar:" << failureMessage(done.failure);
         setError(QStringLiteral("Failed to disconnect Google Calendar"));
+        emit failed(errorText(done.failure,
+                              QStringLiteral("Não foi possível desconectar o Google Agenda.")));
         co_return;
     }
     setConnected(false);

@@ -53,6 +53,8 @@ signals:
     void isLoadingChanged();
     void hasLoadedChanged();
     void errorChanged();
+    // What the user reads when connecting or disconnecting failed.
+    void failed(const QString &message);
 
 private:
     template <typename Call>

@@ -15,7 +15,10 @@ Rectangle {
     radius: 8
     color: Theme.tintSoft
 
-    SupportContact { id: contact }
+    SupportContact {
+        id: contact
+        onFailed: (message) => ToastProvider.showError(message)
+    }
 
     Column {
         id: content

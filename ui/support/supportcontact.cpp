@@ -42,8 +42,9 @@ void SupportContact::setCopied(bool copied)
     emit copiedChanged();
 }
 
-QCoro::Task<void> SupportContact::open(QString url, const char *failure)
+QCoro::Task<void> SupportContact::open(QString url, const char *failure, QString userText)
 {
+    QPointer self(this);
     try {
         QJsonObject args;
         args.insert(QStringLiteral("url"), url);
@@ -51,17 +52,21 @@ QCoro::Task<void> SupportContact::open(QString url, const char *failure)
         co_await std::move(opening);
     } catch (...) {
         qCWarning(lcSupport).noquote() << failure << failureMessage(std::current_exception());
+        if (self)
+            emit failed(userText);
     }
 }
 
 void SupportContact::openMail()
 {
-    open(QStringLiteral("mailto:") + email(), "Erro ao abrir o e-mail de suporte:");
+    open(QStringLiteral("mailto:") + email(), "Erro ao abrir o e-mail de suporte:",
+         QStringLiteral("Nenhum programa de e-mail abriu o endereço. Copie-o e escreva para nós."));
 }
 
 void SupportContact::openChat()
 {
-    open(chatUrl(), "Erro ao abrir o suporte no WhatsApp:");
+    open(chatUrl(), "Erro ao abrir o suporte no WhatsApp:",
+         QStringLiteral("Não foi possível abrir o navegador para o WhatsApp."));
 }
 
 void SupportContact::copyMail()

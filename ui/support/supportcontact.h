@@ -32,10 +32,12 @@ public:
     // Closing the section forgets the copy.
     Q_INVOKABLE void reset();
 
-    QCoro::Task<void> open(QString url, const char *failure);
+    QCoro::Task<void> open(QString url, const char *failure, QString userText);
 
 signals:
     void copiedChanged();
+    // A link nothing on this computer could open, in the user's words.
+    void failed(const QString &message);
 
 private:
     void setCopied(bool copied);
