@@ -57,6 +57,25 @@ def centre_colour(node, path):
     return out.strip().lower()[:7]
 
 
+def colour_count(node, colour, path):
+    """How many pixels of a control's box on screen are close to `colour`."""
+    import pyatspi
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if box.width <= 0 or box.height <= 0:
+        return 0
+    screenshot(path)
+    out = subprocess.run(["convert", path, "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}",
+                          "-depth", "8", "txt:-"], capture_output=True, text=True).stdout
+    want = [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
+    count = 0
+    for line in out.splitlines()[1:]:
+        hexa = line.split("#")[1][:6] if "#" in line else ""
+        if len(hexa) == 6:
+            got = [int(hexa[i:i + 2], 16) for i in (0, 2, 4)]
+            count += max(abs(a - b) for a, b in zip(got, want)) <= 24
+    return count
+
+
 def key(*names):
     subprocess.run(["xdotool", "key", *names], check=True)
 
@@ -72,9 +91,20 @@ def main():
     try:
         service.onboarded_user()
         service.call("POST", "/categories", {"name": "Casa", "color": "green"})
+        service.call("POST", "/categories", {"name": "Trabalho", "color": "blue"})
         service.call("POST", "/tasks", {"tasks": [
             {"title": "Comprar pão", "group": "Casa", "estimate": 15},
-            {"title": "Regar as plantas", "group": "Casa", "estimate": 5, "type": "quick"}]})
+            {"title": "Regar as plantas", "group": "Casa", "estimate": 5, "type": "quick"},
+            {"title": "Enviar o relatório", "group": "Trabalho", "estimate": 30}]})
+        # Overdue, under both categories: a rename of one to the other's name
+        # joins their groups until it is refused.
+        yesterday = datetime.datetime.combine(datetime.date.today() - datetime.timedelta(days=1),
+                                              datetime.time(9)).astimezone()
+        service.call("POST", "/tasks/with-schedules", {"tasks": [
+            {"title": title, "group": group, "type": "standard", "estimate": 60, "status": "ToDo",
+             "schedule": {"startTime": (yesterday + datetime.timedelta(hours=hour)).isoformat(),
+                          "endTime": (yesterday + datetime.timedelta(hours=hour + 1)).isoformat()}}
+            for hour, title, group in ((0, "Pagar a luz", "Casa"), (2, "Revisar o contrato", "Trabalho"))]})
 
         def task(title):
             for t in service.call("GET", "/tasks/schedules"):
@@ -136,6 +166,32 @@ def main():
                      wait_for(lambda: (task("Regar as plantas") or {}).get("status") == "Completed", timeout=10))
         checks.check("the completed row says so",
                      wait_for(lambda: row(app, "Regar as plantas").name.endswith(", concluída"), timeout=5))
+
+        # Renaming it, in "Atrasadas", to a name another category has: the old
+        # name comes back, and the field reopens on screen with the sentence.
+        import pyatspi
+        act(a11y.find(app, "Casa, 0 de 1", "push button"))
+        time.sleep(0.5)  # the field opens with the focus and its text selected
+        key("ctrl+a")
+        subprocess.run(["xdotool", "type", "--delay", "20", "Trabalho"], check=True)
+        key("Return")
+        a11y.find(app, "Já existe uma categoria com esse nome.", timeout=10)
+        # Still there once the lists have been read again after the refusal.
+        time.sleep(2.5)
+        shot("category-rename-refused")
+        # The bus keeps a hidden field's place: look at the screen itself, for
+        # the field's lilac frame and the sentence's red, where they are said to be.
+        def drawn(name, colour):
+            nodes = [n for n in a11y._walk(app) if n.name == name and a11y.showing(n)]
+            return any(colour_count(n, colour, os.path.join(shots, "planner-probe.png")) > 20
+                       for n in nodes)
+        checks.check("a refused rename reopens its field on screen with its sentence",
+                     drawn("Nome da categoria", "#c9a8f5")
+                     and drawn("Já existe uma categoria com esse nome.", "#f87171"))
+        checks.check("the category keeps its name on the service",
+                     any(c["name"] == "Casa" for c in service.call("GET", "/categories")))
+        key("Escape")
+        time.sleep(0.5)
 
         # Renaming and recolouring the category.
         act(starting_with(app, "Casa, ", "push button"))

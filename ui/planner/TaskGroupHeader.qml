@@ -15,15 +15,29 @@ FocusScope {
     required property int done
     required property int total
     property bool highlighted: false
-    // The rename that failed, reopened with its sentence.
-    property string failedName
+    // The rename of this heading that the service refused: its field reopens
+    // with the name tried and the sentence under it, whenever the heading is
+    // made while the controller holds it (the names going back may make it
+    // again). The field keeps its sentence and the refused name until it closes.
+    readonly property bool failedHere: controller.failedRenameKey !== ""
+        && controller.failedRenameKey === controller.renameKey(section, categoryId)
     property string failure
+    property string refusedName
+    function reopenFailed() {
+        if (!failedHere)
+            return
+        failure = controller.failedRenameMessage
+        refusedName = controller.failedRenameName
+        nameField.open(refusedName)
+    }
+    onFailedHereChanged: reopenFailed()
+    Component.onCompleted: reopenFailed()
 
     readonly property string categoryId: typeof groupCategory === "string" ? groupCategory : ""
     readonly property bool inBacklog: section === TaskListController.Backlog
     readonly property bool renaming: nameField.visible
     readonly property bool active: hover.hovered || header.activeFocus
-    implicitHeight: 34
+    implicitHeight: failureLine.visible ? 34 + failureLine.implicitHeight + 4 : 34
 
     HoverHandler { id: hover }
     Rectangle {
@@ -34,19 +48,9 @@ FocusScope {
         color: header.highlighted ? Theme.focusSoft : "transparent"
     }
 
-    Connections {
-        target: header.controller
-        function onGroupRenameFailed(section: int, categoryId: string, name: string, message: string) {
-            if (section !== header.section || categoryId !== header.categoryId)
-                return
-            header.failure = message
-            nameField.open(name)
-        }
-    }
-
     Row {
         x: 20
-        height: parent.height
+        height: 34
         spacing: 8
 
         CategoryColorDot {
@@ -116,28 +120,36 @@ FocusScope {
             Keys.onReturnPressed: nameButton.forceActiveFocus()
             Keys.onEscapePressed: {
                 cancelled = true
-                header.failure = ""
                 nameButton.forceActiveFocus()
             }
             onActiveFocusChanged: {
                 if (activeFocus || !visible)
                     return
                 visible = false
-                const typed = text.trim()
-                if (cancelled || typed === "" || typed === header.group)
-                    return
-                header.failure = ""
-                header.controller.renameGroupCategory(header.section, header.categoryId, typed)
+                leaving.typed = text.trim()
+                leaving.cancelled = cancelled
+                leaving.restart()
             }
-        }
-        Text {
-            visible: header.failure !== "" && nameField.visible
-            text: header.failure
-            color: Theme.danger
-            font.pixelSize: 11
-            anchors.verticalCenter: parent.verticalCenter
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
+            // Leaving the field is acted on a moment later, by a heading that
+            // still exists: one taken away while the names go back (and made
+            // again) loses its focus without the user leaving anything.
+            Timer {
+                id: leaving
+                property string typed
+                property bool cancelled
+                interval: 0
+                onTriggered: {
+                    // Leaving the reopened field with the name refused is no new try.
+                    const refused = header.refusedName !== "" && typed === header.refusedName
+                    header.failure = ""
+                    header.refusedName = ""
+                    if (header.failedHere)
+                        header.controller.dismissFailedRename()
+                    if (cancelled || refused || typed === "" || typed === header.group)
+                        return
+                    header.controller.renameGroupCategory(header.section, header.categoryId, typed)
+                }
+            }
         }
 
         Text {
@@ -149,11 +161,26 @@ FocusScope {
         }
     }
 
+    // Under the reopened field: the heading's row has no room for a sentence.
+    Text {
+        id: failureLine
+        visible: header.failure !== "" && nameField.visible
+        x: 20 + 26
+        y: 34
+        width: parent.width - x - 20
+        text: header.failure
+        color: Theme.danger
+        font.pixelSize: 12
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
     IconButton {
         visible: header.inBacklog && header.active && header.controller.quickAddGroup !== header.group
         anchors.right: parent.right
         anchors.rightMargin: 20
-        anchors.verticalCenter: parent.verticalCenter
+        y: (34 - height) / 2
         width: 24; height: 24; iconSize: 14
         iconName: "plus"
         tooltip: "Adicionar tarefa rápida"

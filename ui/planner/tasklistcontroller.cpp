@@ -658,10 +658,20 @@ QCoro::Task<void> TaskListController::renameCategory(int section, QString catego
     const int status = co_await std::move(renaming);
     if (!self || status == 0)
         co_return;
-    emit self->groupRenameFailed(section, categoryId, name.trimmed(),
-                                 status == 409
-                                     ? QStringLiteral("Já existe uma categoria com esse nome.")
-                                     : QStringLiteral("Não foi possível renomear a categoria."));
+    const QString message = status == 409
+                                ? QStringLiteral("Já existe uma categoria com esse nome.")
+                                : QStringLiteral("Não foi possível renomear a categoria.");
+    self->m_failedRename = {renameKey(section, categoryId), name.trimmed(), message};
+    emit self->failedRenameChanged();
+    emit self->groupRenameFailed(section, categoryId, name.trimmed(), message);
+}
+
+void TaskListController::dismissFailedRename()
+{
+    if (m_failedRename.key.isEmpty())
+        return;
+    m_failedRename = {};
+    emit failedRenameChanged();
 }
 
 } // namespace orvalo::ui

@@ -53,6 +53,12 @@ class TaskListController : public QObject
     Q_PROPERTY(QStringList usedGroups READ usedGroups NOTIFY usedGroupsChanged)
     // The drop target under a dragged task: "backlog", "group:<name>" or empty.
     Q_PROPERTY(QString dropHover READ dropHover WRITE setDropHover NOTIFY dropHoverChanged)
+    // A group heading's rename that the service refused, held here until the
+    // user leaves the reopened field: the names going back make the headings
+    // again, and the one that failed must still say so.
+    Q_PROPERTY(QString failedRenameKey READ failedRenameKey NOTIFY failedRenameChanged)
+    Q_PROPERTY(QString failedRenameName READ failedRenameName NOTIFY failedRenameChanged)
+    Q_PROPERTY(QString failedRenameMessage READ failedRenameMessage NOTIFY failedRenameChanged)
 public:
     enum Section {
         Backlog = int(PanelRow::Section::Backlog),
@@ -137,6 +143,15 @@ public:
     Q_INVOKABLE QVariantList scheduleChoices() const;
     Q_INVOKABLE void renameGroupCategory(int section, const QString &categoryId,
                                          const QString &name);
+    QString failedRenameKey() const { return m_failedRename.key; }
+    QString failedRenameName() const { return m_failedRename.name; }
+    QString failedRenameMessage() const { return m_failedRename.message; }
+    // The key of a heading's rename: its section and its category.
+    Q_INVOKABLE QString renameKey(int section, const QString &categoryId) const
+    {
+        return QString::number(section) + u':' + categoryId;
+    }
+    Q_INVOKABLE void dismissFailedRename();
 
     // The coroutines behind the invokables, for tests to wait on.
     QCoro::Task<bool> setCompleted(QString taskId, bool completed);
@@ -161,6 +176,7 @@ signals:
     // tried and the sentence beside it.
     void groupRenameFailed(int section, const QString &categoryId, const QString &name,
                            const QString &message);
+    void failedRenameChanged();
 
 private:
     void rebuildLater();
@@ -195,6 +211,14 @@ private:
     bool m_rebuildPending = false;
     EventService::Unsubscribe m_stopCompleted;
     EventService::Unsubscribe m_stopStatus;
+
+    struct FailedRename
+    {
+        QString key;
+        QString name;
+        QString message;
+    };
+    FailedRename m_failedRename;
 };
 
 } // namespace orvalo::ui
