@@ -51,6 +51,11 @@ QByteArray escaped(QByteArrayView text)
 {
     static const char hex[] = "0123456789abcdef";
     QByteArray out = "\"";
+    // A U+FEFF opening the text as an escape: Qt's reader would drop it.
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        out += "\\ufeff";
+        text = text.sliced(3);
+    }
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
@@ -84,8 +89,9 @@ bool isValidUtf16(const QString &text)
     return true;
 }
 
-// Numbers compare as doubles: JSON has no other kind. `exact` is false below a
-// text that held a lone surrogate, whose replacement is the encoder's to choose.
+// `a` as read back against `b` as written. Numbers compare as doubles: JSON has
+// no other kind. `exact` is false for a text written with a lone surrogate, whose
+// replacement is the encoder's to choose.
 bool sameJson(const QJsonValue &a, const QJsonValue &b, bool exact)
 {
     if (a.type() != b.type())
@@ -101,7 +107,7 @@ bool sameJson(const QJsonValue &a, const QJsonValue &b, bool exact)
         if (x.size() != y.size())
             return false;
         for (qsizetype i = 0; i < x.size(); ++i) {
-            const bool textExact = !x.at(i).isString() || isValidUtf16(x.at(i).toString());
+            const bool textExact = !y.at(i).isString() || isValidUtf16(y.at(i).toString());
             if (!sameJson(x.at(i), y.at(i), exact && textExact))
                 return false;
         }
@@ -112,9 +118,9 @@ bool sameJson(const QJsonValue &a, const QJsonValue &b, bool exact)
         const QJsonObject y = b.toObject();
         if (x.keys() != y.keys())
             return false;
-        for (auto it = x.begin(); it != x.end(); ++it) {
+        for (auto it = y.begin(); it != y.end(); ++it) {
             const bool textExact = !it->isString() || isValidUtf16(it->toString());
-            if (!sameJson(*it, y.value(it.key()), exact && textExact))
+            if (!sameJson(x.value(it.key()), *it, exact && textExact))
                 return false;
         }
         return true;
