@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringDecoder>
 #include <exception>
 
 using orvalo::fuzz::shown;
@@ -105,6 +106,11 @@ int hex4(QByteArrayView text)
 // the text, so it is well formed.
 QSet<QString> literals(QByteArrayView json)
 {
+    // Every byte as it is: a U+FEFF at the start of a text is a character here.
+    auto decoded = [](const QByteArray &utf8) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return QString(decoder(utf8));
+    };
     QSet<QString> found;
     for (qsizetype i = 0; i < json.size(); ++i) {
         if (json.at(i) != '"')
@@ -116,7 +122,7 @@ QSet<QString> literals(QByteArrayView json)
                 run += json.at(i);
                 continue;
             }
-            text += QString::fromUtf8(run);
+            text += decoded(run);
             run.clear();
             if (++i >= json.size())
                 break;
@@ -145,7 +151,7 @@ QSet<QString> literals(QByteArrayView json)
                 text += QLatin1Char(json.at(i));
             }
         }
-        found.insert(text + QString::fromUtf8(run));
+        found.insert(text + decoded(run));
     }
     return found;
 }
