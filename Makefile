@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps configure build run test bench format lint clean
+.PHONY: deps configure build run test bench fuzz format lint clean
 
 deps:
 	@bash scripts/deps.sh
@@ -27,7 +27,12 @@ test: deps build
 bench: deps build
 	bash bench/run.sh $(BUILD)
 
-SOURCES = $(shell find platform shell ui service tests bench -name '*.cpp' -o -name '*.h')
+# The service's fuzz targets, built with clang in build-fuzz/, FUZZ_SECONDS each
+# (default 60); see fuzz/README.md.
+fuzz: deps
+	bash fuzz/run.sh
+
+SOURCES = $(shell find platform shell ui service tests bench fuzz -name '*.cpp' -o -name '*.h')
 
 format:
 	clang-format -i $(SOURCES)

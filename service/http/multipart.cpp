@@ -17,6 +17,21 @@ static QByteArray headerParameter(const QByteArray &header, const QByteArray &na
     return {};
 }
 
+// Header lines hold text: a control byte other than a tab, or a line end that is
+// not CRLF, would go on into the headers of whatever the part is copied into (the
+// voice note's type reaches the transcription backend).
+static bool isHeaderText(QByteArrayView block)
+{
+    for (qsizetype i = 0; i < block.size(); ++i) {
+        const auto u = static_cast<unsigned char>(block.at(i));
+        if (u == '\r' && i + 1 < block.size() && block.at(i + 1) == '\n')
+            ++i;
+        else if ((u < 0x20 && u != '\t') || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 const FormPart *FormData::part(const QByteArray &name) const
 {
     for (const FormPart &candidate : parts) {
@@ -52,9 +67,12 @@ FormData parseFormData(const QByteArray &contentType, const QByteArray &body)
         const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
         if (next < 0)
             break;
+        const QByteArray headers = body.mid(start, headersEnd - start);
+        if (!isHeaderText(headers))
+            break;
         QByteArray disposition;
         QByteArray type;
-        for (const QByteArray &line : body.mid(start, headersEnd - start).split('\n')) {
+        for (const QByteArray &line : headers.split('\n')) {
             const qsizetype colon = line.indexOf(':');
             if (colon < 0)
                 continue;

@@ -9,6 +9,7 @@ namespace {
 const QString kMalformed = QStringLiteral("Requisição HTTP malformada.");
 const QString kHeadTooLarge = QStringLiteral("Os cabeçalhos da requisição são grandes demais.");
 const QString kBodyTooLarge = QStringLiteral("O corpo da requisição é grande demais.");
+const QString kTargetTooLong = QStringLiteral("O endereço da requisição é longo demais.");
 
 bool isTokenChar(char c)
 {
@@ -78,16 +79,10 @@ bool isKnownMethod(QByteArrayView method)
     return false;
 }
 
-// Bytes a request can never start with, or carry before its first line end: a
-// TLS hello on the plain port, binary junk.
-bool hasControlBytes(QByteArrayView text)
+// The length of a line still waiting for its end: a CR at the end is half of it.
+qsizetype pendingLength(QByteArrayView rest)
 {
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && u != '\r' && u != '\n' && u != '\t') || u == 0x7f)
-            return true;
-    }
-    return false;
+    return rest.endsWith('\r') ? rest.size() - 1 : rest.size();
 }
 
 int hexValue(char c)
@@ -130,6 +125,9 @@ WireRequest RequestParser::take()
     m_request = WireRequest();
     m_state = State::Idle;
     m_blankLines = 0;
+    m_headScanned = 0;
+    m_lineStart = 0;
+    m_fields = 0;
     m_expectsContinue = false;
     m_requestLineChecked = false;
     m_chunked = false;
@@ -153,58 +151,59 @@ RequestParser::State RequestParser::feed(QByteArray &input)
     return m_state;
 }
 
+// The head is read byte by byte, resuming where the last call stopped, and each
+// fault is refused at the byte that shows it: a head that arrives at once, in
+// pieces or a byte at a time is judged the same, and a trickled head costs no
+// rescans.
 RequestParser::State RequestParser::readHead(QByteArray &input, qsizetype *pos)
 {
-    // A client may send a line end or two before its request (some send one
-    // after a body); more than that is no HTTP.
-    while (input.size() - *pos >= 2 && input.at(*pos) == '\r' && input.at(*pos + 1) == '\n') {
-        if (++m_blankLines > 2)
+    if (m_headScanned == 0) {
+        // A client may send a line end or two before its request (some send one
+        // after a body); more than that is no HTTP.
+        while (input.size() - *pos >= 2 && input.at(*pos) == '\r' && input.at(*pos + 1) == '\n') {
+            if (++m_blankLines > 2)
+                return fail(400, kMalformed);
+            *pos += 2;
+        }
+        const QByteArrayView rest = QByteArrayView(input).sliced(*pos);
+        if (rest.isEmpty() || rest == "\r")
+            return m_state;
+        // A TLS hello on the plain port, binary junk: refused at the first byte.
+        if (!isTokenChar(rest.front()))
             return fail(400, kMalformed);
-        *pos += 2;
     }
-    const QByteArrayView rest = QByteArrayView(input).sliced(*pos);
-    if (rest.isEmpty())
-        return m_state;
-    if (rest.front() == '\n' || (rest.size() >= 2 && rest.front() == '\r' && rest.at(1) != '\n'))
-        return fail(400, kMalformed);
-    if (!m_requestLineChecked && !isTokenChar(rest.front()) && rest.front() != '\r')
-        return fail(400, kMalformed);
     m_state = State::Head;
-    const qsizetype end = rest.indexOf("\r\n\r\n");
-    // A line end without its CR would be read as one by some and not by others.
-    // Only the head's: the body that arrived with it is bytes, not lines.
-    const QByteArrayView headPart = end < 0 ? rest : rest.first(end + 4);
-    for (qsizetype i = headPart.indexOf('\n'); i >= 0; i = headPart.indexOf('\n', i + 1)) {
-        if (i == 0 || headPart.at(i - 1) != '\r')
+    const QByteArrayView head = QByteArrayView(input).sliced(*pos);
+    for (qsizetype i = m_headScanned; i < head.size(); ++i) {
+        const char c = head.at(i);
+        const auto u = static_cast<unsigned char>(c);
+        const bool afterReturn = i > m_lineStart && head.at(i - 1) == '\r';
+        // A CR is only ever half of a line end, and a line end without its CR
+        // would be read as one by some and not by others; no other controls.
+        if (afterReturn != (c == '\n') || (u < 0x20 && c != '\t' && c != '\r' && c != '\n') ||
+            u == 0x7f)
             return fail(400, kMalformed);
-    }
-
-    if (!m_requestLineChecked) {
-        const qsizetype lineEnd = rest.indexOf("\r\n");
-        const QByteArrayView line = lineEnd < 0 ? rest : rest.first(lineEnd);
-        if (hasControlBytes(line))
-            return fail(400, kMalformed);
-        if (lineEnd < 0) {
-            if (line.size() > m_limits.maxTargetBytes + 32)
-                return fail(414, QStringLiteral("O endereço da requisição é longo demais."));
-            if (rest.size() > m_limits.maxHeadBytes)
-                return fail(431, kHeadTooLarge);
+        if (!m_requestLineChecked && c != '\r' && c != '\n' && i + 1 > m_limits.maxTargetBytes + 32)
+            return fail(414, kTargetTooLong);
+        if (i + 1 > m_limits.maxHeadBytes)
+            return fail(431, kHeadTooLarge);
+        if (c != '\n')
+            continue;
+        const QByteArrayView line = head.sliced(m_lineStart, i - 1 - m_lineStart);
+        m_lineStart = i + 1;
+        if (!m_requestLineChecked) {
+            if (!parseRequestLine(line.toByteArray()))
+                return m_state;
+            m_requestLineChecked = true;
+        } else if (line.isEmpty()) {
+            *pos += i + 1;
+            return endHead();
+        } else if (!readField(line)) {
             return m_state;
         }
-        if (!parseRequestLine(line.toByteArray()))
-            return m_state;
-        m_requestLineChecked = true;
     }
-    if (end < 0) {
-        if (rest.size() > m_limits.maxHeadBytes || rest.count("\r\n") > m_limits.maxHeaderFields)
-            return fail(431, kHeadTooLarge);
-        return m_state;
-    }
-    if (end + 4 > m_limits.maxHeadBytes)
-        return fail(431, kHeadTooLarge);
-    const QByteArray head = rest.first(end + 2).toByteArray();
-    *pos += end + 4;
-    return parseHead(head);
+    m_headScanned = head.size();
+    return m_state;
 }
 
 bool RequestParser::parseRequestLine(const QByteArray &line)
@@ -229,7 +228,7 @@ bool RequestParser::parseRequestLine(const QByteArray &line)
         return false;
     }
     if (target.size() > m_limits.maxTargetBytes) {
-        fail(414, QStringLiteral("O endereço da requisição é longo demais."));
+        fail(414, kTargetTooLong);
         return false;
     }
     // Origin form only: a path, perhaps a query; never a fragment.
@@ -254,13 +253,26 @@ bool RequestParser::parseRequestLine(const QByteArray &line)
     return true;
 }
 
-RequestParser::State RequestParser::parseHead(const QByteArray &head)
+bool RequestParser::readField(QByteArrayView line)
 {
-    const QList<QByteArray> lines = head.split('\n');
-    // The request line was checked already; every line ends in "\r\n", so the
-    // split leaves one empty piece at the end.
-    if (lines.size() - 2 > m_limits.maxHeaderFields)
-        return fail(431, kHeadTooLarge);
+    // A folded continuation line, or a blank before the colon, reads
+    // differently to different parsers.
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0 || !isToken(line.first(colon))) {
+        fail(400, kMalformed);
+        return false;
+    }
+    if (++m_fields > m_limits.maxHeaderFields) {
+        fail(431, kHeadTooLarge);
+        return false;
+    }
+    m_request.headers.append({line.first(colon).toByteArray().toLower(),
+                              trimmedBlanks(line.sliced(colon + 1)).toByteArray()});
+    return true;
+}
+
+RequestParser::State RequestParser::endHead()
+{
     int hosts = 0;
     int lengths = 0;
     QByteArray length;
@@ -268,35 +280,21 @@ RequestParser::State RequestParser::parseHead(const QByteArray &head)
     bool sawTransferEncoding = false;
     QByteArray connection;
     QByteArray expect;
-    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-        QByteArrayView line = lines.at(i);
-        if (!line.endsWith('\r'))
-            return fail(400, kMalformed);
-        line.chop(1);
-        // A folded continuation line, or a blank before the colon, reads
-        // differently to different parsers.
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(line.first(colon)))
-            return fail(400, kMalformed);
-        const QByteArrayView value = trimmedBlanks(line.sliced(colon + 1));
-        if (!isFieldValue(value))
-            return fail(400, kMalformed);
-        const QByteArray name = line.first(colon).toByteArray().toLower();
+    for (const auto &[name, value] : std::as_const(m_request.headers)) {
         if (name == "host") {
             ++hosts;
         } else if (name == "content-length") {
             ++lengths;
-            length = value.toByteArray();
+            length = value;
         } else if (name == "transfer-encoding") {
             sawTransferEncoding = true;
-            for (const QByteArray &coding : value.toByteArray().split(','))
+            for (const QByteArray &coding : value.split(','))
                 codings.append(trimmedBlanks(coding).toByteArray().toLower());
         } else if (name == "connection") {
-            connection += ',' + value.toByteArray().toLower();
+            connection += ',' + value.toLower();
         } else if (name == "expect") {
-            expect = value.toByteArray().toLower();
+            expect = value.toLower();
         }
-        m_request.headers.append({name, value.toByteArray()});
     }
     if (hosts != 1)
         return fail(400, hosts == 0 ? QStringLiteral("A requisição não tem o cabeçalho Host.")
@@ -381,7 +379,7 @@ RequestParser::State RequestParser::readChunkedBody(QByteArray &input, qsizetype
         case Chunk::Size: {
             const qsizetype end = rest.indexOf("\r\n");
             if (end < 0) {
-                if (rest.size() > kMaxChunkLine || rest.contains('\n'))
+                if (pendingLength(rest) > kMaxChunkLine || rest.contains('\n'))
                     return fail(400, kMalformed);
                 return m_state;
             }
@@ -438,11 +436,13 @@ RequestParser::State RequestParser::readChunkedBody(QByteArray &input, qsizetype
         case Chunk::Trailer: {
             const qsizetype end = rest.indexOf("\r\n");
             if (end < 0) {
-                if (rest.size() > m_limits.maxHeadBytes || rest.contains('\n'))
+                if (pendingLength(rest) > m_limits.maxHeadBytes || rest.contains('\n'))
                     return fail(400, kMalformed);
                 return m_state;
             }
             const QByteArrayView line = rest.first(end);
+            if (line.size() > m_limits.maxHeadBytes)
+                return fail(400, kMalformed);
             *pos += end + 2;
             if (line.isEmpty()) {
                 m_state = State::Complete;

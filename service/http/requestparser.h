@@ -69,7 +69,8 @@ public:
 private:
     State fail(int status, const QString &message);
     State readHead(QByteArray &input, qsizetype *pos);
-    State parseHead(const QByteArray &head);
+    bool readField(QByteArrayView line);
+    State endHead();
     bool parseRequestLine(const QByteArray &line);
     State startBody();
     State readFixedBody(QByteArray &input, qsizetype *pos);
@@ -80,6 +81,10 @@ private:
     State m_state = State::Idle;
     WireRequest m_request;
     int m_blankLines = 0;
+    // Bytes of the head read so far, where its current line starts, its fields.
+    qsizetype m_headScanned = 0;
+    qsizetype m_lineStart = 0;
+    int m_fields = 0;
     bool m_expectsContinue = false;
     bool m_requestLineChecked = false;
     qint64 m_bodyMax = 0;

@@ -63,8 +63,14 @@ QJsonObject Request::object() const
     if (!isSoundText(body))
         throw DomainError::invalid(
             QStringLiteral("O corpo da requisição tem texto inválido (UTF-8 ou escape \\u)."));
+    // Qt's reader also drops a U+FEFF that opens a text as if it were a byte order
+    // mark; written as an escape it is kept. A quote before one ends a text only in
+    // bodies that are no JSON anyway.
+    static constexpr char kOpenedByMark[] = "\"\xEF\xBB\xBF";
+    const QByteArray text =
+        body.contains(kOpenedByMark) ? QByteArray(body).replace(kOpenedByMark, "\"\\ufeff") : body;
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw DomainError::invalid(QStringLiteral("O corpo da requisição não é um JSON válido."));
     if (!document.isObject())

@@ -47,6 +47,10 @@ JsonWriter &JsonWriter::key(QLatin1StringView name)
     return *this;
 }
 
+// Qt's JSON reader, the app's among them, drops a U+FEFF that opens a text as if
+// it were a byte order mark; as an escape it is read back.
+static constexpr char kOpeningMark[] = "\\ufeff";
+
 void JsonWriter::string(const QString &text)
 {
     separate();
@@ -54,7 +58,12 @@ void JsonWriter::string(const QString &text)
     put('"');
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    qsizetype i = 0;
+    if (size > 0 && chars[0].unicode() == 0xfeff) {
+        put(kOpeningMark, 6);
+        i = 1;
+    }
+    for (; i < size; ++i) {
         const char16_t unit = chars[i].unicode();
         if (unit >= 0x80) {
             // Hand a whole run of non-ASCII text to the UTF-8 encoder at once.
@@ -119,7 +128,11 @@ void JsonWriter::utf8(QByteArrayView text)
     const char *bytes = text.data();
     const qsizetype size = text.size();
     qsizetype run = 0;
-    for (qsizetype i = 0; i < size; ++i) {
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        put(kOpeningMark, 6);
+        run = 3;
+    }
+    for (qsizetype i = run; i < size; ++i) {
         // Identities and most titles need no escape: skip them eight bytes at a time.
         while (i + 8 <= size && plainWord(bytes + i))
             i += 8;

@@ -40,6 +40,7 @@ public:
         if (bytes > m_capacity)
             grow(bytes - m_size);
     }
+    // The text so far; the writer starts again empty, as if new.
     QByteArray take()
     {
         m_out.resize(m_size);
@@ -47,6 +48,8 @@ public:
         m_out = QByteArray();
         m_data = nullptr;
         m_size = m_capacity = 0;
+        m_first = true;
+        m_afterKey = false;
         return text;
     }
 
