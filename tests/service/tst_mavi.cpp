@@ -91,11 +91,14 @@ QStringList describe(const QList<Item> &items,
 // One expected item of the informal corpus, "Title|YYYY-MM-DD|time|minutes" with an optional
 // "|group". time: empty when the dump gives none (anywhere that day), "HH:MM" exactly, or
 // "HH:MM..HH:MM" for a start within that range; minutes: "*" when the dump does not say.
+// Titles of dictated dumps are compared without case: a recogniser capitalises names in one
+// form and not in the other.
 bool itemIsRight(const QString &expected, const Item &item,
-                 const std::optional<planning::Interval> &slot, const PlanningContext &days)
+                 const std::optional<planning::Interval> &slot, const PlanningContext &days,
+                 Qt::CaseSensitivity titleCase)
 {
     const QStringList fields = expected.split(QLatin1Char('|'));
-    if (fields.size() < 4 || item.title != fields.at(0))
+    if (fields.size() < 4 || item.title.compare(fields.at(0), titleCase) != 0)
         return false;
     const QDateTime start = slot ? QDateTime::fromMSecsSinceEpoch(slot->start, kZone) : QDateTime();
     const QDate day = slot ? start.date() : itemDay(item, days);
@@ -135,7 +138,8 @@ struct Score
 };
 
 Score score(const QStringList &expected, const QList<Item> &items,
-            const QList<std::optional<planning::Interval>> &placements, const PlanningContext &days)
+            const QList<std::optional<planning::Interval>> &placements, const PlanningContext &days,
+            Qt::CaseSensitivity titleCase = Qt::CaseSensitive)
 {
     Score result;
     result.total = int(std::max(expected.size(), items.size()));
@@ -144,7 +148,8 @@ Score score(const QStringList &expected, const QList<Item> &items,
     for (const QString &wanted : expected) {
         bool found = false;
         for (qsizetype i = 0; i < items.size() && !found; ++i) {
-            if (!used.at(i) && itemIsRight(wanted, items.at(i), placements.at(i), days)) {
+            if (!used.at(i) &&
+                itemIsRight(wanted, items.at(i), placements.at(i), days, titleCase)) {
                 used[i] = true;
                 found = true;
             }
@@ -184,6 +189,8 @@ class TestMavi : public QObject
 
     Score m_informal;
     Score m_followUps;
+    Score m_dictated;
+    Score m_heldOut;
 
 private slots:
     // The informal corpus: dumps typed fast (no accents, abbreviations) or dictated (no
@@ -682,6 +689,168 @@ private slots:
         QVERIFY2(right, qPrintable(result.mismatch));
     }
 
+    // Dictated dumps, each in the two forms a recogniser writes: raw (lower case, no
+    // punctuation) and punctuated (capitals, and commas and full stops where the speaker
+    // paused). Numbers are said in words. Days, window and lunch as in the informal corpus.
+    // Rows named "held-out" were written once the reading was done and scored on their first
+    // run; they are never tuned on. `known` says why a form is still read wrong.
+    void dictatedDumps_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("known");
+        auto dump = [](const QString &name, const QString &raw, const QString &punctuated,
+                       const QStringList &expected, const QString &knownRaw = QString(),
+                       const QString &knownPunctuated = QString()) {
+            QTest::newRow(qPrintable(name + QStringLiteral(" / raw")))
+                << raw << expected << knownRaw;
+            QTest::newRow(qPrintable(name + QStringLiteral(" / punctuated")))
+                << punctuated << expected << knownPunctuated;
+        };
+
+        // Clock times in words.
+        dump("as dez, a uma da tarde",
+             "amanhã às dez reunião com o joão e à uma da tarde almoço com a carla",
+             "Amanhã, às dez, reunião com o João. E à uma da tarde, almoço com a Carla.",
+             {"Reunião com o joão|2026-12-17|10:00|*", "Almoço com a carla|2026-12-17|13:00|*"});
+        dump("dezenove horas is read whole", "hoje às dezenove horas aula de inglês",
+             "Hoje, às dezenove horas, aula de inglês.", {"Aula de inglês|2026-12-16|19:00|*"});
+        dump("oito e quarenta e cinco, quatro e meia",
+             "amanhã às oito e quarenta e cinco reunião com a equipe e às quatro e meia dentista",
+             "Amanhã, às oito e quarenta e cinco, reunião com a equipe. Às quatro e meia, "
+             "dentista.",
+             {"Reunião com a equipe|2026-12-17|08:45|*", "Dentista|2026-12-17|16:30|*"});
+        dump("sete e quinze da noite", "sexta sete e quinze da noite cinema com a lu",
+             "Sexta, sete e quinze da noite, cinema com a Lu.",
+             {"Cinema com a lu|2026-12-18|19:15|*"});
+        dump("minutes to the hour",
+             "amanhã quinze pras nove levar as crianças na escola e vinte pras seis da tarde "
+             "buscar o carro na oficina",
+             "Amanhã, quinze pras nove, levar as crianças na escola. E vinte pras seis da tarde, "
+             "buscar o carro na oficina.",
+             {"Levar as crianças na escola|2026-12-17|08:45|*",
+              "Buscar o carro na oficina|2026-12-17|17:40|*"});
+        dump("meio-dia e quinze", "na sexta meio-dia e quinze almoço com o pedro",
+             "Na sexta, meio-dia e quinze, almoço com o Pedro.",
+             {"Almoço com o pedro|2026-12-18|12:15|*"});
+        dump("the part of the day fixes the hour",
+             "hoje às oito da noite jantar com a ana e amanhã às seis da manhã correr no parque",
+             "Hoje, às oito da noite, jantar com a Ana. Amanhã, às seis da manhã, correr no "
+             "parque.",
+             {"Jantar com a ana|2026-12-16|20:00|*", "Correr no parque|2026-12-17|06:00|*"});
+
+        // Durations in words.
+        dump("durations after the item",
+             "estudar pra prova duas horas e meia e ler o capítulo quarenta minutos",
+             "Estudar pra prova, duas horas e meia. Ler o capítulo, quarenta minutos.",
+             {"Estudar pra prova|2026-12-16||150", "Ler o capítulo|2026-12-16||40"});
+        dump("a duration in a sentence of its own",
+             "terminar o relatório uma hora e meia depois responder os e-mails meia horinha",
+             "Terminar o relatório. Uma hora e meia. Depois, responder os e-mails. Meia horinha.",
+             {"Terminar o relatório|2026-12-16||90", "Responder os e-mails|2026-12-16||30"});
+        dump("uns vinte minutos, uma hora",
+             "meditar uns vinte minutos de manhã e caminhar uma hora à tarde",
+             "Meditar, uns vinte minutos, de manhã. E caminhar uma hora à tarde.",
+             {"Meditar|2026-12-16|08:00..12:00|20", "Caminhar|2026-12-16|12:00..18:00|60"});
+        dump("e ai, ne, durations after commas",
+             "e aí preciso lavar a roupa uma hora e arrumar o quarto meia hora né",
+             "E aí, preciso lavar a roupa, uma hora. E arrumar o quarto, meia hora, né?",
+             {"Lavar a roupa|2026-12-16||60", "Arrumar o quarto|2026-12-16||30"});
+
+        // Ranges in words.
+        dump("das duas as cinco da tarde", "das duas às cinco da tarde reunião de planejamento",
+             "Das duas às cinco da tarde, reunião de planejamento.",
+             {"Reunião de planejamento|2026-12-16|14:00|180"});
+        dump("de nove ao meio-dia", "amanhã de nove ao meio-dia plantão na clínica",
+             "Amanhã, de nove ao meio-dia, plantão na clínica.",
+             {"Plantão na clínica|2026-12-17|09:00|180"});
+        dump("a week in words",
+             "segunda às nove e meia call com o fornecedor terça de manhã dentista e quarta das "
+             "três às quatro e meia aula de piano",
+             "Segunda, às nove e meia, call com o fornecedor. Terça de manhã, dentista. E quarta, "
+             "das três às quatro e meia, aula de piano.",
+             {"Call com o fornecedor|2026-12-21|09:30|*", "Dentista|2026-12-22|08:00..12:00|*",
+              "Aula de piano|2026-12-23|15:00|90"});
+
+        // A recogniser's punctuation.
+        dump("a time set off by commas belongs to the item after it",
+             "sexta que vem às dez reunião com o cliente e às três da tarde dentista",
+             "Sexta que vem, às dez, reunião com o cliente. Às três da tarde, dentista.",
+             {"Reunião com o cliente|2026-12-18|10:00|*", "Dentista|2026-12-18|15:00|*"});
+        dump("full stops keep the day",
+             "amanhã ir ao banco depois passar no correio e comprar ração pro cachorro",
+             "Amanhã, ir ao banco. Depois, passar no correio. Comprar ração pro cachorro.",
+             {"Ir ao banco|2026-12-17||*", "Passar no correio|2026-12-17||*",
+              "Comprar ração pro cachorro|2026-12-17||*"});
+
+        // Spoken lists.
+        dump("ordinal markers",
+             "amanhã primeiro levar o carro na oficina segundo pagar o condomínio terceiro ligar "
+             "pra minha mãe e por último regar as plantas",
+             "Amanhã. Primeiro, levar o carro na oficina. Segundo, pagar o condomínio. Terceiro, "
+             "ligar pra minha mãe. E, por último, regar as plantas.",
+             {"Levar o carro na oficina|2026-12-17||*", "Pagar o condomínio|2026-12-17||*",
+              "Ligar pra minha mãe|2026-12-17||*", "Regar as plantas|2026-12-17||*"});
+        dump("an announced list",
+             "hoje eu tenho três coisas pra fazer primeiro mandar o orçamento pro cliente segundo "
+             "ir na farmácia e terceiro lavar a louça",
+             "Hoje eu tenho três coisas pra fazer: primeiro, mandar o orçamento pro cliente; "
+             "segundo, ir na farmácia; e terceiro, lavar a louça.",
+             {"Mandar o orçamento pro cliente|2026-12-16||*", "Ir na farmácia|2026-12-16||*",
+              "Lavar a louça|2026-12-16||*"});
+        dump("feminine ordinals",
+             "primeira coisa responder o pedro segunda coisa marcar o dentista",
+             "Primeira coisa: responder o Pedro. Segunda coisa: marcar o dentista.",
+             {"Responder o pedro|2026-12-16||*", "Marcar o dentista|2026-12-16||*"});
+        dump("numbered lists",
+             "amanhã: 1) pagar o boleto, 2) responder a professora, 3) comprar pão",
+             "Amanhã: 1. Pagar o boleto. 2. Responder a professora. 3. Comprar pão.",
+             {"Pagar o boleto|2026-12-17||*", "Responder a professora|2026-12-17||*",
+              "Comprar pão|2026-12-17||*"});
+        dump("e depois carries the day",
+             "sábado de manhã feira e depois lavar o carro e depois almoço na casa da minha sogra",
+             "Sábado de manhã, feira. E depois, lavar o carro. E depois, almoço na casa da minha "
+             "sogra.",
+             {"Feira|2026-12-19|08:00..12:00|*", "Lavar o carro|2026-12-19||*",
+              "Almoço na casa da minha sogra|2026-12-19||*"});
+
+        // Fillers and days of the month.
+        dump("fillers",
+             "hum amanhã eu preciso tipo ligar pro dentista né e ah comprar o presente da ana é",
+             "Hum, amanhã eu preciso, tipo, ligar pro dentista, né? E, ah, comprar o presente da "
+             "Ana. É...",
+             {"Ligar pro dentista|2026-12-17||*", "Comprar o presente da ana|2026-12-17||*"});
+        dump("dia vinte e dois", "dia vinte e dois às duas da tarde consulta com o dermatologista",
+             "Dia vinte e dois, às duas da tarde, consulta com o dermatologista.",
+             {"Consulta com o dermatologista|2026-12-22|14:00|*"});
+        dump("dia primeiro", "pagar o aluguel dia primeiro", "Pagar o aluguel dia primeiro.",
+             {"Pagar o aluguel|2027-01-01||*"});
+
+        // Digits, as recognisers also write them.
+        dump("digits",
+             "amanhã às 10 reunião com o time e 14h dentista e 16:30 buscar o notebook e à noite "
+             "academia 1h30",
+             "Amanhã, às 10, reunião com o time. 14h, dentista. 16:30, buscar o notebook. E à "
+             "noite, academia, 1h30.",
+             {"Reunião com o time|2026-12-17|10:00|*", "Dentista|2026-12-17|14:00|*",
+              "Buscar o notebook|2026-12-17|16:30|*", "Academia|2026-12-17|18:00..22:00|90"});
+    }
+    void dictatedDumps()
+    {
+        QFETCH(QString, input);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, known);
+        const PlanningContext days = context(QString(), {QStringLiteral("12:00-13:00")}, {});
+        QList<Item> items = understand(input, days.today(), {});
+        const auto placements = planItems(items, days);
+        const Score result = score(expected, items, placements, days, Qt::CaseInsensitive);
+        const bool heldOut = QByteArray(QTest::currentDataTag()).startsWith("held-out");
+        (heldOut ? m_heldOut : m_dictated) += result;
+        if (!known.isEmpty())
+            QEXPECT_FAIL("", qPrintable(known), Continue);
+        QVERIFY2(result.right == result.total, qPrintable(result.mismatch));
+    }
+
     // Whatever arrives, the answer is sensible: no crash, no empty or letterless title, no
     // more drafts than an approval takes, estimates an approval accepts, no slot outside
     // the day window that the reply keeps quiet about, and the same answer every time.
@@ -775,13 +944,15 @@ private slots:
 
     void cleanupTestCase()
     {
-        auto line = [](const char *what, const Score &s) {
+        auto line = [](const char *corpus, const char *what, const Score &s) {
             if (s.total > 0)
-                qInfo("informal corpus: %d of %d %s fully right (%.1f %%)", s.right, s.total, what,
-                      100.0 * s.right / s.total);
+                qInfo("%s corpus: %d of %d %s fully right (%.1f %%)", corpus, s.right, s.total,
+                      what, 100.0 * s.right / s.total);
         };
-        line("items", m_informal);
-        line("follow-ups", m_followUps);
+        line("informal", "items", m_informal);
+        line("informal", "follow-ups", m_followUps);
+        line("dictated", "items", m_dictated);
+        line("held-out dictated", "items", m_heldOut);
     }
 
     void brainDumps_data()
