@@ -487,12 +487,12 @@ const QStringList &hesitations()
 const QStringList &restatingWords()
 {
     static const QStringList list = {
-        "eu",     "faco",    "fico",   "gasto",  "levo",   "uso",   "preciso", "vou",
-        "quero",  "reservo", "separo", "dedico", "coloco", "boto",  "em",      "de",
-        "uns",    "umas",    "so",     "mais",   "ou",     "menos", "la",      "ai",
-        "tambem", "isso",    "aquilo", "nisso",  "pra",    "para",  "pro",     "no",
-        "na",     "o",       "a",      "os",     "as",     "e",     "mas",     "entao",
-        "acho",   "que",     "deve",   "vai",    "ser",    "dar",   "da",      "do"};
+        "eu",    "faco",    "fico",   "gasto",  "levo",   "uso",   "preciso", "vou",
+        "quero", "reservo", "separo", "dedico", "coloco", "boto",  "em",      "de",
+        "uns",   "umas",    "so",     "mais",   "ou",     "menos", "la",      "ai",
+        "isso",  "aquilo",  "nisso",  "pra",    "para",   "pro",   "no",      "na",
+        "o",     "a",       "os",     "as",     "e",      "mas",   "entao",   "acho",
+        "que",   "deve",    "vai",    "ser",    "dar",    "da",    "do"};
     return list;
 }
 

@@ -299,7 +299,7 @@ QList<Piece> splitSentence(const QString &sentence, const QDate &today)
         const Reading reading = readPiece(segment.text, today);
         const bool follows = saysAfter(fold(segment.text).trimmed());
         // "aí", "né", "depois," alone: what it says goes to the next piece.
-        if (reading.title.isEmpty() && !reading.when.any()) {
+        if (reading.title.isEmpty() && !reading.when.any() && reading.when.unread.isEmpty()) {
             after = after || follows;
             continue;
         }

@@ -897,6 +897,17 @@ private slots:
             << QStringLiteral("6h30 correr no parque amanhã") << 1
             << QStringLiteral("Deixei **Correr no parque** amanhã às 6h30, como você pediu, mesmo "
                               "fora da sua janela do dia (8h às 22h).");
+        QTest::newRow("dictated numbers that make no time, or too much")
+            << QStringLiteral("às trinta e nove ligar pra Ana, quinze pras nove academia, das "
+                              "duas às cinco da tarde reunião, vinte e cinco horas de estudo, dia "
+                              "quarenta pagar o aluguel e meia hora de yoga")
+            << 6 << QStringLiteral("\"às trinta e nove\" não é um horário que exista");
+        QTest::newRow("a dictated list of twelve")
+            << QStringLiteral("primeiro ligar pro banco segundo pagar a luz terceiro comprar pão "
+                              "quarto lavar o carro quinto regar as plantas sexto ler um livro "
+                              "sétimo arrumar a casa oitavo fazer o almoço nono correr décimo "
+                              "meditar e por último dormir cedo")
+            << 11 << QString();
         QTest::newRow("a task that runs past the window is said")
             << QStringLiteral("às 21h30 estudar 2 horas e meia-noite tomar o remédio") << 2
             << QStringLiteral("Deixei **Estudar** e **Tomar o remédio** nos horários que você "
@@ -925,7 +936,7 @@ private slots:
             const Item &item = turn.items.at(i);
             QVERIFY2(item.title.contains(letter) && item.title.size() <= 121,
                      qPrintable(item.title));
-            QVERIFY(item.estimate >= 1 && item.estimate <= 24 * 60);
+            QVERIFY(item.estimate >= kShortestTask && item.estimate <= kLongestTask);
             if (!placements.at(i))
                 continue;
             const QDateTime start = QDateTime::fromMSecsSinceEpoch(placements.at(i)->start, kZone);
@@ -936,10 +947,123 @@ private slots:
                 answer.content.contains(QStringLiteral("**") + item.title + QStringLiteral("**")) &&
                 answer.content.contains(QStringLiteral("fora da sua janela"));
             QVERIFY2(inside || said, qPrintable(item.title));
+            // Nor in the lunch pause or against another item, unless the user said that time.
+            if (!item.minute) {
+                const QDateTime lunch(start.date(), QTime(12, 0), kZone);
+                QVERIFY2(end <= lunch || start >= lunch.addSecs(3600), qPrintable(item.title));
+                for (qsizetype j = 0; j < turn.items.size(); ++j) {
+                    if (j != i && placements.at(j))
+                        QVERIFY2(placements.at(j)->end <= placements.at(i)->start ||
+                                     placements.at(j)->start >= placements.at(i)->end,
+                                 qPrintable(item.title));
+                }
+            }
         }
         Turn again = interpret(input, {}, days.today(), {});
         const auto placedAgain = planItems(again.items, days);
         QCOMPARE(describe(again.items, placedAgain), describe(turn.items, placements));
+    }
+
+    // Numbers that make no time, duration or day: the item keeps none of them in its title,
+    // the reply says what could not be used and what was done instead, and the slot is as
+    // long as the draft says (describe() checks it). `first` is an earlier message whose
+    // proposal the input follows up, or empty.
+    void absurdNumbers_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("reply");
+        auto row = [](const char *name, const QString &first, const QString &input, Turn::Kind kind,
+                      const QStringList &expected, const QStringList &reply) {
+            QTest::newRow(name) << first << input << int(kind) << expected << reply;
+        };
+        const auto n = Turn::Kind::New;
+        row("300 horas", {}, "estudar 300 horas", n,
+            {"Estudar|Estudo|standard|90|2026-12-16|09:15"},
+            {"\"300 horas\" não é uma duração que dê pra usar (uma tarefa vai de 5 min a 12h), "
+             "então **Estudar** ficou com 1h30."});
+        row("trezentas horas in words", {}, "estudar trezentas horas", n,
+            {"Estudar|Estudo|standard|90|2026-12-16|09:15"}, {"\"trezentas horas\" não é uma"});
+        row("0 minutos", {}, "reunião de 0 minutos", n,
+            {"Reunião|Trabalho|standard|60|2026-12-16|09:15"},
+            {"\"0 minutos\" não é uma duração que dê pra usar", "**Reunião** ficou com 1h."});
+        row("2 minutos takes the shortest", {}, "correr 2 minutos", n,
+            {"Correr|Saúde|quick|5|2026-12-16|09:15"},
+            {"\"2 minutos\" é menos que o mínimo de uma tarefa, então **Correr** ficou com 5 "
+             "min.",
+             "**Correr** — hoje às 9h15 (5 min)"});
+        row("a range longer than a task", {}, "estudar das 8 às 22h", n,
+            {"Estudar|Estudo|standard|90|2026-12-17|08:00"},
+            {"\"das 8 às 22h\" não é uma duração"});
+        row("25:99 leaves it untimed", {}, "às 25:99 correr", n, {"Correr|Saúde|standard|60||"},
+            {"\"às 25:99\" não é um horário que exista, então deixei **Correr** sem horário"});
+        row("trinta e nove leaves it untimed", {}, "ligar pra Ana às trinta e nove", n,
+            {"Ligar pra Ana|Pessoal|quick|5||"}, {"\"às trinta e nove\" não é um horário"});
+        row("minutes past the hour", {}, "jantar às dezenove e setenta", n,
+            {"Jantar|Pessoal|standard|60||"}, {"\"às dezenove e setenta\" não é um horário"});
+        row("dia 45", {}, "dia 45 pagar a luz", n,
+            {"Pagar a luz|Finanças|quick|5|2026-12-16|09:15"},
+            {"\"dia 45\" não existe no calendário, então deixei **Pagar a luz** pra hoje."});
+        row("dia trinta e dois in words", {}, "dia trinta e dois pagar a luz", n,
+            {"Pagar a luz|Finanças|quick|5|2026-12-16|09:15"},
+            {"\"dia trinta e dois\" não existe"});
+        row("one usable, one not", {}, "amanhã às 10h reunião de 0 minutos", n,
+            {"Reunião|Trabalho|standard|60|2026-12-17|10:00"}, {"\"0 minutos\" não é"});
+        row("said in a sentence of its own", {}, "Estudar pra prova. Trezentas horas.", n,
+            {"Estudar pra prova|Estudo|standard|90|2026-12-16|09:15"},
+            {"\"Trezentas horas\" não é uma duração"});
+        const QString day = QStringLiteral("academia e terminar o relatório");
+        row("an edit with only a time that makes none keeps the item", day,
+            "coloca a academia às 25h", Turn::Kind::Unusable,
+            {"Academia|Saúde|standard|60|2026-12-16|09:15",
+             "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15"},
+            {"\"às 25h\" não é um horário que exista, então deixei **Academia** como estava."});
+        row("an edit with a usable day and a time that is not", day,
+            "coloca a academia amanhã às 25h", Turn::Kind::Edited,
+            {"Academia|Saúde|standard|60|2026-12-17|08:00",
+             "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15"},
+            {"Pronto, ajustei **Academia**", "\"às 25h\" não é um horário"});
+        row("a new duration too long for a task", day, "o relatório leva 300 horas",
+            Turn::Kind::Unusable,
+            {"Academia|Saúde|standard|60|2026-12-16|09:15",
+             "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15"},
+            {"\"300 horas\" não é uma duração que dê pra usar"});
+    }
+    void absurdNumbers()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, input);
+        QFETCH(int, kind);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, reply);
+        const PlanningContext days = context(QString(), {QStringLiteral("12:00-13:00")}, {});
+        QList<Item> stored;
+        if (!first.isEmpty()) {
+            QList<Item> proposal = understand(first, days.today(), {});
+            planItems(proposal, days);
+            for (const Item &item : proposal)
+                stored.append(Item::fromJson(item.toJson()));
+        }
+        Turn turn = interpret(input, stored, days.today(), {});
+        const auto placements = planItems(turn.items, days);
+        const ReplyText answer = composeReply(turn, turn.items, placements, days, false);
+        QCOMPARE(int(turn.kind), kind);
+        QCOMPARE(describe(turn.items, placements), expected);
+        for (const QString &part : reply)
+            QVERIFY2(answer.content.contains(part), qPrintable(answer.content));
+        // An item left without a time for want of one is not said to have found no room.
+        QVERIFY2(!answer.content.contains(QStringLiteral("Não encontrei espaço")),
+                 qPrintable(answer.content));
+        // What could not be used is said once, never again in the next turn.
+        QList<Item> next;
+        for (const Item &item : turn.items)
+            next.append(Item::fromJson(item.toJson()));
+        Turn thanks = interpret(QStringLiteral("obrigada"), next, days.today(), {});
+        const auto again = planItems(thanks.items, days);
+        QVERIFY(!composeReply(thanks, thanks.items, again, days, false)
+                     .content.contains(QStringLiteral("não é")));
     }
 
     void cleanupTestCase()
