@@ -254,6 +254,32 @@ std::optional<Turn> editItem(const Message &message, const QList<Item> &items)
     return std::nullopt;
 }
 
+// "A prova eu estudo duas horas", "a academia às sete da noite": an item already proposed,
+// named again with nothing but when or how long. Every other word must be one that adds
+// nothing ("eu", "faço"), or the message names a new task.
+std::optional<Turn> speakOfItem(const Message &message, const QList<Item> &items)
+{
+    Clause clause(message.text);
+    const When when = readWhen(clause, message.today);
+    if (!when.any() && when.unread.isEmpty())
+        return std::nullopt;
+    const QString target = clause.rest();
+    const int index = bestMatch(target, items);
+    if (index < 0)
+        return std::nullopt;
+    const QStringList titleWords = words(fold(items.at(index).title));
+    for (const QString &word : words(fold(target))) {
+        if (restatingWords().contains(word) || matchStopWords().contains(word))
+            continue;
+        const bool own = std::any_of(titleWords.begin(), titleWords.end(), [&](const QString &t) {
+            return t == word || (std::min(t.size(), word.size()) >= 4 && t.left(4) == word.left(4));
+        });
+        if (!own)
+            return std::nullopt;
+    }
+    return editOneItem(target, when, items);
+}
+
 // What the message names, added to the proposal; nothing when it names nothing.
 Turn addItems(const Message &message, const QList<Item> &items, const QStringList &categories)
 {
@@ -288,7 +314,8 @@ Turn interpret(const QString &text, const QList<Item> &proposal, const QDate &to
         item.changed = false;
     if (!proposal.isEmpty()) {
         using FollowUp = std::optional<Turn> (*)(const Message &, const QList<Item> &);
-        static constexpr FollowUp followUps[] = {askToAdjust, confirm, removeItems, editItem};
+        static constexpr FollowUp followUps[] = {askToAdjust, confirm, removeItems, editItem,
+                                                 speakOfItem};
         for (const FollowUp read : followUps) {
             if (std::optional<Turn> turn = read(message, items))
                 return *turn;

@@ -660,6 +660,21 @@ private slots:
         row("tira X", "tira a academia", Turn::Kind::Edited, {relatorio, pedro});
         row("a new dated item is added, not moved", "amanha ainda tenho que ligar pra vo",
             Turn::Kind::New, {academia, relatorio, pedro, "Ligar pra vo|2026-12-17||*"});
+        // Dictated: numbers in words, and the item named again with only how long or when.
+        row("X eu termino em duas horas", "o relatorio eu termino em duas horas",
+            Turn::Kind::Edited, {academia, "Terminar o relatorio|2026-12-16||120", pedro});
+        row("X eu faco uma hora e meia", "a academia eu faco uma hora e meia", Turn::Kind::Edited,
+            {"Academia|2026-12-16||90", relatorio, pedro});
+        row("X vai levar uma hora e meia", "o relatorio vai levar uma hora e meia",
+            Turn::Kind::Edited, {academia, "Terminar o relatorio|2026-12-16||90", pedro});
+        row("X as sete da noite", "a academia as sete da noite", Turn::Kind::Edited,
+            {"Academia|2026-12-16|19:00|*", relatorio, pedro});
+        row("X uns dez minutos", "o pedro uns dez minutos", Turn::Kind::Edited,
+            {academia, relatorio, "Responder o pedro|2026-12-16||10"});
+        row("tambem adds the same task again", "tambem academia amanha", Turn::Kind::New,
+            {academia, relatorio, pedro, "Academia|2026-12-17||*"});
+        row("a new task with a duration is no edit", "ler o livro duas horas", Turn::Kind::New,
+            {academia, relatorio, pedro, "Ler o livro|2026-12-16||120"});
     }
     void informalFollowUps()
     {
@@ -1030,6 +1045,10 @@ private slots:
             {"Academia|Saúde|standard|60|2026-12-16|09:15",
              "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15"},
             {"\"300 horas\" não é uma duração que dê pra usar"});
+        row("a new duration too short", day, "a academia eu faço 3 minutos", Turn::Kind::Edited,
+            {"Academia|Saúde|quick|5|2026-12-16|09:15",
+             "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15"},
+            {"\"3 minutos\" é menos que o mínimo"});
     }
     void absurdNumbers()
     {
@@ -1262,6 +1281,11 @@ private slots:
             << QStringList{"Academia|Saúde|standard|60|2026-12-16|09:15",
                            "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15",
                            "Responder o Pedro|Pessoal|quick|5|2026-12-16|11:45"};
+        QTest::newRow("an item said again with how long changes it, adds nothing")
+            << "estudar pra prova e lavar a louça"
+            << "a prova eu estudo duas horas" << int(Turn::Kind::Edited)
+            << QStringList{"Estudar pra prova|Estudo|standard|120|2026-12-16|13:00",
+                           "Lavar a louça|Casa|standard|45|2026-12-16|10:45"};
         QTest::newRow("thanks plans nothing")
             << day << "obrigada!" << int(Turn::Kind::Nothing)
             << QStringList{"Academia|Saúde|standard|60|2026-12-16|09:15",
