@@ -125,8 +125,10 @@ QString withoutSymbols(const QString &text)
 // as crianças". Returns the title unchanged when it opens otherwise.
 static QString asInfinitive(const QString &title)
 {
+    // "Vou primeiro ao banco": the order said on the way is no part of where.
     static const RE going(QStringLiteral("^(?:eu\\s+|a gente\\s+)?(?:vou|vai|vamos|to indo|tou "
-                                         "indo)\\s+(?=(?:no|na|nos|nas|ao|aos|a|pro|"
+                                         "indo)\\s+(?:(?:primeiro|depois|logo|antes|agora|ainda|"
+                                         "tambem|so)\\s+)?(?=(?:no|na|nos|nas|ao|aos|a|pro|"
                                          "pra|para|em|la|ali|ate)\\b)"));
     static const RE firstPerson(QStringLiteral("^eu\\s+([a-z]+)\\b"));
     // "(preciso de 2h) pra terminar o TCC": the purpose is the task.

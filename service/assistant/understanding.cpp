@@ -439,6 +439,24 @@ void giveTo(When &target, const When &lone)
     }
 }
 
+// "Ir ao banco e depois ao mercado": the second place is reached the same way.
+QString goingOn(const QString &previous, const QString &title)
+{
+    static const RE place(QStringLiteral("^(?:ao|aos|no|na|nos|nas|pro|pra|a|ate)\\s"));
+    static const RE motion(QStringLiteral("^(ir|passar|voltar)\\s"));
+    const QRegularExpressionMatch verb = motion.match(fold(previous));
+    if (!verb.hasMatch() || !place.match(fold(title)).hasMatch())
+        return title;
+    // "a" opens a place only as "à": "A reunião" is a thing.
+    if (fold(title).startsWith(QLatin1String("a ")) && title.at(0) != u'À')
+        return title;
+    QString rest = title;
+    rest[0] = rest.at(0).toLower();
+    QString going = verb.captured(1) + QLatin1Char(' ') + rest;
+    going[0] = going.at(0).toUpper();
+    return going;
+}
+
 // Gives an item what a piece said after it, on top of what `its` item already said.
 void amend(Item &item, When &its, const When &lone)
 {
@@ -595,6 +613,8 @@ QList<Item> understand(const QString &text, const QDate &today, const QStringLis
                     item.part = context.part != DayPart::None ? context.part : heading.part;
                 if (!heading.group.isEmpty())
                     item.group = heading.group;
+                if (items.size() > lineStart)
+                    item.title = goingOn(items.last().title, item.title);
                 item.afterPrevious = piece.after && !item.minute && !items.isEmpty();
                 items.append(item);
                 said.append(when);

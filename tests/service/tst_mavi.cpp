@@ -829,6 +829,11 @@ private slots:
              {"Feira|2026-12-19|08:00..12:00|*", "Lavar o carro|2026-12-19||*",
               "Almoço na casa da minha sogra|2026-12-19||*"});
 
+        dump("the way said once for two places",
+             "amanhã eu vou primeiro ao banco e depois ao mercado",
+             "Amanhã eu vou primeiro ao banco. E depois, ao mercado.",
+             {"Ir ao banco|2026-12-17||*", "Ir ao mercado|2026-12-17||*"});
+
         // Fillers and days of the month.
         dump("fillers",
              "hum amanhã eu preciso tipo ligar pro dentista né e ah comprar o presente da ana é",
