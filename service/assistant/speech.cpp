@@ -64,8 +64,13 @@ static QString removeAllFolded(QString text, const RE &pattern)
         const QRegularExpressionMatch match = it.next();
         spans.append({match.capturedStart(), match.capturedLength()});
     }
-    for (qsizetype i = spans.size() - 1; i >= 0; --i)
-        text.remove(spans.at(i).first, spans.at(i).second);
+    // A space stays where one was taken with the words: "conta. Hum, à tarde" keeps its
+    // sentences apart.
+    for (qsizetype i = spans.size() - 1; i >= 0; --i) {
+        const bool spaced = text.at(spans.at(i).first).isSpace();
+        text.replace(spans.at(i).first, spans.at(i).second,
+                     spaced ? QStringLiteral(" ") : QString());
+    }
     return text;
 }
 

@@ -840,6 +840,11 @@ private slots:
              "Hum, amanhã eu preciso, tipo, ligar pro dentista, né? E, ah, comprar o presente da "
              "Ana. É...",
              {"Ligar pro dentista|2026-12-17||*", "Comprar o presente da ana|2026-12-17||*"});
+        dump("a hesitation between sentences", "pagar a conta de luz hum à tarde ir no banco",
+             "Pagar a conta de luz. Hum, à tarde, ir no banco.",
+             {"Pagar a conta de luz|2026-12-16||*", "Ir no banco|2026-12-16|13:00..18:00|*"},
+             "without punctuation a hesitation is read as no pause: \"à tarde\" goes with the "
+             "task before it");
         dump("dia vinte e dois", "dia vinte e dois às duas da tarde consulta com o dermatologista",
              "Dia vinte e dois, às duas da tarde, consulta com o dermatologista.",
              {"Consulta com o dermatologista|2026-12-22|14:00|*"});
