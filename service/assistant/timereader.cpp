@@ -266,7 +266,9 @@ void readTime(Clause &clause, const QDate &, When &when)
             when.spokenHour = false;
         return;
     }
-    if (clause.take(minutesTo, &match, [&clause](const QRegularExpressionMatch &m) {
+    static const RE toWords(QStringLiteral("\\s(?:pras?|pro|para)\\s"));
+    if (clause.work.contains(toWords) &&
+        clause.take(minutesTo, &match, [&clause](const QRegularExpressionMatch &m) {
             const int to = numberValue(m.captured(QStringLiteral("to")));
             if (to < 1 || to > 30)
                 return false;

@@ -228,6 +228,9 @@ QList<Piece> splitAtDays(const Piece &piece, const QDate &today)
                             weekdayNames().join(QLatin1Char('|')) +
                             QStringLiteral("|amanha|hoje)(?:[- ]feira)?\\b"));
     static const RE naming(QStringLiteral("\\b(?:de|do|da|pra|para|pro|ate|toda|todo)\\s+$"));
+    // Most pieces name no day at all; reading one is dearer than looking.
+    if (!another.match(fold(piece.text)).hasMatch())
+        return {piece};
     Clause clause(piece.text);
     const When when = readWhen(clause, today);
     const qsizetype firstWord = clause.firstWordAt(leadingWords());
