@@ -859,6 +859,98 @@ private slots:
              "noite, academia, 1h30.",
              {"Reunião com o time|2026-12-17|10:00|*", "Dentista|2026-12-17|14:00|*",
               "Buscar o notebook|2026-12-17|16:30|*", "Academia|2026-12-17|18:00..22:00|90"});
+
+        // Held out: written once the reading was done, scored on the first run and never
+        // tuned on.
+        dump("held-out: sete e meia da manha, as onze",
+             "amanhã às sete e meia da manhã levar o carro pra revisão e às onze reunião com o "
+             "contador",
+             "Amanhã, às sete e meia da manhã, levar o carro pra revisão. Às onze, reunião com o "
+             "contador.",
+             {"Levar o carro pra revisão|2026-12-17|07:30|*",
+              "Reunião com o contador|2026-12-17|11:00|*"});
+        dump("held-out: a range then depois",
+             "hoje das três às quatro da tarde call com o time de produto e depois responder o "
+             "fernando",
+             "Hoje, das três às quatro da tarde, call com o time de produto. Depois, responder o "
+             "Fernando.",
+             {"Call com o time de produto|2026-12-16|15:00|60",
+              "Responder o fernando|2026-12-16||*"});
+        dump("held-out: dez pras dez", "sábado dez pras dez buscar a vó na rodoviária",
+             "Sábado, dez pras dez, buscar a vó na rodoviária.",
+             {"Buscar a vó na rodoviária|2026-12-19|09:50|*"});
+        dump(
+            "held-out: umas tres horas, quarenta e cinco minutos",
+            "preciso fazer a declaração do imposto umas três horas e organizar a papelada quarenta "
+            "e cinco minutos",
+            "Preciso fazer a declaração do imposto, umas três horas. E organizar a papelada, "
+            "quarenta e cinco minutos.",
+            {"Fazer a declaração do imposto|2026-12-16||180",
+             "Organizar a papelada|2026-12-16||45"});
+        dump(
+            "held-out: primeiro, depois, por ultimo",
+            "sexta primeiro ir na academia depois fazer as unhas e por último jantar com as "
+            "meninas às oito da noite",
+            "Sexta. Primeiro, ir na academia. Depois, fazer as unhas. E, por último, jantar com as "
+            "meninas às oito da noite.",
+            {"Ir na academia|2026-12-18||*", "Fazer as unhas|2026-12-18||*",
+             "Jantar com as meninas|2026-12-18|20:00|*"});
+        dump("held-out: dia trinta", "dia trinta às nove da manhã entrevista de emprego",
+             "Dia trinta, às nove da manhã, entrevista de emprego.",
+             {"Entrevista de emprego|2026-12-30|09:00|*"});
+        dump("held-out: fillers and durations",
+             "ah então hoje eu tenho que tipo lavar o banheiro uma hora e aí passar o aspirador na "
+             "sala meia hora né",
+             "Ah, então, hoje eu tenho que, tipo, lavar o banheiro, uma hora. E aí passar o "
+             "aspirador na sala, meia hora, né?",
+             {"Lavar o banheiro|2026-12-16||60", "Passar o aspirador na sala|2026-12-16||30"});
+        dump("held-out: meio-dia e meia, de duas as seis",
+             "quinta meio-dia e meia almoço com o pessoal da firma e de duas às seis da tarde "
+             "trabalhar no relatório",
+             "Quinta, meio-dia e meia, almoço com o pessoal da firma. E de duas às seis da tarde, "
+             "trabalhar no relatório.",
+             {"Almoço com o pessoal da firma|2026-12-17|12:30|*",
+              "Trabalhar no relatório|2026-12-17|14:00|240"});
+        dump("held-out: numbered",
+             "1) comprar fralda 2) pagar o plano de saúde 3) marcar o pediatra pra sexta",
+             "1. Comprar fralda. 2. Pagar o plano de saúde. 3. Marcar o pediatra pra sexta.",
+             {"Comprar fralda|2026-12-16||*", "Pagar o plano de saúde|2026-12-16||*",
+              "Marcar o pediatra|2026-12-18||*"});
+        dump("held-out: cinco da tarde, seis e meia",
+             "amanhã às cinco da tarde terapia uma hora e depois buscar o filho no futebol às seis "
+             "e meia",
+             "Amanhã, às cinco da tarde, terapia, uma hora. E depois, buscar o filho no futebol às "
+             "seis e meia.",
+             {"Terapia|2026-12-17|17:00|60", "Buscar o filho no futebol|2026-12-17|18:30|*"});
+        dump("held-out: a noite, dez minutos",
+             "hoje à noite ler vinte páginas do livro e meditar dez minutos",
+             "Hoje à noite, ler vinte páginas do livro. E meditar, dez minutos.",
+             {"Ler vinte páginas do livro|2026-12-16|18:00..22:00|*",
+              "Meditar|2026-12-16|18:00..22:00|10"},
+             QString(),
+             "a part of the day that opens a sentence is not carried past its full stop, as its "
+             "day is");
+        dump("held-out: terca que vem, quarta as dezoito horas",
+             "terça que vem às oito e quinze dentista e quarta às dezoito horas inglês",
+             "Terça que vem, às oito e quinze, dentista. Quarta, às dezoito horas, inglês.",
+             {"Dentista|2026-12-22|08:15|*", "Inglês|2026-12-23|18:00|*"});
+        dump("held-out: cedinho, as dez e quinze",
+             "amanhã de manhã cedinho correr uns quarenta minutos e às dez e quinze reunião com a "
+             "diretoria",
+             "Amanhã de manhã cedinho, correr, uns quarenta minutos. E às dez e quinze, reunião "
+             "com a diretoria.",
+             {"Correr|2026-12-17|08:00|40", "Reunião com a diretoria|2026-12-17|10:15|*"});
+        dump("held-out: a call said once for two",
+             "tenho que ligar pra operadora e depois pro banco",
+             "Tenho que ligar pra operadora. E depois pro banco.",
+             {"Ligar pra operadora|2026-12-16||*", "Ligar pro banco|2026-12-16||*"},
+             "a verb said once for two (\"ligar pra operadora e depois pro banco\") reaches the "
+             "second only for going and passing by",
+             "a verb said once for two (\"ligar pra operadora e depois pro banco\") reaches the "
+             "second only for going and passing by");
+        dump("held-out: vinte e duas horas", "hoje às vinte e duas horas tomar o remédio",
+             "Hoje, às vinte e duas horas, tomar o remédio.",
+             {"Tomar o remédio|2026-12-16|22:00|*"});
     }
     void dictatedDumps()
     {
