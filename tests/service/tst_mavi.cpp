@@ -848,6 +848,8 @@ private slots:
         dump("dia vinte e dois", "dia vinte e dois às duas da tarde consulta com o dermatologista",
              "Dia vinte e dois, às duas da tarde, consulta com o dermatologista.",
              {"Consulta com o dermatologista|2026-12-22|14:00|*"});
+        dump("a day of a named month", "pagar o ipva dia quinze de janeiro",
+             "Pagar o IPVA dia 15 de janeiro.", {"Pagar o ipva|2027-01-15||*"});
         dump("dia primeiro", "pagar o aluguel dia primeiro", "Pagar o aluguel dia primeiro.",
              {"Pagar o aluguel|2027-01-01||*"});
 
