@@ -22,7 +22,9 @@ using namespace orvalo::service::assistant;
 
 namespace {
 
-// Ten tasks each, as people type them fast and as they dictate them.
+// Ten tasks each, as people type them fast, as they dictate them without punctuation, and
+// as a recogniser writes dictation down: numbers in words, commas and full stops where the
+// speaker paused, a counted list, hesitations.
 const QString kTyped = QStringLiteral(
     "amanha: 8h academia, 10hs reuniao com a Carla, revisar o contrato por 1h30, almoco com a "
     "Bia meio-dia e meia, ligar pro contador, depois do almoco ir no banco, pagar a fatura do "
@@ -33,6 +35,13 @@ const QString kSpoken = QStringLiteral(
     "jantar com a minha mae antes disso lavar a roupa e tambem ligar pro dentista pra marcar "
     "consulta e responder o whatsapp da escola e regar as plantas e estudar ingles meia hora "
     "valeu");
+const QString kDictated = QStringLiteral(
+    "Bom dia, Mavi. Amanhã eu tenho umas coisas pra fazer. Primeiro, às oito e meia, academia, "
+    "uma hora. Segundo, reunião com a Carla das dez às onze e quinze. Terceiro, revisar o "
+    "contrato, uma hora e meia. Depois, almoço com a Bia ao meio-dia e meia. E aí, ligar pro "
+    "contador, né? Hum, à tarde, ir no banco. Pagar a fatura do cartão. Quinze pras seis, "
+    "caminhada, uns quarenta minutos. E à noite, lavar a louça. E, por último, responder os "
+    "e-mails, meia hora. Valeu!");
 
 QString longDump()
 {
@@ -76,12 +85,17 @@ void BM_ReadAndPlanSpoken(benchmark::State &state)
 {
     readAndPlan(state, kSpoken, 10);
 }
+void BM_ReadAndPlanDictated(benchmark::State &state)
+{
+    readAndPlan(state, kDictated, 10);
+}
 void BM_ReadAndPlan10000Characters(benchmark::State &state)
 {
     readAndPlan(state, longDump(), -1);
 }
 BENCHMARK(BM_ReadAndPlanTyped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndPlanSpoken)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndPlanDictated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndPlan10000Characters)->Unit(benchmark::kMillisecond);
 
 // The embedded service on a fresh SQLite database, with one signed-in user.
@@ -189,8 +203,13 @@ void BM_ServiceTurnSpoken(benchmark::State &state)
 {
     serviceTurn(state, kSpoken);
 }
+void BM_ServiceTurnDictated(benchmark::State &state)
+{
+    serviceTurn(state, kDictated);
+}
 BENCHMARK(BM_ServiceTurnTyped)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServiceTurnSpoken)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceTurnDictated)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

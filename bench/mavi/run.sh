@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Usage: bench/mavi/run.sh BUILD_DIR [google-benchmark options]
-# Prints how long Mavi takes to read and plan a 10-item brain dump (the goal is 20 ms of
+# Prints how long Mavi takes to read and plan a 10-item brain dump, typed, spoken and as a
+# recogniser writes dictation down (the goal is 20 ms of
 # service time), in process and through the service on loopback.
 set -euo pipefail
 build=${1:?usage: run.sh BUILD_DIR [options]}

@@ -2,18 +2,33 @@
 
 #include "service/assistant/lexicon.h"
 
+#include <algorithm>
+#include <array>
+
 namespace orvalo::service::assistant {
 
 using RE = QRegularExpression;
 
+static QChar foldOne(QChar c)
+{
+    const QString decomposed = QString(c).normalized(QString::NormalizationForm_D);
+    return decomposed.isEmpty() ? c.toLower() : decomposed.at(0).toLower();
+}
+
 QString fold(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const QString decomposed = QString(c).normalized(QString::NormalizationForm_D);
-        out += decomposed.isEmpty() ? c.toLower() : decomposed.at(0).toLower();
-    }
+    // Everything Portuguese is written in lies below U+0250; those are folded once.
+    static constexpr char16_t kTable = 0x250;
+    static const std::array<QChar, kTable> table = [] {
+        std::array<QChar, kTable> folded;
+        for (char16_t c = 0; c < kTable; ++c)
+            folded[c] = foldOne(QChar(c));
+        return folded;
+    }();
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    for (const QChar c : text)
+        *to++ = c.unicode() < kTable ? table[c.unicode()] : foldOne(c);
     return out;
 }
 
@@ -106,14 +121,28 @@ QString Clause::title() const
     return cleanTitle(rest());
 }
 
+static bool isPicture(char32_t code)
+{
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Symbol_Other || category == QChar::Symbol_Modifier ||
+           code == 0xFE0F || code == 0x200D || code == 0xFFFD;
+}
+
 QString withoutSymbols(const QString &text)
 {
+    // Text without pictures outside the basic plane is changed in place, one unit for one.
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+        QString out = text;
+        for (QChar &c : out) {
+            if (isPicture(c.unicode()))
+                c = QLatin1Char(' ');
+        }
+        return out;
+    }
     QString out;
     out.reserve(text.size());
     for (const char32_t code : text.toUcs4()) {
-        const QChar::Category category = QChar::category(code);
-        if (category == QChar::Symbol_Other || category == QChar::Symbol_Modifier ||
-            code == 0xFE0F || code == 0x200D || code == 0xFFFD)
+        if (isPicture(code))
             out += QLatin1Char(' ');
         else
             out += QString::fromUcs4(&code, 1);
@@ -125,8 +154,10 @@ QString withoutSymbols(const QString &text)
 // as crianças". Returns the title unchanged when it opens otherwise.
 static QString asInfinitive(const QString &title)
 {
+    // "Vou primeiro ao banco": the order said on the way is no part of where.
     static const RE going(QStringLiteral("^(?:eu\\s+|a gente\\s+)?(?:vou|vai|vamos|to indo|tou "
-                                         "indo)\\s+(?=(?:no|na|nos|nas|ao|aos|a|pro|"
+                                         "indo)\\s+(?:(?:primeiro|depois|logo|antes|agora|ainda|"
+                                         "tambem|so)\\s+)?(?=(?:no|na|nos|nas|ao|aos|a|pro|"
                                          "pra|para|em|la|ali|ate)\\b)"));
     static const RE firstPerson(QStringLiteral("^eu\\s+([a-z]+)\\b"));
     // "(preciso de 2h) pra terminar o TCC": the purpose is the task.

@@ -61,10 +61,20 @@ void readDay(Clause &clause, const QDate &today, When &when)
                        "semana\\b"));
     static const RE nextWeek(QStringLiteral(
         "\\b(?:(?:para|pra)\\s+)?(?:(?:na|a)\\s+)?(?:semana que vem|proxima semana)\\b"));
-    static const RE dayNumber(QStringLiteral("\\b(?:(?:para|pra|ate)\\s+)?(?:(?:no|o)\\s+)?dia\\s+("
-                                             "\\d{1,2})(?:/(\\d{1,2})(?:/(\\d{2,4}))?)?\\b"));
+    // "dia 20", "dia vinte e dois", "dia primeiro", "dia 15/01", "15 de janeiro".
+    static const QString number = QStringLiteral("(?<n>\\d{1,2}(?!\\d)|primeiro|") +
+                                  spokenNumberPattern() + QStringLiteral(")");
+    static const QString month = QStringLiteral("(?:\\s+de\\s+(?<month>") +
+                                 monthNames().join(QLatin1Char('|')) + QStringLiteral(")\\b)?");
+    static const RE dayNumber(
+        QStringLiteral("\\b(?:(?:para|pra|ate)\\s+)?(?:(?:no|o)\\s+)?dia\\s+") + number +
+        QStringLiteral("(?:/(?<m>\\d{1,2})(?:/(?<y>\\d{2,4}))?\\b)?") + month +
+        QStringLiteral("(?![a-z0-9])"));
+    static const RE namedMonth(QStringLiteral("\\b(?:(?:para|pra|ate|em|no)\\s+)?") + number +
+                               QStringLiteral("\\s+de\\s+(?<month>") +
+                               monthNames().join(QLatin1Char('|')) + QStringLiteral(")\\b"));
     static const RE date(QStringLiteral(
-        "\\b(?:(?:para|pra|ate|em|no)\\s+)?(\\d{1,2})/(\\d{1,2})(?:/(\\d{2,4}))?\\b"));
+        "\\b(?:(?:para|pra|ate|em|no)\\s+)?(?<n>\\d{1,2})/(?<m>\\d{1,2})(?:/(?<y>\\d{2,4}))?\\b"));
     const auto aDay = [&clause](const QRegularExpressionMatch &m) {
         return !namesAThing(clause, m);
     };
@@ -81,11 +91,18 @@ void readDay(Clause &clause, const QDate &today, When &when)
         when.day = today.dayOfWeek() >= 6 ? today : nextWeekday(today, 6);
     } else if (clause.take(nextWeek, &match)) {
         when.day = nextWeekday(today, 1);
-    } else if (clause.take(dayNumber, &match) || clause.take(date, &match)) {
-        const QDate found = dayOfMonth(today, match.captured(1).toInt(), match.captured(2).toInt(),
-                                       match.captured(3).toInt());
+    } else if (clause.take(dayNumber, &match) || clause.take(namedMonth, &match) ||
+               clause.take(date, &match)) {
+        const QString said = match.captured(QStringLiteral("n"));
+        const int day = said == QLatin1String("primeiro") ? 1 : numberValue(said);
+        const int named = int(monthNames().indexOf(match.captured(QStringLiteral("month")))) + 1;
+        const QDate found =
+            dayOfMonth(today, day, named > 0 ? named : match.captured(QStringLiteral("m")).toInt(),
+                       match.captured(QStringLiteral("y")).toInt());
         if (found.isValid())
             when.day = found;
+        else
+            noteUnread(when, Unread::Kind::Day, clause, match);
     }
     if (when.day)
         when.dayAt = match.capturedStart();

@@ -3,6 +3,7 @@
 #include "service/planning/categories.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace orvalo::service::assistant {
 
@@ -116,10 +117,13 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
     const qint64 earliestToday = (context.now + kQuarterMs - 1) / kQuarterMs * kQuarterMs;
     QList<std::optional<Interval>> placements(items.size());
     QList<Interval> taken = context.busy;
-    auto length = [](const Item &item) { return qint64(std::max(item.estimate, 5)) * kMinuteMs; };
+    auto length = [](const Item &item) { return qint64(item.estimate) * kMinuteMs; };
 
-    for (Item &item : items)
+    // The slot is as long as the draft says, so the calendar gets the length the user saw.
+    for (Item &item : items) {
+        item.estimate = std::clamp(item.estimate, kShortestTask, kLongestTask);
         settleSpokenHour(item, context);
+    }
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
         if (!item.minute)
@@ -130,7 +134,7 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
-        if (item.minute || item.changed || !item.plannedStart)
+        if (item.minute || item.changed || !item.plannedStart || item.timeUnclear)
             continue;
         const QDate day = itemDay(item, context);
         const Interval slot{*item.plannedStart, *item.plannedStart + length(item)};
@@ -166,7 +170,8 @@ QList<std::optional<Interval>> planItems(QList<Item> &items, const PlanningConte
         }
         item.plannedStart.reset();
         const QDate day = itemDay(item, context);
-        if (day < today)
+        // A time that could not be read is not guessed: the item waits for one.
+        if (day < today || item.timeUnclear)
             continue;
         planning::PlannedTask task;
         task.minutes = int(length(item) / kMinuteMs);

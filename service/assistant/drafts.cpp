@@ -4,6 +4,8 @@
 #include "service/planning/schedules.h"
 #include "service/wire/formats.h"
 
+#include <algorithm>
+
 namespace orvalo::service::assistant {
 
 static const QStringList &palette()
@@ -95,7 +97,13 @@ QList<CreatedTask> createTasks(Database &db, const QString &userId, const QList<
 {
     QList<CreatedTask> created;
     for (qsizetype i = 0; i < drafts.size(); ++i) {
-        const Draft &draft = drafts.at(i);
+        Draft draft = drafts.at(i);
+        // A placed task lasts as long as its slot, as when it is resized on the calendar:
+        // the estimate is the slot's length in whole minutes, at least the shortest task.
+        if (draft.slot) {
+            const qint64 minutes = (draft.slot->end - draft.slot->start + 30000) / 60000;
+            draft.task.estimate = {true, int(std::clamp<qint64>(minutes, kShortestTask, 24 * 60))};
+        }
         const QString group = draft.task.group.valueOr(QString());
         planning::ensureCategory(db, userId, group,
                                  draft.color.isEmpty() ? paletteNameFor(group.trimmed())

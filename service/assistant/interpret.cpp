@@ -3,6 +3,8 @@
 #include "service/assistant/speech.h"
 #include "service/assistant/understanding.h"
 
+#include <algorithm>
+
 namespace orvalo::service::assistant {
 
 namespace {
@@ -78,16 +80,20 @@ void applyWhen(Item &item, const When &when)
         item.minute = when.minute;
         item.spokenHour = when.spokenHour;
         item.part = DayPart::None;
+        item.timeUnclear = false;
     } else if (when.part != DayPart::None) {
         item.part = when.part;
         item.minute.reset();
+        item.timeUnclear = false;
     }
     if (when.until)
         item.until = when.until;
-    if (when.minutes && *when.minutes > 0) {
+    if (when.minutes) {
         item.estimate = *when.minutes;
-        item.type = item.estimate > 15 ? QStringLiteral("standard") : item.type;
+        item.type =
+            item.estimate <= kShortestTask ? QStringLiteral("quick") : QStringLiteral("standard");
     }
+    item.unread = when.unread;
     item.plannedStart.reset();
     item.changed = true;
 }
@@ -154,6 +160,13 @@ std::optional<Turn> removeItems(const Message &message, const QList<Item> &propo
     return turn;
 }
 
+// The item left as it was, with what could not be used of what the user said about it.
+Turn unusable(QList<Item> items, qsizetype index, const When &when)
+{
+    items[index].unread = when.unread;
+    return turnOf(Turn::Kind::Unusable, items, {items.at(index).title});
+}
+
 // One item changed as `when` says: a question back when the target is vague, none
 // when it names no item or `when` says nothing.
 std::optional<Turn> editOneItem(const QString &target, const When &when, QList<Item> items)
@@ -169,6 +182,8 @@ std::optional<Turn> editOneItem(const QString &target, const When &when, QList<I
     if (vague(target))
         return turnOf(Turn::Kind::NotFound, items);
     const int index = bestMatch(target, items);
+    if (index >= 0 && !when.any() && !when.unread.isEmpty())
+        return unusable(items, index, when);
     if (index < 0 || !when.any())
         return std::nullopt;
     applyWhen(items[index], when);
@@ -194,7 +209,7 @@ std::optional<Turn> changeDuration(const Message &message, const QRegularExpress
     const QString target = message.text.mid(match.capturedStart(1), match.capturedLength(1));
     if (auto turn = editOneItem(target, when, items))
         return turn;
-    if (when.minutes)
+    if (when.minutes || !when.unread.isEmpty())
         return turnOf(Turn::Kind::NotFound, items, {cleanTitle(target)});
     return std::nullopt;
 }
@@ -205,7 +220,7 @@ std::optional<Turn> restate(const Message &message, const QRegularExpressionMatc
 {
     Clause clause(message.text.mid(match.capturedStart(3)));
     const When when = readWhen(clause, message.today);
-    if (!clause.title().isEmpty() || !when.any())
+    if (!clause.title().isEmpty() || (!when.any() && when.unread.isEmpty()))
         return std::nullopt;
     const QString target = message.text.mid(match.capturedStart(1), match.capturedLength(1));
     if (auto turn = editOneItem(target, when, items))
@@ -237,6 +252,32 @@ std::optional<Turn> editItem(const Message &message, const QList<Item> &items)
          message.text.at(match.capturedStart(2)) == u'é'))
         return restate(message, match, items);
     return std::nullopt;
+}
+
+// "A prova eu estudo duas horas", "a academia às sete da noite": an item already proposed,
+// named again with nothing but when or how long. Every other word must be one that adds
+// nothing ("eu", "faço"), or the message names a new task.
+std::optional<Turn> speakOfItem(const Message &message, const QList<Item> &items)
+{
+    Clause clause(message.text);
+    const When when = readWhen(clause, message.today);
+    if (!when.any() && when.unread.isEmpty())
+        return std::nullopt;
+    const QString target = clause.rest();
+    const int index = bestMatch(target, items);
+    if (index < 0)
+        return std::nullopt;
+    const QStringList titleWords = words(fold(items.at(index).title));
+    for (const QString &word : words(fold(target))) {
+        if (restatingWords().contains(word) || matchStopWords().contains(word))
+            continue;
+        const bool own = std::any_of(titleWords.begin(), titleWords.end(), [&](const QString &t) {
+            return t == word || (std::min(t.size(), word.size()) >= 4 && t.left(4) == word.left(4));
+        });
+        if (!own)
+            return std::nullopt;
+    }
+    return editOneItem(target, when, items);
 }
 
 // What the message names, added to the proposal; nothing when it names nothing.
@@ -273,7 +314,8 @@ Turn interpret(const QString &text, const QList<Item> &proposal, const QDate &to
         item.changed = false;
     if (!proposal.isEmpty()) {
         using FollowUp = std::optional<Turn> (*)(const Message &, const QList<Item> &);
-        static constexpr FollowUp followUps[] = {askToAdjust, confirm, removeItems, editItem};
+        static constexpr FollowUp followUps[] = {askToAdjust, confirm, removeItems, editItem,
+                                                 speakOfItem};
         for (const FollowUp read : followUps) {
             if (std::optional<Turn> turn = read(message, items))
                 return *turn;

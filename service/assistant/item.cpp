@@ -1,5 +1,7 @@
 #include "service/assistant/item.h"
 
+#include <algorithm>
+
 namespace orvalo::service::assistant {
 
 static QString partName(DayPart part)
@@ -54,6 +56,8 @@ QJsonObject Item::toJson() const
         object.insert(QStringLiteral("spokenHour"), true);
     if (afterPrevious)
         object.insert(QStringLiteral("afterPrevious"), true);
+    if (timeUnclear)
+        object.insert(QStringLiteral("timeUnclear"), true);
     if (until)
         object.insert(QStringLiteral("until"), *until);
     if (part != DayPart::None)
@@ -69,7 +73,9 @@ Item Item::fromJson(const QJsonObject &object)
     item.title = object.value(QStringLiteral("title")).toString();
     item.group = object.value(QStringLiteral("group")).toString();
     item.type = object.value(QStringLiteral("type")).toString(QStringLiteral("standard"));
-    item.estimate = object.value(QStringLiteral("estimate")).toInt(30);
+    // Proposals stored before the limits held may carry any estimate.
+    item.estimate =
+        std::clamp(object.value(QStringLiteral("estimate")).toInt(30), kShortestTask, kLongestTask);
     const QDate day =
         QDate::fromString(object.value(QStringLiteral("day")).toString(), Qt::ISODate);
     if (day.isValid())
@@ -78,6 +84,7 @@ Item Item::fromJson(const QJsonObject &object)
         item.minute = object.value(QStringLiteral("minute")).toInt();
     item.spokenHour = object.value(QStringLiteral("spokenHour")).toBool();
     item.afterPrevious = object.value(QStringLiteral("afterPrevious")).toBool();
+    item.timeUnclear = object.value(QStringLiteral("timeUnclear")).toBool();
     if (object.contains(QStringLiteral("until")))
         item.until = object.value(QStringLiteral("until")).toInt();
     item.part = dayPartNamed(object.value(QStringLiteral("part")).toString());

@@ -1,6 +1,7 @@
 #include "service/assistant/lexicon.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace orvalo::service::assistant {
 
@@ -47,6 +48,11 @@ const QStringList &fillers()
         QStringLiteral("em seguida "),
         QStringLiteral("logo depois "),
         QStringLiteral("por fim "),
+        QStringLiteral("por ultimo "),
+        QStringLiteral("finalmente "),
+        QStringLiteral("primeiramente "),
+        QStringLiteral("em primeiro lugar "),
+        QStringLiteral("primeiro "),
         QStringLiteral("mas "),
         QStringLiteral("quando der "),
         QStringLiteral("quando puder "),
@@ -65,11 +71,11 @@ const QStringList &fillers()
 const QStringList &danglingWords()
 {
     static const QStringList list = {
-        "e",       "de",     "do",   "da",   "pra",   "pro",       "para",   "na",
-        "no",      "em",     "as",   "a",    "o",     "por",       "que",    "com",
-        "ate",     "ao",     "la",   "so",   "tipo",  "leva",      "demora", "dura",
-        "durante", "depois", "ai",   "logo", "antes", "rapidinho", "ainda",  "umas",
-        "uns",     "quando", "toda", "todo", "todas", "todos"};
+        "e",   "de",      "do",     "da",   "pra",    "pro",   "para",      "na",    "no",
+        "em",  "as",      "a",      "o",    "por",    "que",   "com",       "ate",   "ao",
+        "la",  "so",      "tipo",   "leva", "demora", "dura",  "ah",        "hum",   "eh",
+        "ne",  "durante", "depois", "ai",   "logo",   "antes", "rapidinho", "ainda", "umas",
+        "uns", "quando",  "toda",   "todo", "todas",  "todos"};
     return list;
 }
 
@@ -197,9 +203,9 @@ const QList<std::pair<QString, QString>> &abbreviations()
 
 const QStringList &sequenceWords()
 {
-    static const QStringList list = {"depois",      "ai",          "entao",
-                                     "antes disso", "mas",         "quando der",
-                                     "em seguida",  "logo depois", "por fim"};
+    static const QStringList list = {"depois",  "ai",         "entao",      "antes disso",
+                                     "mas",     "quando der", "em seguida", "logo depois",
+                                     "por fim", "por ultimo", "finalmente"};
     return list;
 }
 
@@ -317,32 +323,177 @@ const QStringList &weekdayNames()
     return names;
 }
 
-const QString &numberPattern()
+const QStringList &monthNames()
 {
-    static const QString pattern = QStringLiteral(
-        "(\\d+|uma?|dois|duas|tres|quatro|cinco|seis|sete|oito|nove|dez|onze|doze|quinze|vinte e "
-        "cinco|vinte|trinta|quarenta e cinco|quarenta|cinquenta|noventa)");
+    static const QStringList names = {"janeiro",  "fevereiro", "marco",    "abril",
+                                      "maio",     "junho",     "julho",    "agosto",
+                                      "setembro", "outubro",   "novembro", "dezembro"};
+    return names;
+}
+
+namespace {
+
+const QHash<QString, int> &numberWords()
+{
+    static const QHash<QString, int> words = {{"zero", 0},
+                                              {"um", 1},
+                                              {"uma", 1},
+                                              {"dois", 2},
+                                              {"duas", 2},
+                                              {"tres", 3},
+                                              {"quatro", 4},
+                                              {"cinco", 5},
+                                              {"seis", 6},
+                                              {"sete", 7},
+                                              {"oito", 8},
+                                              {"nove", 9},
+                                              {"dez", 10},
+                                              {"onze", 11},
+                                              {"doze", 12},
+                                              {"treze", 13},
+                                              {"catorze", 14},
+                                              {"quatorze", 14},
+                                              {"quinze", 15},
+                                              {"dezesseis", 16},
+                                              {"dezasseis", 16},
+                                              {"dezessete", 17},
+                                              {"dezassete", 17},
+                                              {"dezoito", 18},
+                                              {"dezenove", 19},
+                                              {"dezanove", 19},
+                                              {"vinte", 20},
+                                              {"trinta", 30},
+                                              {"quarenta", 40},
+                                              {"cinquenta", 50},
+                                              {"sessenta", 60},
+                                              {"setenta", 70},
+                                              {"oitenta", 80},
+                                              {"noventa", 90},
+                                              {"cem", 100},
+                                              {"cento", 100},
+                                              {"duzentos", 200},
+                                              {"duzentas", 200},
+                                              {"trezentos", 300},
+                                              {"trezentas", 300},
+                                              {"quatrocentos", 400},
+                                              {"quatrocentas", 400},
+                                              {"quinhentos", 500},
+                                              {"quinhentas", 500},
+                                              {"seiscentos", 600},
+                                              {"seiscentas", 600},
+                                              {"setecentos", 700},
+                                              {"setecentas", 700},
+                                              {"oitocentos", 800},
+                                              {"oitocentas", 800},
+                                              {"novecentos", 900},
+                                              {"novecentas", 900},
+                                              {"mil", 1000}};
+    return words;
+}
+
+} // namespace
+
+const QString &spokenNumberPattern()
+{
+    // Each word ends where a letter does not follow, so that "dez" backs off in
+    // "dezenove" and the longer word is tried.
+    static const QString pattern = [] {
+        const QString units =
+            QStringLiteral("(?:uma|um|duas|dois|tres|quatro|cinco|seis|sete|oito|nove)(?![a-z])");
+        const QString teens = QStringLiteral(
+            "(?:dez|onze|doze|treze|catorze|quatorze|quinze|dezesseis|dezasseis|dezessete|"
+            "dezassete|dezoito|dezenove|dezanove)(?![a-z])");
+        const QString tens = QStringLiteral(
+            "(?:vinte|trinta|quarenta|cinquenta|sessenta|setenta|oitenta|noventa)(?![a-z])");
+        const QString hundreds = QStringLiteral(
+            "(?:cem|cento|duzent[oa]s|trezent[oa]s|quatrocent[oa]s|quinhent[oa]s|seiscent[oa]s|"
+            "setecent[oa]s|oitocent[oa]s|novecent[oa]s)(?![a-z])");
+        const QString belowHundred =
+            QStringLiteral("(?:%1(?:\\s+e\\s+%2)?|%3|%2)").arg(tens, units, teens);
+        return QStringLiteral("(?<![a-z])(?:%1(?:\\s+e\\s+%2)?|%2|(?:zero|mil)(?![a-z]))")
+            .arg(hundreds, belowHundred);
+    }();
     return pattern;
 }
 
-int numberValue(const QString &word)
+const QString &numberPattern()
 {
-    static const QHash<QString, int> words = {
-        {QStringLiteral("um"), 1},         {QStringLiteral("uma"), 1},
-        {QStringLiteral("dois"), 2},       {QStringLiteral("duas"), 2},
-        {QStringLiteral("tres"), 3},       {QStringLiteral("quatro"), 4},
-        {QStringLiteral("cinco"), 5},      {QStringLiteral("seis"), 6},
-        {QStringLiteral("dez"), 10},       {QStringLiteral("quinze"), 15},
-        {QStringLiteral("vinte"), 20},     {QStringLiteral("trinta"), 30},
-        {QStringLiteral("quarenta"), 40},  {QStringLiteral("quarenta e cinco"), 45},
-        {QStringLiteral("noventa"), 90},   {QStringLiteral("sete"), 7},
-        {QStringLiteral("oito"), 8},       {QStringLiteral("nove"), 9},
-        {QStringLiteral("onze"), 11},      {QStringLiteral("doze"), 12},
-        {QStringLiteral("cinquenta"), 50}, {QStringLiteral("vinte e cinco"), 25}};
-    bool ok = false;
-    const int value = word.toInt(&ok);
-    // Huge digit runs are no duration anyone means.
-    return ok ? (value <= 100000 ? value : 0) : words.value(word, 0);
+    static const QString pattern =
+        QStringLiteral("(\\d+|") + spokenNumberPattern() + QStringLiteral(")");
+    return pattern;
+}
+
+int numberValue(const QString &said)
+{
+    const QString text = said.trimmed();
+    if (!text.isEmpty() && text.at(0).isDigit()) {
+        bool ok = false;
+        const qint64 value = text.toLongLong(&ok);
+        constexpr qint64 kHuge = 1000000;
+        for (const QChar c : text) {
+            if (!c.isDigit())
+                return -1;
+        }
+        return ok ? int(std::min(value, kHuge)) : int(kHuge);
+    }
+    int total = 0;
+    bool any = false;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("e") && any)
+            continue;
+        const auto found = numberWords().constFind(word);
+        if (found == numberWords().constEnd())
+            return -1;
+        total += *found;
+        any = true;
+    }
+    return any ? total : -1;
+}
+
+bool isNumberWord(const QString &word)
+{
+    return numberWords().contains(word);
+}
+
+const QStringList &ordinals()
+{
+    static const QStringList list = {"primeiro", "segundo", "terceiro", "quarto", "quinto",
+                                     "sexto",    "setimo",  "oitavo",   "nono",   "decimo"};
+    return list;
+}
+
+const QStringList &feminineOrdinals()
+{
+    static const QStringList list = {"primeira", "segunda", "terceira", "quarta", "quinta",
+                                     "sexta",    "setima",  "oitava",   "nona",   "decima"};
+    return list;
+}
+
+const QStringList &lastMarkers()
+{
+    static const QStringList list = {"por ultimo",    "por fim",    "finalmente", "pra terminar",
+                                     "para terminar", "pra fechar", "para fechar"};
+    return list;
+}
+
+const QStringList &hesitations()
+{
+    static const QStringList list = {"hum", "humm", "hummm", "hm",  "hmm", "hmmm", "ahn",
+                                     "ahm", "uhm",  "uh",    "uhn", "ah",  "ahh",  "ahhh",
+                                     "eee", "eeee", "eh",    "ehh", "hein"};
+    return list;
+}
+
+const QStringList &restatingWords()
+{
+    static const QStringList list = {
+        "eu",    "faco",    "fico",   "gasto",  "levo",   "uso",   "preciso", "vou",
+        "quero", "reservo", "separo", "dedico", "coloco", "boto",  "em",      "de",
+        "uns",   "umas",    "so",     "mais",   "ou",     "menos", "la",      "ai",
+        "isso",  "aquilo",  "nisso",  "pra",    "para",   "pro",   "no",      "na",
+        "o",     "a",       "os",     "as",     "e",      "mas",   "entao",   "acho",
+        "que",   "deve",    "vai",    "ser",    "dar",    "da",    "do"};
+    return list;
 }
 
 } // namespace orvalo::service::assistant

@@ -82,9 +82,31 @@ const QStringList &taskNouns();
 // "segunda" to "domingo", Monday first.
 const QStringList &weekdayNames();
 
-// A number as said: digits, or the words of numberValue(), as a regex group.
+// "janeiro" to "dezembro".
+const QStringList &monthNames();
+
+// A number said in words, as a regex without groups: "dezenove", "quarenta e cinco",
+// "trezentas". Only whole words: "dez" is never read out of "dezenove".
+const QString &spokenNumberPattern();
+// A number as said: digits, or spokenNumberPattern(), as one regex group.
 const QString &numberPattern();
-// "duas" 2, "quarenta e cinco" 45; digits as they read; 0 for anything else.
-int numberValue(const QString &word);
+// "duas" 2, "quarenta e cinco" 45, "zero" 0; digits as they read (a run too long to mean
+// anything reads as a million); -1 for what is no number.
+int numberValue(const QString &said);
+
+// "quinze", "vinte", "duas": one word of a number said in words.
+bool isNumberWord(const QString &word);
+
+// "primeiro" to "decimo", in order: how a spoken list counts its items. The feminine
+// forms count only before "coisa" or "tarefa" ("segunda" alone is Monday).
+const QStringList &ordinals();
+const QStringList &feminineOrdinals();
+// What a spoken list says before its last item ("por último").
+const QStringList &lastMarkers();
+// Sounds of hesitation a recogniser writes down ("hum", "ahn"): never words of a task.
+const QStringList &hesitations();
+// Words that add nothing to an item already proposed when the user speaks of it again:
+// "a prova eu estudo duas horas" names the item by "prova" and "estudo".
+const QStringList &restatingWords();
 
 } // namespace orvalo::service::assistant

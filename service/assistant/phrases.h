@@ -24,6 +24,8 @@ struct When
     // Where in the clause the day and the part of the day were said; -1 when not.
     qsizetype dayAt = -1;
     qsizetype partAt = -1;
+    // Numbers said that make no time, duration or day; `any` does not count them.
+    QList<Unread> unread;
     bool any() const { return day || minute || minutes || until || part != DayPart::None; }
 };
 
@@ -31,6 +33,16 @@ struct When
 // yet, consumes the first one it finds and notes it in `when`; what no reader takes
 // is left for the title. A new kind of phrase is a new reader of this shape.
 using PhraseReader = void (*)(Clause &clause, const QDate &today, When &when);
+
+// Notes what `match` found in the clause as a number that cannot be used, as the user
+// said it. The phrase stays understood, so that it never reaches the title.
+void noteUnread(When &when, Unread::Kind kind, const Clause &clause,
+                const QRegularExpressionMatch &match);
+void noteUnread(When &when, Unread::Kind kind, const Clause &clause, qsizetype start,
+                qsizetype length);
+// Sets how long, said by the phrase at `start`, when it is a task's length: a shorter one
+// takes the shortest, one of none or longer than a task is noted instead.
+void setMinutes(When &when, int minutes, const Clause &clause, qsizetype start, qsizetype length);
 
 // "às 10h", "10:30", "10hrs", "6h30", "das 14h às 16h", "ao meio-dia e meia", "às 3 e
 // meia da tarde", "às 5"; and "até as 18h", "antes do meio-dia", by when it is due.

@@ -66,7 +66,7 @@ static QString planLines(const QList<Item> &items,
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (placements.at(i))
             order.append(i);
-        else
+        else if (!items.at(i).timeUnclear)
             unplaced->append(items.at(i).title);
     }
     // Read in the order the day will be lived.
@@ -158,6 +158,72 @@ static QString unplacedText(const QStringList &unplaced, const QList<Item> &item
              unplaced.size() == 1 ? QStringLiteral("deixei") : QStringLiteral("deixei essas"));
 }
 
+// "pra hoje", "na sexta", "em 20/12": where an item was left.
+static QString leftOn(const QDate &day, const QDate &today)
+{
+    const QString phrase = dayPhrase(day, today);
+    return phrase.startsWith(QLatin1String("na ")) || phrase.startsWith(QLatin1String("no ")) ||
+                   phrase.startsWith(QLatin1String("em "))
+               ? phrase
+               : QStringLiteral("pra ") + phrase;
+}
+
+// What the user said that could not be used, item by item, and what was done instead;
+// `kept` when the item was left as it was.
+static QString unreadText(const QList<Item> &items, const PlanningContext &context, bool kept)
+{
+    constexpr qsizetype kSaid = 5;
+    QStringList sentences;
+    qsizetype more = 0;
+    for (const Item &item : items) {
+        const QString title = QStringLiteral("**") + item.title + QStringLiteral("**");
+        for (const Unread &unread : item.unread) {
+            if (sentences.size() == kSaid) {
+                ++more;
+                continue;
+            }
+            const QString said = QStringLiteral("\"") + unread.said + QStringLiteral("\"");
+            switch (unread.kind) {
+            case Unread::Kind::Time:
+                sentences << (kept ? QStringLiteral("%1 não é um horário que exista, então deixei "
+                                                    "%2 como estava.")
+                                   : QStringLiteral("%1 não é um horário que exista, então deixei "
+                                                    "%2 sem horário — é só escolher um no cartão."))
+                                 .arg(said, title);
+                break;
+            case Unread::Kind::Duration:
+                sentences << QStringLiteral("%1 não é uma duração que dê pra usar (uma tarefa vai "
+                                            "de %2 a %3), então %4 ficou com %5.")
+                                 .arg(said, durationPhrase(kShortestTask),
+                                      durationPhrase(kLongestTask), title,
+                                      durationPhrase(item.estimate));
+                break;
+            case Unread::Kind::ShortDuration:
+                sentences << QStringLiteral("%1 é menos que o mínimo de uma tarefa, então %2 ficou "
+                                            "com %3.")
+                                 .arg(said, title, durationPhrase(kShortestTask));
+                break;
+            case Unread::Kind::Day:
+                sentences << (kept ? QStringLiteral("%1 não existe no calendário, então deixei %2 "
+                                                    "como estava.")
+                                         .arg(said, title)
+                                   : QStringLiteral("%1 não existe no calendário, então deixei %2 "
+                                                    "%3.")
+                                         .arg(said, title,
+                                              leftOn(itemDay(item, context), context.today())));
+                break;
+            }
+        }
+    }
+    if (more > 0)
+        sentences << (more == 1 ? QStringLiteral("Outro número que não deu pra usar ficou fora "
+                                                 "do título.")
+                                : QStringLiteral("Outros %1 números que não deu pra usar ficaram "
+                                                 "fora dos títulos.")
+                                      .arg(more));
+    return sentences.join(QLatin1Char(' '));
+}
+
 ReplyText composeReply(const Turn &turn, const QList<Item> &items,
                        const QList<std::optional<planning::Interval>> &placements,
                        const PlanningContext &context, bool created)
@@ -224,6 +290,11 @@ ReplyText composeReply(const Turn &turn, const QList<Item> &items,
         paragraphs << QStringLiteral("Perfeito! É só tocar em **Aprovar** no cartão abaixo que "
                                      "eu coloco tudo na sua agenda.");
         break;
+    case Turn::Kind::Unusable:
+        paragraphs << unreadText(items, context, true) +
+                          QStringLiteral(" Me diz de novo, tipo \"coloca a academia às 18h\" ou "
+                                         "\"o relatório leva 2 horas\".");
+        break;
     case Turn::Kind::Nothing:
         if (turn.leftOut > 0)
             paragraphs << QStringLiteral("A proposta já tem %1 tarefas, o máximo de uma vez. "
@@ -244,6 +315,9 @@ ReplyText composeReply(const Turn &turn, const QList<Item> &items,
     const QString missing = unplacedText(unplaced, items, context);
     if (!missing.isEmpty() && planned)
         paragraphs << missing;
+    const QString unread = unreadText(items, context, false);
+    if (!unread.isEmpty() && planned)
+        paragraphs << unread;
     if (turn.leftOut > 0 && turn.kind == Turn::Kind::New)
         paragraphs << QStringLiteral("Sua lista passou de %1 tarefas, o máximo de uma proposta: "
                                      "deixei de fora as últimas %2. Aprova estas e depois me "

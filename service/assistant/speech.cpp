@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace orvalo::service::assistant {
 
@@ -63,9 +64,114 @@ static QString removeAllFolded(QString text, const RE &pattern)
         const QRegularExpressionMatch match = it.next();
         spans.append({match.capturedStart(), match.capturedLength()});
     }
-    for (qsizetype i = spans.size() - 1; i >= 0; --i)
-        text.remove(spans.at(i).first, spans.at(i).second);
+    // A space stays where one was taken with the words: "conta. Hum, à tarde" keeps its
+    // sentences apart.
+    for (qsizetype i = spans.size() - 1; i >= 0; --i) {
+        const bool spaced = text.at(spans.at(i).first).isSpace();
+        text.replace(spans.at(i).first, spans.at(i).second,
+                     spaced ? QStringLiteral(" ") : QString());
+    }
     return text;
+}
+
+// "Eu tenho três coisas pra fazer:" announces a list and is none of its items.
+static QString withoutAnnouncement(const QString &text)
+{
+    static const RE announcement(QStringLiteral(
+        "(?:^|(?<=[\\s,.;:!?]))(?:e\\s+)?(?:eu\\s+|a gente\\s+)?(?:tenho que fazer|tenho|tem|temos|"
+        "preciso fazer|preciso resolver|preciso|vou fazer|to com|estou com)\\s+(?:umas|uns|algumas|"
+        "alguns|varias|varios|\\d+|duas|dois|tres|quatro|cinco|seis|sete|oito|nove|dez)\\s+(?:"
+        "coisas|coisinhas|tarefas|paradas|pendencias|compromissos|itens|afazeres)(?:\\s+(?:pra|"
+        "para)(?:\\s+(?:eu|mim))?\\s+(?:fazer|resolver))?(?:\\s*,?\\s*(?:que sao|sao elas|e elas "
+        "sao))?(?=\\s*(?:[:,.;!?]|$|hoje\\b|amanha\\b|primeir|1[.)]))"));
+    return removeAllFolded(text, announcement);
+}
+
+// A spoken list ("primeiro …, segundo …, por último …", "1) … 2) …", "1. … 2. …") with each
+// item on a line of its own, as if it had been typed as a list: what the list opened with
+// then heads all its items, and no marker is left in a title. A count that does not go on
+// in order is no list: "vou primeiro ao banco" and "arrumar o quarto" keep their words.
+static QString spokenListAsLines(const QString &text)
+{
+    static const RE marker(
+        QStringLiteral(
+            "(?<![a-z0-9])(?:(?<last>(?:e\\s*,?\\s*)?(?:%1))|(?:em\\s+)?(?<ord>%2|"
+            "primeiramente)(?:\\s+lugar)?|(?<fem>%3)\\s+(?:coisa|coisinha|tarefa)|(?<num>"
+            "\\d{1,2})(?:\\)|\\.(?=\\s)))(?![a-z0-9])(?<tail>\\s*[,:;.\\-–])?")
+            .arg(lastMarkers().join(QLatin1Char('|')), ordinals().join(QLatin1Char('|')),
+                 feminineOrdinals().join(QLatin1Char('|'))));
+    // Words after which an ordinal is part of a thing: "o quarto", "dia primeiro".
+    static const QStringList owners = {"o",    "a",    "os",    "as",    "do",    "da",   "dos",
+                                       "das",  "no",   "na",    "nos",   "nas",   "pro",  "pra",
+                                       "ao",   "um",   "uma",   "meu",   "minha", "seu",  "sua",
+                                       "esse", "essa", "este",  "esta",  "dia",   "num",  "numa",
+                                       "de",   "em",   "nesse", "neste", "nessa", "nesta"};
+    static const RE previousWord(QStringLiteral("([a-z]+)[^a-z0-9]*$"));
+    static const RE nextWord(QStringLiteral("^\\s*([a-z]+)"));
+    const QString folded = fold(text);
+    if (!folded.contains(QLatin1String("primeir")) && !folded.contains(QLatin1String("1")))
+        return text;
+    QList<std::pair<qsizetype, qsizetype>> counted;
+    QList<std::pair<qsizetype, qsizetype>> numbered;
+    int nextOrdinal = 1;
+    int nextNumber = 1;
+    auto it = marker.globalMatch(folded);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype end = m.capturedEnd();
+        const QRegularExpressionMatch after = nextWord.match(QStringView(folded).mid(end));
+        if (!after.hasMatch())
+            continue;
+        if (m.capturedLength(QStringLiteral("num")) > 0) {
+            if (m.captured(QStringLiteral("num")).toInt() == nextNumber) {
+                numbered.append({m.capturedStart(), m.capturedLength()});
+                ++nextNumber;
+            }
+            continue;
+        }
+        if (m.capturedLength(QStringLiteral("last")) > 0) {
+            if (nextOrdinal > 1) {
+                counted.append({m.capturedStart(), m.capturedLength()});
+                break;
+            }
+            continue;
+        }
+        const QRegularExpressionMatch before =
+            previousWord.match(QStringView(folded).left(m.capturedStart()));
+        if (before.hasMatch() && owners.contains(before.captured(1)))
+            continue;
+        const QString word = m.capturedLength(QStringLiteral("ord")) > 0
+                                 ? m.captured(QStringLiteral("ord"))
+                                 : m.captured(QStringLiteral("fem"));
+        const qsizetype place =
+            word == QLatin1String("primeiramente")
+                ? 0
+                : std::max(ordinals().indexOf(word), feminineOrdinals().indexOf(word));
+        // "Segundo o médico" is "according to", "primeiro de janeiro" a day.
+        static const QStringList notAList = {"de", "do", "da"};
+        static const QStringList according = {"o", "a", "os", "as", "ele", "ela", "eles", "elas"};
+        const QString next = after.captured(1);
+        if (m.capturedLength(QStringLiteral("tail")) == 0 &&
+            (notAList.contains(next) ||
+             (word == QLatin1String("segundo") && according.contains(next))))
+            continue;
+        if (place + 1 == nextOrdinal) {
+            counted.append({m.capturedStart(), m.capturedLength()});
+            ++nextOrdinal;
+        }
+    }
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    if (counted.size() >= 2)
+        spans += counted;
+    if (numbered.size() >= 2)
+        spans += numbered;
+    if (spans.isEmpty())
+        return text;
+    std::sort(spans.begin(), spans.end());
+    QString out = text;
+    for (qsizetype i = spans.size() - 1; i >= 0; --i)
+        out.replace(spans.at(i).first, spans.at(i).second, QStringLiteral("\n"));
+    return out;
 }
 
 QString normalise(const QString &text)
@@ -91,10 +197,14 @@ QString normalise(const QString &text)
         "por enquanto e isso|por enquanto|mavi|bjs|beijos|abracos|tmj|por favor)[\\s,."
         ";!:)]*$"));
     out = removeFolded(out, closer);
-    // Fillers anywhere that are never part of a task.
-    static const RE filler(QStringLiteral(
-        "(?:^|[\\s,]+)(?:ne|sem falta|rapidinho|por favor|tipo assim)(?=[\\s,.;!?]|$)"));
+    // Fillers anywhere that are never part of a task, and the sounds of hesitation a
+    // recogniser writes down.
+    static const RE filler(QStringLiteral("(?:^|[\\s,]+)(?:ne|sem falta|rapidinho|por favor|tipo "
+                                          "assim|") +
+                           hesitations().join(QLatin1Char('|')) +
+                           QStringLiteral(")(?=[\\s,.;!?]|$)"));
     out = removeAllFolded(out, filler);
+    out = spokenListAsLines(withoutAnnouncement(out));
     // "entre 14h e 16h" reads like "das 14h às 16h", and its "e" joins no tasks.
     static const RE between(QStringLiteral(
         "\\bentre\\s+(\\d{1,2}(?:[:h]\\d{2}|h)?)\\s+e\\s+(\\d{1,2}(?:[:h]\\d{2}|h)?)\\b"));

@@ -4,6 +4,8 @@
 #include "service/assistant/phrases.h"
 #include "service/assistant/speech.h"
 
+#include <algorithm>
+
 namespace orvalo::service::assistant {
 
 namespace {
@@ -85,8 +87,9 @@ struct Piece
 // Words that put a task after the one said before it.
 bool saysAfter(const QString &folded)
 {
-    static const QStringList words = {"depois",    "em seguida", "logo depois", "ai",
-                                      "ai depois", "por fim",    "e depois"};
+    static const QStringList words = {"depois",   "em seguida", "logo depois",
+                                      "ai",       "ai depois",  "por fim",
+                                      "e depois", "por ultimo", "finalmente"};
     static const RE notAfter(QStringLiteral("^depois\\s+(?:de amanha|d[oa]\\s)"));
     return startsWithAny(folded, words) && !notAfter.match(folded).hasMatch();
 }
@@ -157,19 +160,20 @@ bool continues(const Piece &previous, const Piece &next, const QDate &today)
     return true;
 }
 
-// "10 e meia", "uma hora e meia", "quarenta e cinco": an "e" inside a number.
+// "10 e meia", "uma hora e meia", "quarenta e cinco", "oito e quinze": an "e" inside a
+// number.
 bool insideNumber(const QString &folded, qsizetype andStart, qsizetype andEnd)
 {
-    static const RE before(QStringLiteral(
-        "(?:\\d|\\dh|\\dhs|\\dhrs|\\bhoras?|\\bdia|\\bvinte|\\btrinta|\\bquarenta|\\bcinquenta|"
-        "\\buma|\\bduas|\\bdois|\\btres|\\bquatro|\\bcinco|\\bseis|\\bsete|\\boito|\\bnove|\\bdez|"
-        "\\bonze|\\bdoze)$"));
+    static const RE before(
+        QStringLiteral("(?:\\d|\\dh|\\dhs|\\dhrs|\\bhoras?|\\bhorinhas?|\\bdia|\\b([a-z]+))$"));
     static const RE after(QStringLiteral(
-        "^(?:meia(?![- "
-        "]noite)|quinze|um|uma|dois|duas|tres|quatro|cinco|seis|sete|oito|nove|\\d{1,2}(?!\\d)"
-        "(?!\\s?(?:h|hs|hrs|horas?|:)\\b)(?!:))\\b"));
-    return before.match(QStringView(folded).left(andStart)).hasMatch() &&
-           after.match(QStringView(folded).mid(andEnd)).hasMatch();
+        "^(?:meia(?![- ]noite)|\\d{1,2}(?!\\d)(?!\\s?(?:h|hs|hrs|horas?|:)\\b)(?!:)|([a-z]+))\\b"));
+    const QRegularExpressionMatch left = before.match(QStringView(folded).left(andStart));
+    const QRegularExpressionMatch right = after.match(QStringView(folded).mid(andEnd));
+    if (!left.hasMatch() || !right.hasMatch())
+        return false;
+    return (left.capturedLength(1) == 0 || isNumberWord(left.captured(1))) &&
+           (right.capturedLength(1) == 0 || isNumberWord(right.captured(1)));
 }
 
 // Where a task that opens with a verb runs into the next verb without any "e", as
@@ -215,13 +219,47 @@ QList<Piece> splitAtVerbs(const Piece &piece, const QDate &today)
     return {piece};
 }
 
+// Where dictated speech says another day without a comma or an "e" before it: "segunda às
+// nove call com o fornecedor terça de manhã dentista". Only a piece that opened with its
+// day, and only before what reads as a task; "a reunião de sábado" names a thing.
+QList<Piece> splitAtDays(const Piece &piece, const QDate &today)
+{
+    static const RE another(QStringLiteral("\\b(?:(?:na|no)\\s+)?(?:") +
+                            weekdayNames().join(QLatin1Char('|')) +
+                            QStringLiteral("|amanha|hoje)(?:[- ]feira)?\\b"));
+    static const RE naming(QStringLiteral("\\b(?:de|do|da|pra|para|pro|ate|toda|todo)\\s+$"));
+    // Most pieces name no day at all; reading one is dearer than looking.
+    if (!another.match(fold(piece.text)).hasMatch())
+        return {piece};
+    Clause clause(piece.text);
+    const When when = readWhen(clause, today);
+    const qsizetype firstWord = clause.firstWordAt(leadingWords());
+    if (!when.day || when.dayAt < 0 || when.dayAt > firstWord)
+        return {piece};
+    auto it = another.globalMatch(clause.work, firstWord);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype at = match.capturedStart();
+        if (at <= firstWord || naming.match(QStringView(clause.work).left(at)).hasMatch())
+            continue;
+        const QString rest = piece.text.mid(at);
+        const QStringList restWords = words(fold(readPiece(rest, today).title));
+        if (restWords.isEmpty() || !opensTask(restWords.first()))
+            continue;
+        QList<Piece> pieces{{piece.text.left(at), piece.join, piece.separator, piece.after}};
+        pieces += splitAtDays({rest, Join::Verb, QStringLiteral(" ")}, today);
+        return pieces;
+    }
+    return {piece};
+}
+
 // One sentence into the pieces that are each a task, or a day or part of the day that
 // heads the ones after it.
 QList<Piece> splitSentence(const QString &sentence, const QDate &today)
 {
     static const RE boundary(QStringLiteral(
         "(\\s*,\\s*)|(\\s+e\\s+(?:tambem\\s+)?|\\s+tambem\\s+)|(\\s+)(?=(?:depois|ai|entao|antes "
-        "disso|mas|quando der|em seguida|logo depois|por fim)\\b)"));
+        "disso|mas|quando der|em seguida|logo depois|por fim|por ultimo|finalmente)\\b)"));
     const QString folded = fold(sentence);
     QList<Piece> segments;
     qsizetype from = 0;
@@ -264,7 +302,7 @@ QList<Piece> splitSentence(const QString &sentence, const QDate &today)
         const Reading reading = readPiece(segment.text, today);
         const bool follows = saysAfter(fold(segment.text).trimmed());
         // "aí", "né", "depois," alone: what it says goes to the next piece.
-        if (reading.title.isEmpty() && !reading.when.any()) {
+        if (reading.title.isEmpty() && !reading.when.any() && reading.when.unread.isEmpty()) {
             after = after || follows;
             continue;
         }
@@ -276,8 +314,10 @@ QList<Piece> splitSentence(const QString &sentence, const QDate &today)
             pieces.append(segment);
     }
     QList<Piece> split;
-    for (const Piece &piece : pieces)
-        split += splitAtVerbs(piece, today);
+    for (const Piece &piece : pieces) {
+        for (const Piece &part : splitAtDays(piece, today))
+            split += splitAtVerbs(part, today);
+    }
     return split;
 }
 
@@ -362,6 +402,85 @@ QString readHeading(const QString &line, const QDate &today, const QStringList &
     return body;
 }
 
+// A time was said and none of it could be used.
+bool saysNoTime(const When &when)
+{
+    return std::any_of(when.unread.begin(), when.unread.end(),
+                       [](const Unread &unread) { return unread.kind == Unread::Kind::Time; });
+}
+
+bool saysDuration(const When &when)
+{
+    return when.minutes || std::any_of(when.unread.begin(), when.unread.end(), [](const Unread &u) {
+               return u.kind == Unread::Kind::Duration || u.kind == Unread::Kind::ShortDuration;
+           });
+}
+
+bool saysClock(const When &when)
+{
+    return when.minute || when.until || saysNoTime(when);
+}
+
+// What a piece without a task of its own ("às dez", "Meia hora.") says, given to an item.
+void giveTo(When &target, const When &lone)
+{
+    const bool hadClock = saysClock(target);
+    const bool hadDuration = saysDuration(target);
+    if (!hadClock && saysClock(lone)) {
+        target.minute = lone.minute;
+        target.spokenHour = lone.spokenHour;
+        target.endMinute = lone.endMinute;
+        target.until = lone.until;
+        if (lone.minute)
+            target.part = DayPart::None;
+    }
+    if (!hadDuration && lone.minutes)
+        target.minutes = lone.minutes;
+    for (const Unread &unread : lone.unread) {
+        if (unread.kind == Unread::Kind::Time ? !hadClock : !hadDuration)
+            target.unread.append(unread);
+    }
+}
+
+// "Ir ao banco e depois ao mercado": the second place is reached the same way.
+QString goingOn(const QString &previous, const QString &title)
+{
+    static const RE place(QStringLiteral("^(?:ao|aos|no|na|nos|nas|pro|pra|a|ate)\\s"));
+    static const RE motion(QStringLiteral("^(ir|passar|voltar)\\s"));
+    const QRegularExpressionMatch verb = motion.match(fold(previous));
+    if (!verb.hasMatch() || !place.match(fold(title)).hasMatch())
+        return title;
+    // "a" opens a place only as "à": "A reunião" is a thing.
+    if (fold(title).startsWith(QLatin1String("a ")) && title.at(0) != u'À')
+        return title;
+    QString rest = title;
+    rest[0] = rest.at(0).toLower();
+    QString going = verb.captured(1) + QLatin1Char(' ') + rest;
+    going[0] = going.at(0).toUpper();
+    return going;
+}
+
+// Gives an item what a piece said after it, on top of what `its` item already said.
+void amend(Item &item, When &its, const When &lone)
+{
+    giveTo(its, lone);
+    if (its.minutes) {
+        item.estimate = *its.minutes;
+        item.type =
+            item.estimate <= kShortestTask ? QStringLiteral("quick") : QStringLiteral("standard");
+    }
+    if (its.minute) {
+        item.minute = its.minute;
+        item.spokenHour = its.spokenHour;
+        item.part = DayPart::None;
+        item.afterPrevious = false;
+    }
+    if (its.until)
+        item.until = its.until;
+    item.unread = its.unread;
+    item.timeUnclear = !item.minute && item.part == DayPart::None && saysNoTime(its);
+}
+
 Item makeItem(const Clause &clause, const When &when, const QStringList &categories)
 {
     Item item;
@@ -371,17 +490,20 @@ Item makeItem(const Clause &clause, const When &when, const QStringList &categor
     const QStringList titleWords = words(folded);
     const bool quick = !titleWords.isEmpty() && quickVerbs().contains(titleWords.first());
     item.type = quick ? QStringLiteral("quick") : QStringLiteral("standard");
-    item.estimate = quick ? 5 : defaultEstimate(titleWords, folded);
-    if (when.minutes && *when.minutes > 0) {
+    item.estimate = quick ? kShortestTask : defaultEstimate(titleWords, folded);
+    // A said length decides the kind: the shortest is a quick task, any longer a standard one.
+    if (when.minutes) {
         item.estimate = *when.minutes;
-        if (item.estimate > 15)
-            item.type = QStringLiteral("standard");
+        item.type =
+            item.estimate <= kShortestTask ? QStringLiteral("quick") : QStringLiteral("standard");
     }
     item.day = when.day;
     item.minute = when.minute;
     item.spokenHour = when.spokenHour;
     item.part = when.part;
     item.until = when.until;
+    item.unread = when.unread;
+    item.timeUnclear = !when.minute && when.part == DayPart::None && saysNoTime(when);
     return item;
 }
 
@@ -430,44 +552,77 @@ QList<Item> understand(const QString &text, const QDate &today, const QStringLis
     for (QString line : normalise(text).split(lines, Qt::SkipEmptyParts)) {
         line.remove(bullet);
         const QString body = readHeading(line, today, categories, heading);
+        const qsizetype lineStart = items.size();
+        // What each item of the line was said to be, so that a piece with no task of its
+        // own ("às dez,", "Meia hora.") gives it only what it lacks.
+        QList<When> said;
+        // Said ahead of the item it belongs to: "Sexta, às dez, reunião".
+        std::optional<When> pending;
         Context story;
         for (const QString &sentence : body.split(sentences, Qt::SkipEmptyParts)) {
-            // A day or part of the day that opens a sentence covers the tasks after it,
-            // until a comma starts a statement of its own ("…, preciso terminar …"). A
-            // sentence that goes on with the story ("Depois, …", "À tarde, …") keeps its day.
-            Context said;
-            const Reading opening = readPiece(sentence, today);
-            if (startsWithAny(fold(sentence).trimmed(), sequenceWords()) ||
-                (opening.opensWithWhen && !opening.when.day && opening.when.part != DayPart::None))
-                said.day = story.day;
-            for (const Piece &piece : splitSentence(sentence, today)) {
+            // A day that opens a sentence covers the tasks after it, across commas and
+            // full stops alike, until a statement of its own starts ("…, preciso terminar
+            // …", "Preciso …").
+            Context context;
+            if (!startsWithAny(fold(sentence).trimmed(), needOpeners()))
+                context.day = story.day;
+            const QList<Piece> pieces = splitSentence(sentence, today);
+            for (qsizetype k = 0; k < pieces.size(); ++k) {
+                const Piece &piece = pieces.at(k);
                 Clause clause(piece.text);
-                const When when = readWhen(clause, today);
-                Item item = makeItem(clause, when, categories);
+                When when = readWhen(clause, today);
+                const QString title = clause.title();
                 const QString folded = fold(piece.text).trimmed();
                 if (piece.join == Join::Comma && startsWithAny(folded, needOpeners()))
-                    said = Context();
+                    context = Context();
                 const qsizetype firstWord = clause.firstWordAt(leadingWords());
                 if (when.dayAt >= 0 && when.dayAt < firstWord) {
-                    said.day = when.day;
-                    said.part = DayPart::None;
+                    context.day = when.day;
+                    context.part = DayPart::None;
                 }
                 if (when.partAt >= 0 && when.partAt < firstWord)
-                    said.part = when.part;
-                if (item.title.isEmpty() || isSmallTalk(fold(item.title)))
+                    context.part = when.part;
+                if (title.isEmpty()) {
+                    if (!saysClock(when) && !saysDuration(when))
+                        continue;
+                    // Ending its sentence after an item that lacks it, it is that item's
+                    // ("Terminar o relatório. Uma hora e meia."); otherwise the next one's.
+                    const qsizetype last = items.size() - 1;
+                    if (k == pieces.size() - 1 && last >= lineStart) {
+                        When &previous = said[last - lineStart];
+                        if ((!saysClock(when) || !saysClock(previous)) &&
+                            (!saysDuration(when) || !saysDuration(previous))) {
+                            amend(items[last], previous, when);
+                            continue;
+                        }
+                    }
+                    if (!pending)
+                        pending = When();
+                    giveTo(*pending, when);
                     continue;
+                }
+                if (isSmallTalk(fold(title)))
+                    continue;
+                if (pending) {
+                    giveTo(when, *pending);
+                    pending.reset();
+                }
+                Item item = makeItem(clause, when, categories);
                 if (!item.day)
-                    item.day = said.day ? said.day : heading.day;
+                    item.day = context.day ? context.day : heading.day;
                 // "Antes disso" is before the task said last, not in its part of the day.
-                if (!item.minute && item.part == DayPart::None &&
+                if (!item.minute && item.part == DayPart::None && !item.timeUnclear &&
                     !folded.startsWith(QLatin1String("antes")))
-                    item.part = said.part != DayPart::None ? said.part : heading.part;
+                    item.part = context.part != DayPart::None ? context.part : heading.part;
                 if (!heading.group.isEmpty())
                     item.group = heading.group;
+                if (items.size() > lineStart)
+                    item.title = goingOn(items.last().title, item.title);
                 item.afterPrevious = piece.after && !item.minute && !items.isEmpty();
                 items.append(item);
+                said.append(when);
             }
-            story = said;
+            story = context;
         }
     }
     return items;

@@ -22,6 +22,7 @@ struct Turn
         Confirm,  // the user agrees with the proposal
         Edited,   // the proposal changed as asked
         NotFound, // an edit named something that is not in the proposal
+        Unusable, // an edit said only numbers that make no time, duration or day
         Nothing,  // nothing to plan
     };
     Kind kind = Kind::Nothing;

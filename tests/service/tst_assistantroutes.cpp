@@ -333,6 +333,53 @@ private slots:
         QCOMPARE(committed.object().value("createdTaskIds").toArray().size(), proposed.size());
     }
 
+    // What the card shows as a draft's length is what the calendar gets: Mavi proposes slots
+    // as long as their estimates, and an approved slot sets its task's estimate, as a resize
+    // on the calendar does (at least the shortest task).
+    void draftLengthIsTheCalendars()
+    {
+        start();
+        const QString id = newConversation();
+        const QJsonObject proposal = send(id, "correr 2 minutos");
+        QVERIFY2(proposal.value("content").toString().contains(
+                     "\"2 minutos\" é menos que o mínimo de uma tarefa"),
+                 qPrintable(proposal.value("content").toString()));
+        const QJsonObject draft = proposal.value("metadata")["drafts"][0].toObject();
+        QCOMPARE(draft.value("title").toString(), "Correr");
+        QCOMPARE(draft.value("estimate").toInt(), 5);
+        QCOMPARE(draft.value("type").toString(), "quick");
+        auto minutes = [](const QJsonValue &from, const QJsonValue &to) {
+            return QDateTime::fromString(from.toString(), Qt::ISODateWithMs)
+                       .secsTo(QDateTime::fromString(to.toString(), Qt::ISODateWithMs)) /
+                   60;
+        };
+        QCOMPARE(minutes(draft.value("startDate"), draft.value("endDate")), 5);
+
+        // As proposed; as an older proposal had it (2 minutes on a 5-minute slot); and with
+        // the end moved in the card but the estimate left behind.
+        QJsonObject older = draft;
+        older.insert("title", "Alongar");
+        older.insert("estimate", 2);
+        QJsonObject moved = draft;
+        moved.insert("title", "Ler");
+        moved.insert("estimate", 30);
+        moved.insert("startDate", "2026-12-17T13:00:00.000Z");
+        moved.insert("endDate", "2026-12-17T13:45:00.000Z");
+        const Reply committed = call("POST", "/agent/conversations/" + id + "/commit-drafts",
+                                     QJsonObject{{"sourceMessageId", proposal.value("id")},
+                                                 {"drafts", QJsonArray{draft, older, moved}}});
+        QCOMPARE(committed.status, 201);
+        QHash<QString, QJsonObject> tasks;
+        for (const QJsonValue &task : call("GET", "/tasks").array())
+            tasks.insert(task["title"].toString(), task.toObject());
+        for (const auto &[title, length] :
+             {std::pair{"Correr", 5}, std::pair{"Alongar", 5}, std::pair{"Ler", 45}}) {
+            const QJsonObject task = tasks.value(title);
+            QCOMPARE(task["estimate"].toInt(), length);
+            QCOMPARE(minutes(task["schedule"]["startDate"], task["schedule"]["endDate"]), length);
+        }
+    }
+
     void commitIsAllOrNothing()
     {
         if (TestService::usesPostgres())

@@ -91,11 +91,14 @@ QStringList describe(const QList<Item> &items,
 // One expected item of the informal corpus, "Title|YYYY-MM-DD|time|minutes" with an optional
 // "|group". time: empty when the dump gives none (anywhere that day), "HH:MM" exactly, or
 // "HH:MM..HH:MM" for a start within that range; minutes: "*" when the dump does not say.
+// Titles of dictated dumps are compared without case: a recogniser capitalises names in one
+// form and not in the other.
 bool itemIsRight(const QString &expected, const Item &item,
-                 const std::optional<planning::Interval> &slot, const PlanningContext &days)
+                 const std::optional<planning::Interval> &slot, const PlanningContext &days,
+                 Qt::CaseSensitivity titleCase)
 {
     const QStringList fields = expected.split(QLatin1Char('|'));
-    if (fields.size() < 4 || item.title != fields.at(0))
+    if (fields.size() < 4 || item.title.compare(fields.at(0), titleCase) != 0)
         return false;
     const QDateTime start = slot ? QDateTime::fromMSecsSinceEpoch(slot->start, kZone) : QDateTime();
     const QDate day = slot ? start.date() : itemDay(item, days);
@@ -135,7 +138,8 @@ struct Score
 };
 
 Score score(const QStringList &expected, const QList<Item> &items,
-            const QList<std::optional<planning::Interval>> &placements, const PlanningContext &days)
+            const QList<std::optional<planning::Interval>> &placements, const PlanningContext &days,
+            Qt::CaseSensitivity titleCase = Qt::CaseSensitive)
 {
     Score result;
     result.total = int(std::max(expected.size(), items.size()));
@@ -144,7 +148,8 @@ Score score(const QStringList &expected, const QList<Item> &items,
     for (const QString &wanted : expected) {
         bool found = false;
         for (qsizetype i = 0; i < items.size() && !found; ++i) {
-            if (!used.at(i) && itemIsRight(wanted, items.at(i), placements.at(i), days)) {
+            if (!used.at(i) &&
+                itemIsRight(wanted, items.at(i), placements.at(i), days, titleCase)) {
                 used[i] = true;
                 found = true;
             }
@@ -184,6 +189,8 @@ class TestMavi : public QObject
 
     Score m_informal;
     Score m_followUps;
+    Score m_dictated;
+    Score m_heldOut;
 
 private slots:
     // The informal corpus: dumps typed fast (no accents, abbreviations) or dictated (no
@@ -653,6 +660,21 @@ private slots:
         row("tira X", "tira a academia", Turn::Kind::Edited, {relatorio, pedro});
         row("a new dated item is added, not moved", "amanha ainda tenho que ligar pra vo",
             Turn::Kind::New, {academia, relatorio, pedro, "Ligar pra vo|2026-12-17||*"});
+        // Dictated: numbers in words, and the item named again with only how long or when.
+        row("X eu termino em duas horas", "o relatorio eu termino em duas horas",
+            Turn::Kind::Edited, {academia, "Terminar o relatorio|2026-12-16||120", pedro});
+        row("X eu faco uma hora e meia", "a academia eu faco uma hora e meia", Turn::Kind::Edited,
+            {"Academia|2026-12-16||90", relatorio, pedro});
+        row("X vai levar uma hora e meia", "o relatorio vai levar uma hora e meia",
+            Turn::Kind::Edited, {academia, "Terminar o relatorio|2026-12-16||90", pedro});
+        row("X as sete da noite", "a academia as sete da noite", Turn::Kind::Edited,
+            {"Academia|2026-12-16|19:00|*", relatorio, pedro});
+        row("X uns dez minutos", "o pedro uns dez minutos", Turn::Kind::Edited,
+            {academia, relatorio, "Responder o pedro|2026-12-16||10"});
+        row("tambem adds the same task again", "tambem academia amanha", Turn::Kind::New,
+            {academia, relatorio, pedro, "Academia|2026-12-17||*"});
+        row("a new task with a duration is no edit", "ler o livro duas horas", Turn::Kind::New,
+            {academia, relatorio, pedro, "Ler o livro|2026-12-16||120"});
     }
     void informalFollowUps()
     {
@@ -680,6 +702,272 @@ private slots:
         if (!known.isEmpty())
             QEXPECT_FAIL("", qPrintable(known), Continue);
         QVERIFY2(right, qPrintable(result.mismatch));
+    }
+
+    // Dictated dumps, each in the two forms a recogniser writes: raw (lower case, no
+    // punctuation) and punctuated (capitals, and commas and full stops where the speaker
+    // paused). Numbers are said in words. Days, window and lunch as in the informal corpus.
+    // Rows named "held-out" were written once the reading was done and scored on their first
+    // run; they are never tuned on. `known` says why a form is still read wrong.
+    void dictatedDumps_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("known");
+        auto dump = [](const QString &name, const QString &raw, const QString &punctuated,
+                       const QStringList &expected, const QString &knownRaw = QString(),
+                       const QString &knownPunctuated = QString()) {
+            QTest::newRow(qPrintable(name + QStringLiteral(" / raw")))
+                << raw << expected << knownRaw;
+            QTest::newRow(qPrintable(name + QStringLiteral(" / punctuated")))
+                << punctuated << expected << knownPunctuated;
+        };
+
+        // Clock times in words.
+        dump("as dez, a uma da tarde",
+             "amanhã às dez reunião com o joão e à uma da tarde almoço com a carla",
+             "Amanhã, às dez, reunião com o João. E à uma da tarde, almoço com a Carla.",
+             {"Reunião com o joão|2026-12-17|10:00|*", "Almoço com a carla|2026-12-17|13:00|*"});
+        dump("dezenove horas is read whole", "hoje às dezenove horas aula de inglês",
+             "Hoje, às dezenove horas, aula de inglês.", {"Aula de inglês|2026-12-16|19:00|*"});
+        dump("oito e quarenta e cinco, quatro e meia",
+             "amanhã às oito e quarenta e cinco reunião com a equipe e às quatro e meia dentista",
+             "Amanhã, às oito e quarenta e cinco, reunião com a equipe. Às quatro e meia, "
+             "dentista.",
+             {"Reunião com a equipe|2026-12-17|08:45|*", "Dentista|2026-12-17|16:30|*"});
+        dump("sete e quinze da noite", "sexta sete e quinze da noite cinema com a lu",
+             "Sexta, sete e quinze da noite, cinema com a Lu.",
+             {"Cinema com a lu|2026-12-18|19:15|*"});
+        dump("minutes to the hour",
+             "amanhã quinze pras nove levar as crianças na escola e vinte pras seis da tarde "
+             "buscar o carro na oficina",
+             "Amanhã, quinze pras nove, levar as crianças na escola. E vinte pras seis da tarde, "
+             "buscar o carro na oficina.",
+             {"Levar as crianças na escola|2026-12-17|08:45|*",
+              "Buscar o carro na oficina|2026-12-17|17:40|*"});
+        dump("meio-dia e quinze", "na sexta meio-dia e quinze almoço com o pedro",
+             "Na sexta, meio-dia e quinze, almoço com o Pedro.",
+             {"Almoço com o pedro|2026-12-18|12:15|*"});
+        dump("the part of the day fixes the hour",
+             "hoje às oito da noite jantar com a ana e amanhã às seis da manhã correr no parque",
+             "Hoje, às oito da noite, jantar com a Ana. Amanhã, às seis da manhã, correr no "
+             "parque.",
+             {"Jantar com a ana|2026-12-16|20:00|*", "Correr no parque|2026-12-17|06:00|*"});
+
+        // Durations in words.
+        dump("durations after the item",
+             "estudar pra prova duas horas e meia e ler o capítulo quarenta minutos",
+             "Estudar pra prova, duas horas e meia. Ler o capítulo, quarenta minutos.",
+             {"Estudar pra prova|2026-12-16||150", "Ler o capítulo|2026-12-16||40"});
+        dump("a duration in a sentence of its own",
+             "terminar o relatório uma hora e meia depois responder os e-mails meia horinha",
+             "Terminar o relatório. Uma hora e meia. Depois, responder os e-mails. Meia horinha.",
+             {"Terminar o relatório|2026-12-16||90", "Responder os e-mails|2026-12-16||30"});
+        dump("uns vinte minutos, uma hora",
+             "meditar uns vinte minutos de manhã e caminhar uma hora à tarde",
+             "Meditar, uns vinte minutos, de manhã. E caminhar uma hora à tarde.",
+             {"Meditar|2026-12-16|08:00..12:00|20", "Caminhar|2026-12-16|12:00..18:00|60"});
+        dump("e ai, ne, durations after commas",
+             "e aí preciso lavar a roupa uma hora e arrumar o quarto meia hora né",
+             "E aí, preciso lavar a roupa, uma hora. E arrumar o quarto, meia hora, né?",
+             {"Lavar a roupa|2026-12-16||60", "Arrumar o quarto|2026-12-16||30"});
+
+        // Ranges in words.
+        dump("das duas as cinco da tarde", "das duas às cinco da tarde reunião de planejamento",
+             "Das duas às cinco da tarde, reunião de planejamento.",
+             {"Reunião de planejamento|2026-12-16|14:00|180"});
+        dump("de nove ao meio-dia", "amanhã de nove ao meio-dia plantão na clínica",
+             "Amanhã, de nove ao meio-dia, plantão na clínica.",
+             {"Plantão na clínica|2026-12-17|09:00|180"});
+        dump("a week in words",
+             "segunda às nove e meia call com o fornecedor terça de manhã dentista e quarta das "
+             "três às quatro e meia aula de piano",
+             "Segunda, às nove e meia, call com o fornecedor. Terça de manhã, dentista. E quarta, "
+             "das três às quatro e meia, aula de piano.",
+             {"Call com o fornecedor|2026-12-21|09:30|*", "Dentista|2026-12-22|08:00..12:00|*",
+              "Aula de piano|2026-12-23|15:00|90"});
+
+        // A recogniser's punctuation.
+        dump("a time set off by commas belongs to the item after it",
+             "sexta que vem às dez reunião com o cliente e às três da tarde dentista",
+             "Sexta que vem, às dez, reunião com o cliente. Às três da tarde, dentista.",
+             {"Reunião com o cliente|2026-12-18|10:00|*", "Dentista|2026-12-18|15:00|*"});
+        dump("full stops keep the day",
+             "amanhã ir ao banco depois passar no correio e comprar ração pro cachorro",
+             "Amanhã, ir ao banco. Depois, passar no correio. Comprar ração pro cachorro.",
+             {"Ir ao banco|2026-12-17||*", "Passar no correio|2026-12-17||*",
+              "Comprar ração pro cachorro|2026-12-17||*"});
+
+        // Spoken lists.
+        dump("ordinal markers",
+             "amanhã primeiro levar o carro na oficina segundo pagar o condomínio terceiro ligar "
+             "pra minha mãe e por último regar as plantas",
+             "Amanhã. Primeiro, levar o carro na oficina. Segundo, pagar o condomínio. Terceiro, "
+             "ligar pra minha mãe. E, por último, regar as plantas.",
+             {"Levar o carro na oficina|2026-12-17||*", "Pagar o condomínio|2026-12-17||*",
+              "Ligar pra minha mãe|2026-12-17||*", "Regar as plantas|2026-12-17||*"});
+        dump("an announced list",
+             "hoje eu tenho três coisas pra fazer primeiro mandar o orçamento pro cliente segundo "
+             "ir na farmácia e terceiro lavar a louça",
+             "Hoje eu tenho três coisas pra fazer: primeiro, mandar o orçamento pro cliente; "
+             "segundo, ir na farmácia; e terceiro, lavar a louça.",
+             {"Mandar o orçamento pro cliente|2026-12-16||*", "Ir na farmácia|2026-12-16||*",
+              "Lavar a louça|2026-12-16||*"});
+        dump("feminine ordinals",
+             "primeira coisa responder o pedro segunda coisa marcar o dentista",
+             "Primeira coisa: responder o Pedro. Segunda coisa: marcar o dentista.",
+             {"Responder o pedro|2026-12-16||*", "Marcar o dentista|2026-12-16||*"});
+        dump("numbered lists",
+             "amanhã: 1) pagar o boleto, 2) responder a professora, 3) comprar pão",
+             "Amanhã: 1. Pagar o boleto. 2. Responder a professora. 3. Comprar pão.",
+             {"Pagar o boleto|2026-12-17||*", "Responder a professora|2026-12-17||*",
+              "Comprar pão|2026-12-17||*"});
+        dump("e depois carries the day",
+             "sábado de manhã feira e depois lavar o carro e depois almoço na casa da minha sogra",
+             "Sábado de manhã, feira. E depois, lavar o carro. E depois, almoço na casa da minha "
+             "sogra.",
+             {"Feira|2026-12-19|08:00..12:00|*", "Lavar o carro|2026-12-19||*",
+              "Almoço na casa da minha sogra|2026-12-19||*"});
+
+        dump("the way said once for two places",
+             "amanhã eu vou primeiro ao banco e depois ao mercado",
+             "Amanhã eu vou primeiro ao banco. E depois, ao mercado.",
+             {"Ir ao banco|2026-12-17||*", "Ir ao mercado|2026-12-17||*"});
+
+        // Fillers and days of the month.
+        dump("fillers",
+             "hum amanhã eu preciso tipo ligar pro dentista né e ah comprar o presente da ana é",
+             "Hum, amanhã eu preciso, tipo, ligar pro dentista, né? E, ah, comprar o presente da "
+             "Ana. É...",
+             {"Ligar pro dentista|2026-12-17||*", "Comprar o presente da ana|2026-12-17||*"});
+        dump("a hesitation between sentences", "pagar a conta de luz hum à tarde ir no banco",
+             "Pagar a conta de luz. Hum, à tarde, ir no banco.",
+             {"Pagar a conta de luz|2026-12-16||*", "Ir no banco|2026-12-16|13:00..18:00|*"},
+             "without punctuation a hesitation is read as no pause: \"à tarde\" goes with the "
+             "task before it");
+        dump("dia vinte e dois", "dia vinte e dois às duas da tarde consulta com o dermatologista",
+             "Dia vinte e dois, às duas da tarde, consulta com o dermatologista.",
+             {"Consulta com o dermatologista|2026-12-22|14:00|*"});
+        dump("a day of a named month", "pagar o ipva dia quinze de janeiro",
+             "Pagar o IPVA dia 15 de janeiro.", {"Pagar o ipva|2027-01-15||*"});
+        dump("dia primeiro", "pagar o aluguel dia primeiro", "Pagar o aluguel dia primeiro.",
+             {"Pagar o aluguel|2027-01-01||*"});
+
+        // Digits, as recognisers also write them.
+        dump("digits",
+             "amanhã às 10 reunião com o time e 14h dentista e 16:30 buscar o notebook e à noite "
+             "academia 1h30",
+             "Amanhã, às 10, reunião com o time. 14h, dentista. 16:30, buscar o notebook. E à "
+             "noite, academia, 1h30.",
+             {"Reunião com o time|2026-12-17|10:00|*", "Dentista|2026-12-17|14:00|*",
+              "Buscar o notebook|2026-12-17|16:30|*", "Academia|2026-12-17|18:00..22:00|90"});
+
+        // Held out: written once the reading was done, scored on the first run and never
+        // tuned on.
+        dump("held-out: sete e meia da manha, as onze",
+             "amanhã às sete e meia da manhã levar o carro pra revisão e às onze reunião com o "
+             "contador",
+             "Amanhã, às sete e meia da manhã, levar o carro pra revisão. Às onze, reunião com o "
+             "contador.",
+             {"Levar o carro pra revisão|2026-12-17|07:30|*",
+              "Reunião com o contador|2026-12-17|11:00|*"});
+        dump("held-out: a range then depois",
+             "hoje das três às quatro da tarde call com o time de produto e depois responder o "
+             "fernando",
+             "Hoje, das três às quatro da tarde, call com o time de produto. Depois, responder o "
+             "Fernando.",
+             {"Call com o time de produto|2026-12-16|15:00|60",
+              "Responder o fernando|2026-12-16||*"});
+        dump("held-out: dez pras dez", "sábado dez pras dez buscar a vó na rodoviária",
+             "Sábado, dez pras dez, buscar a vó na rodoviária.",
+             {"Buscar a vó na rodoviária|2026-12-19|09:50|*"});
+        dump(
+            "held-out: umas tres horas, quarenta e cinco minutos",
+            "preciso fazer a declaração do imposto umas três horas e organizar a papelada quarenta "
+            "e cinco minutos",
+            "Preciso fazer a declaração do imposto, umas três horas. E organizar a papelada, "
+            "quarenta e cinco minutos.",
+            {"Fazer a declaração do imposto|2026-12-16||180",
+             "Organizar a papelada|2026-12-16||45"});
+        dump(
+            "held-out: primeiro, depois, por ultimo",
+            "sexta primeiro ir na academia depois fazer as unhas e por último jantar com as "
+            "meninas às oito da noite",
+            "Sexta. Primeiro, ir na academia. Depois, fazer as unhas. E, por último, jantar com as "
+            "meninas às oito da noite.",
+            {"Ir na academia|2026-12-18||*", "Fazer as unhas|2026-12-18||*",
+             "Jantar com as meninas|2026-12-18|20:00|*"});
+        dump("held-out: dia trinta", "dia trinta às nove da manhã entrevista de emprego",
+             "Dia trinta, às nove da manhã, entrevista de emprego.",
+             {"Entrevista de emprego|2026-12-30|09:00|*"});
+        dump("held-out: fillers and durations",
+             "ah então hoje eu tenho que tipo lavar o banheiro uma hora e aí passar o aspirador na "
+             "sala meia hora né",
+             "Ah, então, hoje eu tenho que, tipo, lavar o banheiro, uma hora. E aí passar o "
+             "aspirador na sala, meia hora, né?",
+             {"Lavar o banheiro|2026-12-16||60", "Passar o aspirador na sala|2026-12-16||30"});
+        dump("held-out: meio-dia e meia, de duas as seis",
+             "quinta meio-dia e meia almoço com o pessoal da firma e de duas às seis da tarde "
+             "trabalhar no relatório",
+             "Quinta, meio-dia e meia, almoço com o pessoal da firma. E de duas às seis da tarde, "
+             "trabalhar no relatório.",
+             {"Almoço com o pessoal da firma|2026-12-17|12:30|*",
+              "Trabalhar no relatório|2026-12-17|14:00|240"});
+        dump("held-out: numbered",
+             "1) comprar fralda 2) pagar o plano de saúde 3) marcar o pediatra pra sexta",
+             "1. Comprar fralda. 2. Pagar o plano de saúde. 3. Marcar o pediatra pra sexta.",
+             {"Comprar fralda|2026-12-16||*", "Pagar o plano de saúde|2026-12-16||*",
+              "Marcar o pediatra|2026-12-18||*"});
+        dump("held-out: cinco da tarde, seis e meia",
+             "amanhã às cinco da tarde terapia uma hora e depois buscar o filho no futebol às seis "
+             "e meia",
+             "Amanhã, às cinco da tarde, terapia, uma hora. E depois, buscar o filho no futebol às "
+             "seis e meia.",
+             {"Terapia|2026-12-17|17:00|60", "Buscar o filho no futebol|2026-12-17|18:30|*"});
+        dump("held-out: a noite, dez minutos",
+             "hoje à noite ler vinte páginas do livro e meditar dez minutos",
+             "Hoje à noite, ler vinte páginas do livro. E meditar, dez minutos.",
+             {"Ler vinte páginas do livro|2026-12-16|18:00..22:00|*",
+              "Meditar|2026-12-16|18:00..22:00|10"},
+             QString(),
+             "a part of the day that opens a sentence is not carried past its full stop, as its "
+             "day is");
+        dump("held-out: terca que vem, quarta as dezoito horas",
+             "terça que vem às oito e quinze dentista e quarta às dezoito horas inglês",
+             "Terça que vem, às oito e quinze, dentista. Quarta, às dezoito horas, inglês.",
+             {"Dentista|2026-12-22|08:15|*", "Inglês|2026-12-23|18:00|*"});
+        dump("held-out: cedinho, as dez e quinze",
+             "amanhã de manhã cedinho correr uns quarenta minutos e às dez e quinze reunião com a "
+             "diretoria",
+             "Amanhã de manhã cedinho, correr, uns quarenta minutos. E às dez e quinze, reunião "
+             "com a diretoria.",
+             {"Correr|2026-12-17|08:00|40", "Reunião com a diretoria|2026-12-17|10:15|*"});
+        dump("held-out: a call said once for two",
+             "tenho que ligar pra operadora e depois pro banco",
+             "Tenho que ligar pra operadora. E depois pro banco.",
+             {"Ligar pra operadora|2026-12-16||*", "Ligar pro banco|2026-12-16||*"},
+             "a verb said once for two (\"ligar pra operadora e depois pro banco\") reaches the "
+             "second only for going and passing by",
+             "a verb said once for two (\"ligar pra operadora e depois pro banco\") reaches the "
+             "second only for going and passing by");
+        dump("held-out: vinte e duas horas", "hoje às vinte e duas horas tomar o remédio",
+             "Hoje, às vinte e duas horas, tomar o remédio.",
+             {"Tomar o remédio|2026-12-16|22:00|*"});
+    }
+    void dictatedDumps()
+    {
+        QFETCH(QString, input);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, known);
+        const PlanningContext days = context(QString(), {QStringLiteral("12:00-13:00")}, {});
+        QList<Item> items = understand(input, days.today(), {});
+        const auto placements = planItems(items, days);
+        const Score result = score(expected, items, placements, days, Qt::CaseInsensitive);
+        const bool heldOut = QByteArray(QTest::currentDataTag()).startsWith("held-out");
+        (heldOut ? m_heldOut : m_dictated) += result;
+        if (!known.isEmpty())
+            QEXPECT_FAIL("", qPrintable(known), Continue);
+        QVERIFY2(result.right == result.total, qPrintable(result.mismatch));
     }
 
     // Whatever arrives, the answer is sensible: no crash, no empty or letterless title, no
@@ -728,6 +1016,17 @@ private slots:
             << QStringLiteral("6h30 correr no parque amanhã") << 1
             << QStringLiteral("Deixei **Correr no parque** amanhã às 6h30, como você pediu, mesmo "
                               "fora da sua janela do dia (8h às 22h).");
+        QTest::newRow("dictated numbers that make no time, or too much")
+            << QStringLiteral("às trinta e nove ligar pra Ana, quinze pras nove academia, das "
+                              "duas às cinco da tarde reunião, vinte e cinco horas de estudo, dia "
+                              "quarenta pagar o aluguel e meia hora de yoga")
+            << 6 << QStringLiteral("\"às trinta e nove\" não é um horário que exista");
+        QTest::newRow("a dictated list of twelve")
+            << QStringLiteral("primeiro ligar pro banco segundo pagar a luz terceiro comprar pão "
+                              "quarto lavar o carro quinto regar as plantas sexto ler um livro "
+                              "sétimo arrumar a casa oitavo fazer o almoço nono correr décimo "
+                              "meditar e por último dormir cedo")
+            << 11 << QString();
         QTest::newRow("a task that runs past the window is said")
             << QStringLiteral("às 21h30 estudar 2 horas e meia-noite tomar o remédio") << 2
             << QStringLiteral("Deixei **Estudar** e **Tomar o remédio** nos horários que você "
@@ -756,7 +1055,7 @@ private slots:
             const Item &item = turn.items.at(i);
             QVERIFY2(item.title.contains(letter) && item.title.size() <= 121,
                      qPrintable(item.title));
-            QVERIFY(item.estimate >= 1 && item.estimate <= 24 * 60);
+            QVERIFY(item.estimate >= kShortestTask && item.estimate <= kLongestTask);
             if (!placements.at(i))
                 continue;
             const QDateTime start = QDateTime::fromMSecsSinceEpoch(placements.at(i)->start, kZone);
@@ -767,21 +1066,140 @@ private slots:
                 answer.content.contains(QStringLiteral("**") + item.title + QStringLiteral("**")) &&
                 answer.content.contains(QStringLiteral("fora da sua janela"));
             QVERIFY2(inside || said, qPrintable(item.title));
+            // Nor in the lunch pause or against another item, unless the user said that time.
+            if (!item.minute) {
+                const QDateTime lunch(start.date(), QTime(12, 0), kZone);
+                QVERIFY2(end <= lunch || start >= lunch.addSecs(3600), qPrintable(item.title));
+                for (qsizetype j = 0; j < turn.items.size(); ++j) {
+                    if (j != i && placements.at(j))
+                        QVERIFY2(placements.at(j)->end <= placements.at(i)->start ||
+                                     placements.at(j)->start >= placements.at(i)->end,
+                                 qPrintable(item.title));
+                }
+            }
         }
         Turn again = interpret(input, {}, days.today(), {});
         const auto placedAgain = planItems(again.items, days);
         QCOMPARE(describe(again.items, placedAgain), describe(turn.items, placements));
     }
 
+    // Numbers that make no time, duration or day: the item keeps none of them in its title,
+    // the reply says what could not be used and what was done instead, and the slot is as
+    // long as the draft says (describe() checks it). `first` is an earlier message whose
+    // proposal the input follows up, or empty.
+    void absurdNumbers_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("reply");
+        auto row = [](const char *name, const QString &first, const QString &input, Turn::Kind kind,
+                      const QStringList &expected, const QStringList &reply) {
+            QTest::newRow(name) << first << input << int(kind) << expected << reply;
+        };
+        const auto n = Turn::Kind::New;
+        row("300 horas", {}, "estudar 300 horas", n,
+            {"Estudar|Estudo|standard|90|2026-12-16|09:15"},
+            {"\"300 horas\" não é uma duração que dê pra usar (uma tarefa vai de 5 min a 12h), "
+             "então **Estudar** ficou com 1h30."});
+        row("trezentas horas in words", {}, "estudar trezentas horas", n,
+            {"Estudar|Estudo|standard|90|2026-12-16|09:15"}, {"\"trezentas horas\" não é uma"});
+        row("0 minutos", {}, "reunião de 0 minutos", n,
+            {"Reunião|Trabalho|standard|60|2026-12-16|09:15"},
+            {"\"0 minutos\" não é uma duração que dê pra usar", "**Reunião** ficou com 1h."});
+        row("2 minutos takes the shortest", {}, "correr 2 minutos", n,
+            {"Correr|Saúde|quick|5|2026-12-16|09:15"},
+            {"\"2 minutos\" é menos que o mínimo de uma tarefa, então **Correr** ficou com 5 "
+             "min.",
+             "**Correr** — hoje às 9h15 (5 min)"});
+        row("a range longer than a task", {}, "estudar das 8 às 22h", n,
+            {"Estudar|Estudo|standard|90|2026-12-17|08:00"},
+            {"\"das 8 às 22h\" não é uma duração"});
+        row("25:99 leaves it untimed", {}, "às 25:99 correr", n, {"Correr|Saúde|standard|60||"},
+            {"\"às 25:99\" não é um horário que exista, então deixei **Correr** sem horário"});
+        row("trinta e nove leaves it untimed", {}, "ligar pra Ana às trinta e nove", n,
+            {"Ligar pra Ana|Pessoal|quick|5||"}, {"\"às trinta e nove\" não é um horário"});
+        row("minutes past the hour", {}, "jantar às dezenove e setenta", n,
+            {"Jantar|Pessoal|standard|60||"}, {"\"às dezenove e setenta\" não é um horário"});
+        row("dia 45", {}, "dia 45 pagar a luz", n,
+            {"Pagar a luz|Finanças|quick|5|2026-12-16|09:15"},
+            {"\"dia 45\" não existe no calendário, então deixei **Pagar a luz** pra hoje."});
+        row("dia trinta e dois in words", {}, "dia trinta e dois pagar a luz", n,
+            {"Pagar a luz|Finanças|quick|5|2026-12-16|09:15"},
+            {"\"dia trinta e dois\" não existe"});
+        row("one usable, one not", {}, "amanhã às 10h reunião de 0 minutos", n,
+            {"Reunião|Trabalho|standard|60|2026-12-17|10:00"}, {"\"0 minutos\" não é"});
+        row("said in a sentence of its own", {}, "Estudar pra prova. Trezentas horas.", n,
+            {"Estudar pra prova|Estudo|standard|90|2026-12-16|09:15"},
+            {"\"Trezentas horas\" não é uma duração"});
+        const QString day = QStringLiteral("academia e terminar o relatório");
+        row("an edit with only a time that makes none keeps the item", day,
+            "coloca a academia às 25h", Turn::Kind::Unusable,
+            {"Academia|Saúde|standard|60|2026-12-16|09:15",
+             "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15"},
+            {"\"às 25h\" não é um horário que exista, então deixei **Academia** como estava."});
+        row("an edit with a usable day and a time that is not", day,
+            "coloca a academia amanhã às 25h", Turn::Kind::Edited,
+            {"Academia|Saúde|standard|60|2026-12-17|08:00",
+             "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15"},
+            {"Pronto, ajustei **Academia**", "\"às 25h\" não é um horário"});
+        row("a new duration too long for a task", day, "o relatório leva 300 horas",
+            Turn::Kind::Unusable,
+            {"Academia|Saúde|standard|60|2026-12-16|09:15",
+             "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15"},
+            {"\"300 horas\" não é uma duração que dê pra usar"});
+        row("a new duration too short", day, "a academia eu faço 3 minutos", Turn::Kind::Edited,
+            {"Academia|Saúde|quick|5|2026-12-16|09:15",
+             "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15"},
+            {"\"3 minutos\" é menos que o mínimo"});
+    }
+    void absurdNumbers()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, input);
+        QFETCH(int, kind);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, reply);
+        const PlanningContext days = context(QString(), {QStringLiteral("12:00-13:00")}, {});
+        QList<Item> stored;
+        if (!first.isEmpty()) {
+            QList<Item> proposal = understand(first, days.today(), {});
+            planItems(proposal, days);
+            for (const Item &item : proposal)
+                stored.append(Item::fromJson(item.toJson()));
+        }
+        Turn turn = interpret(input, stored, days.today(), {});
+        const auto placements = planItems(turn.items, days);
+        const ReplyText answer = composeReply(turn, turn.items, placements, days, false);
+        QCOMPARE(int(turn.kind), kind);
+        QCOMPARE(describe(turn.items, placements), expected);
+        for (const QString &part : reply)
+            QVERIFY2(answer.content.contains(part), qPrintable(answer.content));
+        // An item left without a time for want of one is not said to have found no room.
+        QVERIFY2(!answer.content.contains(QStringLiteral("Não encontrei espaço")),
+                 qPrintable(answer.content));
+        // What could not be used is said once, never again in the next turn.
+        QList<Item> next;
+        for (const Item &item : turn.items)
+            next.append(Item::fromJson(item.toJson()));
+        Turn thanks = interpret(QStringLiteral("obrigada"), next, days.today(), {});
+        const auto again = planItems(thanks.items, days);
+        QVERIFY(!composeReply(thanks, thanks.items, again, days, false)
+                     .content.contains(QStringLiteral("não é")));
+    }
+
     void cleanupTestCase()
     {
-        auto line = [](const char *what, const Score &s) {
+        auto line = [](const char *corpus, const char *what, const Score &s) {
             if (s.total > 0)
-                qInfo("informal corpus: %d of %d %s fully right (%.1f %%)", s.right, s.total, what,
-                      100.0 * s.right / s.total);
+                qInfo("%s corpus: %d of %d %s fully right (%.1f %%)", corpus, s.right, s.total,
+                      what, 100.0 * s.right / s.total);
         };
-        line("items", m_informal);
-        line("follow-ups", m_followUps);
+        line("informal", "items", m_informal);
+        line("informal", "follow-ups", m_followUps);
+        line("dictated", "items", m_dictated);
+        line("held-out dictated", "items", m_heldOut);
     }
 
     void brainDumps_data()
@@ -967,6 +1385,11 @@ private slots:
             << QStringList{"Academia|Saúde|standard|60|2026-12-16|09:15",
                            "Terminar o relatório|Trabalho|standard|90|2026-12-16|10:15",
                            "Responder o Pedro|Pessoal|quick|5|2026-12-16|11:45"};
+        QTest::newRow("an item said again with how long changes it, adds nothing")
+            << "estudar pra prova e lavar a louça"
+            << "a prova eu estudo duas horas" << int(Turn::Kind::Edited)
+            << QStringList{"Estudar pra prova|Estudo|standard|120|2026-12-16|13:00",
+                           "Lavar a louça|Casa|standard|45|2026-12-16|10:45"};
         QTest::newRow("thanks plans nothing")
             << day << "obrigada!" << int(Turn::Kind::Nothing)
             << QStringList{"Academia|Saúde|standard|60|2026-12-16|09:15",
