@@ -10,10 +10,11 @@
 namespace orvalo::speech {
 namespace {
 
-// whisper.cpp narrates every load; only its errors are worth a line.
+// whisper.cpp narrates every load; only its errors are worth a line, and a
+// stop we asked for is none.
 void logErrorsOnly(ggml_log_level level, const char *text, void *)
 {
-    if (level == GGML_LOG_LEVEL_ERROR)
+    if (level == GGML_LOG_LEVEL_ERROR && !std::strstr(text, "aborting"))
         std::fprintf(stderr, "speech engine: %s", text);
 }
 
