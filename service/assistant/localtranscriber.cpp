@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace orvalo::service::assistant {
@@ -162,6 +163,9 @@ void LocalTranscriber::releaseIdleModel()
             << "s without voice notes";
     m_model.reset();
     m_modelStamp.clear();
+    // What the engine's threads freed stays in the allocator's arenas until asked
+    // for: give it back, so that the process is as small as before the first note.
+    malloc_trim(0);
 }
 
 std::shared_ptr<speech::SpeechModel> LocalTranscriber::model(std::optional<DomainError> *error)

@@ -42,9 +42,10 @@ public:
         params.language = request.language.c_str();
         params.translate = false;
         params.detect_language = false;
-        // Timestamps are not shown; without them a note longer than the
-        // model's 30 s window moves on by whole windows.
-        params.no_timestamps = true;
+        // Timestamps are not shown, but they are how a note longer than the
+        // model's 30 s window goes on where the last words ended (measured: fewer
+        // word errors on long notes than moving on by whole windows).
+        params.no_timestamps = false;
         params.print_progress = false;
         params.print_realtime = false;
         params.print_timestamps = false;
