@@ -1,5 +1,6 @@
 #include "service/embeddedservice.h"
 
+#include "service/assistant/localtranscriber.h"
 #include "service/assistant/transcriber.h"
 #include "service/auth/signin.h"
 #include "service/auth/tokens.h"
@@ -143,8 +144,18 @@ public:
 private:
     static std::shared_ptr<assistant::Transcriber> transcriberFor(const ServiceOptions &options)
     {
-        if (options.transcribeUrl.isEmpty())
-            return nullptr;
+        if (options.transcribeUrl.isEmpty()) {
+            if (options.transcriptionModel.isEmpty())
+                return nullptr;
+            auto settings = assistant::LocalTranscriber::forMachine(options.transcriptionModel);
+            if (options.transcriptionSlots > 0)
+                settings.notesAtOnce = options.transcriptionSlots;
+            if (options.transcriptionThreads > 0)
+                settings.threadsPerNote = options.transcriptionThreads;
+            settings.releaseAfter = std::chrono::seconds(options.transcriptionReleaseSeconds);
+            settings.maxSeconds = options.maxVoiceNoteSeconds;
+            return std::make_shared<assistant::LocalTranscriber>(settings);
+        }
         return std::make_shared<assistant::HttpTranscriber>(
             QUrl(options.transcribeUrl), options.transcribeKey, options.transcribeModel,
             options.transcribeTimeoutSeconds * 1000);

@@ -89,6 +89,16 @@ int main(int argc, char *argv[])
          QStringLiteral("FILE")},
         {QStringLiteral("tls-key"), QStringLiteral("PEM private key of the certificate."),
          QStringLiteral("FILE")},
+        {QStringLiteral("transcription-model"),
+         QStringLiteral("Speech model file: voice notes are transcribed on this machine."),
+         QStringLiteral("PATH")},
+        {QStringLiteral("transcription-slots"),
+         QStringLiteral("Voice notes transcribed at once (default: 1, 2 from 8 cores)."),
+         QStringLiteral("N")},
+        {QStringLiteral("transcription-threads"),
+         QStringLiteral("Speech engine threads per voice note (default: the cores shared out, "
+                        "at most 8)."),
+         QStringLiteral("N")},
         {QStringLiteral("transcribe-url"),
          QStringLiteral("OpenAI-compatible transcription API, e.g. https://host/v1."),
          QStringLiteral("URL")},
@@ -179,7 +189,13 @@ int main(int argc, char *argv[])
         options.trustedProxies.append(address);
     }
 
+    options.transcriptionModel = parser.value(QStringLiteral("transcription-model"));
+    options.transcriptionSlots = positive(QStringLiteral("transcription-slots"), 0);
+    options.transcriptionThreads = positive(QStringLiteral("transcription-threads"), 0);
     options.transcribeUrl = parser.value(QStringLiteral("transcribe-url"));
+    if (!options.transcribeUrl.isEmpty() && !options.transcriptionModel.isEmpty())
+        usage(parser, QStringLiteral("--transcription-model and --transcribe-url exclude each "
+                                     "other"));
     if (!options.transcribeUrl.isEmpty()) {
         if (!orvalo::service::transcribeUrlAllowed(QUrl(options.transcribeUrl, QUrl::StrictMode)))
             usage(parser, QStringLiteral("--transcribe-url needs an https URL (http only on "

@@ -54,7 +54,19 @@ struct ServiceOptions
     SignIn::Limits signInLimits = SignIn::defaultLimits();
     // The sign-in limits' "now"; the real clock when unset.
     std::function<qint64()> limitsClock;
-    // An OpenAI-compatible transcription API ("https://host/v1"); none disables voice notes.
+    // Voice notes are transcribed on this machine with the speech engine and this
+    // model file (which may be missing, or come later), unless transcribeUrl names
+    // a backend. Neither: no voice notes.
+    QString transcriptionModel;
+    // Notes transcribed at once and the engine's threads for each (0: sized for
+    // the machine, see LocalTranscriber::forMachine).
+    int transcriptionSlots = 0;
+    int transcriptionThreads = 0;
+    // The model is let go after this long without a voice note.
+    int transcriptionReleaseSeconds = 300;
+    // Longer voice notes are refused.
+    int maxVoiceNoteSeconds = 600;
+    // An OpenAI-compatible transcription API ("https://host/v1").
     QString transcribeUrl;
     QString transcribeKey;
     QString transcribeModel = QStringLiteral("whisper-1");

@@ -51,7 +51,7 @@ static QString safeFileName(const VoiceNote &note)
            (audioExtensions().contains(extension) ? extension : QStringLiteral("webm"));
 }
 
-void Transcriber::transcribeNote(const VoiceNote &note, TranscriptReady done)
+void Transcriber::transcribeNote(const VoiceNote &note, TranscriptReady done, Abandoned abandoned)
 {
     if (note.audio.isEmpty())
         throw DomainError::invalid(QStringLiteral("O áudio enviado está vazio."));
@@ -60,7 +60,7 @@ void Transcriber::transcribeNote(const VoiceNote &note, TranscriptReady done)
                           QStringLiteral("Formato de áudio não suportado."));
     transcribe(note.audio,
                note.mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : note.mimeType,
-               safeFileName(note), std::move(done));
+               safeFileName(note), std::move(done), std::move(abandoned));
 }
 
 DomainError transcriptionUnavailable()
@@ -115,7 +115,7 @@ DomainError unavailable()
 } // namespace
 
 void HttpTranscriber::transcribe(const QByteArray &audio, const QString &mimeType,
-                                 const QString &fileName, TranscriptReady done)
+                                 const QString &fileName, TranscriptReady done, Abandoned)
 {
     QMetaObject::invokeMethod(m_network, [this, audio, mimeType, fileName, done] {
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -32,6 +34,8 @@ struct Transcript
     std::optional<DomainError> error;
 };
 using TranscriptReady = std::function<void(const Transcript &)>;
+// True once whoever asked has gone away: the work may stop.
+using Abandoned = std::shared_ptr<const std::atomic<bool>>;
 
 // Turns a recorded voice note into text without making its caller wait: the
 // outcome arrives later, on another thread, so no request worker is held while
@@ -40,13 +44,14 @@ class Transcriber
 {
 public:
     virtual ~Transcriber() = default;
-    // Starts the work; `done` runs exactly once, on another thread.
+    // Starts the work; `done` runs exactly once, on another thread (also when
+    // `abandoned` stops it: with an error then).
     virtual void transcribe(const QByteArray &audio, const QString &mimeType,
-                            const QString &fileName, TranscriptReady done) = 0;
+                            const QString &fileName, TranscriptReady done, Abandoned abandoned) = 0;
 
     // Refuses (throws) what is empty or not audio, and hands the rest on under a
     // name of our own.
-    void transcribeNote(const VoiceNote &note, TranscriptReady done);
+    void transcribeNote(const VoiceNote &note, TranscriptReady done, Abandoned abandoned = {});
 };
 
 // What a server without a transcription backend answers.
@@ -62,7 +67,7 @@ public:
                     int timeoutMs);
     ~HttpTranscriber() override;
     void transcribe(const QByteArray &audio, const QString &mimeType, const QString &fileName,
-                    TranscriptReady done) override;
+                    TranscriptReady done, Abandoned abandoned) override;
 
     QUrl endpoint() const { return m_endpoint; }
 

@@ -71,13 +71,16 @@ void registerAssistantRoutes(Router &router, ServiceContext &context)
         if (!transcriber)
             throw transcriptionUnavailable();
         auto answer = std::make_shared<DeferredResponse>();
-        transcriber->transcribeNote(voiceNoteOf(request), [answer](const Transcript &transcript) {
-            answer->finish([&transcript] {
-                if (transcript.error)
-                    throw *transcript.error;
-                return Response::json(QJsonObject{{QStringLiteral("text"), transcript.text}});
-            });
-        });
+        transcriber->transcribeNote(
+            voiceNoteOf(request),
+            [answer](const Transcript &transcript) {
+                answer->finish([&transcript] {
+                    if (transcript.error)
+                        throw *transcript.error;
+                    return Response::json(QJsonObject{{QStringLiteral("text"), transcript.text}});
+                });
+            },
+            request.abandoned);
         return Response::later(answer);
     });
     router.setBodyLimit(kTranscribePath, context.maxAudioBytes);

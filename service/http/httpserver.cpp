@@ -62,6 +62,8 @@ struct HttpServer::Connection
     QByteArray method;
     QByteArray path;
     QElapsedTimer started;
+    // Of the request a worker has: set when the connection goes before its answer.
+    std::shared_ptr<std::atomic<bool>> abandoned;
 };
 
 namespace {
@@ -432,6 +434,8 @@ void HttpServer::dispatch(Connection *connection, WireRequest wire)
         request.bearerToken = authorization.mid(7).trimmed();
     request.body = std::move(wire.body);
     request.connection = connection->id;
+    connection->abandoned = std::make_shared<std::atomic<bool>>(false);
+    request.abandoned = connection->abandoned;
     connection->method = wire.method;
     connection->path = path;
 
@@ -457,6 +461,7 @@ void HttpServer::finish(quint64 id, const Response &response)
     // Method, path and status only: bodies and headers may carry passwords and tokens.
     qCDebug(lcService).noquote() << connection->method << connection->path << response.status
                                  << connection->started.elapsed() << "ms";
+    connection->abandoned.reset();
     write(connection, response);
 }
 
@@ -575,6 +580,8 @@ void HttpServer::drop(Connection *connection)
 {
     if (!m_connections.remove(connection->id))
         return;
+    if (connection->abandoned)
+        connection->abandoned->store(true);
     if (connection->counted) {
         auto count = m_perAddress.find(connection->addressKey);
         if (count != m_perAddress.end() && --*count <= 0)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <QUrlQuery>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,9 @@ struct Request
     // The server's number for the connection it came on (0: none), so that writes
     // from connections that keep writing can be awaited and share one commit.
     quint64 connection = 0;
+    // Turns true once the client has gone away (or the server stops) before its
+    // answer: work done for it later can stop. Never null on a served request.
+    std::shared_ptr<const std::atomic<bool>> abandoned;
 
     // The body as a JSON object; an empty body reads as an empty object.
     QJsonObject object() const;

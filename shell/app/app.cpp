@@ -5,6 +5,7 @@
 #include "platform/memoryrelief.h"
 #include "platform/processclock.h"
 #include "service/embeddedservice.h"
+#include "service/speech/voicemodels.h"
 #include "shell/commands/commandhandler.h"
 #include "shell/session/authfile.h"
 #include "shell/session/sessionstate.h"
@@ -124,10 +125,12 @@ private:
 
 namespace {
 
-// Voice notes need a speech-to-text backend; the embedded service takes the
-// same one the standalone service does, from the environment.
-void readTranscriptionSettings(orvalo::service::ServiceOptions &options)
+// Voice notes are transcribed on this machine, with the model the user
+// installed in the data folder (the settings' "Voz" section). An
+// OpenAI-compatible backend named in the environment takes their place.
+void readTranscriptionSettings(orvalo::service::ServiceOptions &options, const QString &dataDir)
 {
+    options.transcriptionModel = orvalo::speech::installedModelPath(dataDir);
     const QString url = qEnvironmentVariable("ORVALO_TRANSCRIBE_URL");
     if (url.isEmpty())
         return;
@@ -136,6 +139,7 @@ void readTranscriptionSettings(orvalo::service::ServiceOptions &options)
                              "on loopback)\n");
         return;
     }
+    options.transcriptionModel.clear();
     options.transcribeUrl = url;
     options.transcribeKey = qEnvironmentVariable("ORVALO_TRANSCRIBE_KEY");
     if (const QString model = qEnvironmentVariable("ORVALO_TRANSCRIBE_MODEL"); !model.isEmpty())
@@ -183,7 +187,7 @@ int run(int argc, char **argv)
         orvalo::service::ServiceOptions options;
         options.databaseUrl =
             QStringLiteral("sqlite:") + QDir(dataDir).filePath(QStringLiteral("planning.sqlite"));
-        readTranscriptionSettings(options);
+        readTranscriptionSettings(options, dataDir);
         readPoolSettings(options);
         embedded.begin(options);
     }

@@ -1,7 +1,13 @@
+#include "service/assistant/localtranscriber.h"
+#include "service/speech/enginelibrary.h"
+#include "service/speech/modelconverter.h"
 #include "servicetestkit.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHttpServer>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -34,6 +40,31 @@ QByteArray multipart(const QByteArray &boundary, const QByteArray &name, const Q
     return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
            "\"; filename=\"" + fileName + "\"\r\nContent-Type: " + type + "\r\n\r\n" + data +
            "\r\n--" + boundary + "--\r\n";
+}
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(ORVALO_SPEECH_DATA "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+// The published tiny model converted once per run; empty when it was not fetched.
+QString tinyModel()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    const QString published = qEnvironmentVariable("ORVALO_TEST_MODEL_DIR");
+    if (path.isEmpty() && !published.isEmpty()) {
+        orvalo::speech::SpeechEngine *engine = orvalo::speech::speechEngine();
+        const QString target = dir.filePath("tiny.bin");
+        if (engine && orvalo::speech::convertPublishedModel(
+                          {published}, target, orvalo::speech::TensorType::Q8_0, *engine)
+                          .ok)
+            path = target;
+    }
+    return path;
 }
 
 QStringList titlesOf(const QJsonArray &drafts)
@@ -586,6 +617,158 @@ private slots:
                                        "multipart/form-data; boundary=b");
         QCOMPARE(reply.status, 503);
         QVERIFY(reply.message().contains("transcrição"));
+    }
+
+    // Voice notes heard on this machine: what the recorders send is transcribed,
+    // anything else is a 400 with its reason, never a crash.
+    void localTranscription_data()
+    {
+        QTest::addColumn<QByteArray>("audio");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("heard");
+        const QByteArray ogg = fixture("note.ogg");
+        QTest::newRow("Ogg") << ogg << QByteArray("audio/ogg") << 200 << "preciso comprar";
+        QTest::newRow("live WebM") << fixture("live.webm") << QByteArray("audio/webm;codecs=opus")
+                                   << 200 << "preciso comprar";
+        QTest::newRow("cut short")
+            << ogg.left(ogg.size() / 2) << QByteArray("audio/ogg") << 400 << "incompleto";
+        QTest::newRow("Vorbis") << fixture("vorbis.ogg") << QByteArray("audio/ogg") << 400
+                                << "Opus";
+        QTest::newRow("no container at all")
+            << QByteArray(5000, 'x') << QByteArray("audio/webm") << 400 << "Opus";
+        QTest::newRow("damaged") << fixture("live.webm").left(0x200) + QByteArray(4000, '\0')
+                                 << QByteArray("audio/webm") << 400 << "danificado";
+        // Chained Ogg streams play one after the other: three notes, ten seconds.
+        QTest::newRow("longer than allowed")
+            << ogg + ogg + ogg << QByteArray("audio/ogg") << 400 << "longo demais";
+    }
+    void localTranscription()
+    {
+        QFETCH(QByteArray, audio);
+        QFETCH(QByteArray, type);
+        QFETCH(int, status);
+        QFETCH(QString, heard);
+        if (tinyModel().isEmpty())
+            QSKIP("ORVALO_TEST_MODEL_DIR names no published model");
+        ServiceOptions options;
+        options.transcriptionModel = tinyModel();
+        options.maxVoiceNoteSeconds = 8;
+        start(options);
+        const Reply reply =
+            transcribe(multipart("b", "audio", type, audio), "multipart/form-data; boundary=b");
+        QCOMPARE(reply.status, status);
+        if (status == 200) {
+            QVERIFY2(reply.object().value("text").toString().toLower().contains(heard),
+                     reply.raw.constData());
+        } else {
+            QCOMPARE(reply.object().value("statusCode").toInt(), status);
+            QVERIFY2(reply.message().contains(heard), reply.raw.constData());
+        }
+    }
+
+    // The model may be installed, replaced or damaged while the service runs.
+    void modelComesAndGoes()
+    {
+        if (tinyModel().isEmpty())
+            QSKIP("ORVALO_TEST_MODEL_DIR names no published model");
+        QTemporaryDir data;
+        const QString path = data.filePath("voice/model.bin");
+        ServiceOptions options;
+        options.transcriptionModel = path;
+        start(options);
+        const QByteArray body = multipart("b", "audio", "audio/ogg", fixture("note.ogg"));
+        const QByteArray type = "multipart/form-data; boundary=b";
+        const Reply missing = transcribe(body, type);
+        QCOMPARE(missing.status, 503);
+        QCOMPARE(missing.object().value("code").toString(), "TRANSCRIPTION_MODEL_MISSING");
+        QVERIFY(missing.message().contains("Nenhum modelo de voz"));
+
+        QVERIFY(QDir().mkpath(data.filePath("voice")));
+        QVERIFY(QFile::copy(tinyModel(), path));
+        QCOMPARE(transcribe(body, type).status, 200);
+
+        QFile damaged(path);
+        QVERIFY(damaged.resize(damaged.size() - 4096));
+        const Reply refused = transcribe(body, type);
+        QCOMPARE(refused.status, 503);
+        QCOMPARE(refused.object().value("code").toString(), "TRANSCRIPTION_MODEL_DAMAGED");
+    }
+
+    // A client that gives up (the app's time limit, a closed window) stops the
+    // engine: with one note at a time, the next one is heard right after.
+    void abandonedNoteStopsItsWork()
+    {
+        if (tinyModel().isEmpty())
+            QSKIP("ORVALO_TEST_MODEL_DIR names no published model");
+        ServiceOptions options;
+        options.transcriptionModel = tinyModel();
+        options.transcriptionSlots = 1;
+        options.transcriptionThreads = 1;
+        start(options);
+        QLoggingCategory::setFilterRules("orvalo.service.debug=true");
+        logged.clear();
+        previousHandler = qInstallMessageHandler(captureLog);
+        auto sawLine = [](const QString &text) {
+            return std::any_of(logged.cbegin(), logged.cend(),
+                               [&](const QString &line) { return line.contains(text); });
+        };
+        QByteArray longNote;
+        for (int i = 0; i < 12; ++i)
+            longNote += fixture("note.ogg");
+        const QByteArray body = multipart("b", "audio", "audio/ogg", longNote);
+        {
+            RawClient leaving(m_service->baseUrl());
+            leaving.send("POST /agent/conversations/transcribe HTTP/1.1\r\nHost: localhost\r\n"
+                         "Authorization: Bearer " +
+                         m_alice.accessToken.toLatin1() +
+                         "\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                         QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            QTRY_VERIFY_WITH_TIMEOUT(sawLine("transcribing a voice note"), 20000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sawLine("voice note abandoned"), 20000);
+        QVERIFY(!sawLine("s transcribed in"));
+        const Reply next = transcribe(multipart("b", "audio", "audio/ogg", fixture("note.ogg")),
+                                      "multipart/form-data; boundary=b");
+        qInstallMessageHandler(previousHandler);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(next.status, 200);
+    }
+
+    // The lane: never more notes at once than it was given, a short queue, and the
+    // model let go once no one has spoken for a while.
+    void lanesBoundTheWorkAndReleaseTheModel()
+    {
+        if (tinyModel().isEmpty())
+            QSKIP("ORVALO_TEST_MODEL_DIR names no published model");
+        assistant::LocalTranscriber::Settings settings;
+        settings.modelPath = tinyModel();
+        settings.notesAtOnce = 1;
+        settings.threadsPerNote = 1;
+        settings.queueLength = 2;
+        settings.releaseAfter = std::chrono::milliseconds(300);
+        assistant::LocalTranscriber lane(settings);
+        QVERIFY(!lane.holdsModel());
+        std::atomic<int> heard = 0;
+        std::atomic<int> failed = 0;
+        auto done = [&](const assistant::Transcript &transcript) {
+            (transcript.error ? failed : heard)++;
+        };
+        QByteArray longNote;
+        for (int i = 0; i < 6; ++i)
+            longNote += fixture("note.ogg");
+        lane.transcribe(longNote, {}, {}, done, {});
+        QTRY_VERIFY_WITH_TIMEOUT(lane.holdsModel(), 20000);
+        lane.transcribe(fixture("note.ogg"), {}, {}, done, {});
+        lane.transcribe(fixture("live.webm"), {}, {}, done, {});
+        QVERIFY_THROWS_EXCEPTION(DomainError,
+                                 lane.transcribe(fixture("note.ogg"), {}, {}, done, {}));
+        QTRY_COMPARE_WITH_TIMEOUT(heard.load(), 3, 60000);
+        QCOMPARE(failed.load(), 0);
+        QCOMPARE(lane.mostAtOnce(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!lane.holdsModel(), 10000);
+        lane.transcribe(fixture("note.ogg"), {}, {}, done, {});
+        QTRY_COMPARE_WITH_TIMEOUT(heard.load(), 4, 20000);
     }
 };
 

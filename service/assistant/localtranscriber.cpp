@@ -1,0 +1,269 @@
+#include "service/assistant/localtranscriber.h"
+
+#include "service/speech/enginelibrary.h"
+#include "service/speech/modelfile.h"
+#include "service/speech/speechengine.h"
+#include "service/speech/voicenote.h"
+#include "service/wire/logging.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <algorithm>
+#include <malloc.h>
+#include <sys/stat.h>
+
+namespace orvalo::service::assistant {
+namespace {
+
+const QString kModelMissingCode = QStringLiteral("TRANSCRIPTION_MODEL_MISSING");
+const QString kModelDamagedCode = QStringLiteral("TRANSCRIPTION_MODEL_DAMAGED");
+
+DomainError refusal(const speech::DecodeError &error, double maxSeconds)
+{
+    using Kind = speech::DecodeError::Kind;
+    switch (error.kind()) {
+    case Kind::Empty:
+        return DomainError::invalid(QStringLiteral("O áudio enviado está vazio."));
+    case Kind::NotOpus:
+        return DomainError::invalid(
+            QStringLiteral("Formato de áudio não suportado: envie Opus em Ogg ou WebM."));
+    case Kind::Truncated:
+        return DomainError::invalid(QStringLiteral("O áudio chegou incompleto. Grave de novo."));
+    case Kind::Corrupt:
+        return DomainError::invalid(
+            QStringLiteral("O áudio está danificado e não pôde ser lido. Grave de novo."));
+    case Kind::TooLong:
+        return DomainError::invalid(QStringLiteral("O áudio é longo demais: grave notas de até "
+                                                   "%1 minutos.")
+                                        .arg(int(maxSeconds / 60)));
+    }
+    return DomainError::invalid(QStringLiteral("O áudio não pôde ser lido."));
+}
+
+DomainError engineFailed()
+{
+    return DomainError(DomainError::Kind::UpstreamFailed,
+                       QStringLiteral("Não foi possível transcrever o áudio agora. Tente "
+                                      "novamente em instantes."));
+}
+
+QString fileStamp(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(status.st_dev)
+        .arg(status.st_ino)
+        .arg(status.st_size)
+        .arg(status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+LocalTranscriber::Settings LocalTranscriber::forMachine(const QString &modelPath)
+{
+    Settings settings;
+    settings.modelPath = modelPath;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    // Two notes at once only where each still gets four cores; the engine
+    // gains little beyond eight threads.
+    settings.notesAtOnce = cores >= 8 ? 2 : 1;
+    settings.threadsPerNote = std::clamp(cores / settings.notesAtOnce, 1, 8);
+    return settings;
+}
+
+LocalTranscriber::LocalTranscriber(Settings settings) : m_settings(std::move(settings)) {}
+
+LocalTranscriber::~LocalTranscriber()
+{
+    std::deque<Job> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        waiting.swap(m_jobs);
+    }
+    m_ready.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
+    // Whoever still waits hears of it rather than never.
+    for (const Job &job : waiting)
+        job.done({QString(), DomainError::unavailable(QStringLiteral(
+                                 "O serviço está parando. Tente de novo em instantes."))});
+}
+
+void LocalTranscriber::transcribe(const QByteArray &audio, const QString &, const QString &,
+                                  TranscriptReady done, Abandoned abandoned)
+{
+    std::lock_guard lock(m_mutex);
+    if (int(m_jobs.size()) >= m_settings.queueLength)
+        throw DomainError::unavailable(QStringLiteral("Muitas notas de voz ao mesmo tempo. "
+                                                      "Tente de novo em instantes."));
+    m_jobs.push_back({audio, std::move(done), std::move(abandoned)});
+    // The lane's threads are made when the first note comes.
+    if (m_threads.empty()) {
+        for (int i = 0; i < std::max(1, m_settings.notesAtOnce); ++i)
+            m_threads.emplace_back([this] { run(); });
+    }
+    m_ready.notify_one();
+}
+
+bool LocalTranscriber::holdsModel() const
+{
+    std::lock_guard lock(m_modelMutex);
+    return m_model != nullptr;
+}
+
+int LocalTranscriber::mostAtOnce() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mostAtOnce;
+}
+
+void LocalTranscriber::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_stopping)
+            return;
+        if (m_jobs.empty()) {
+            const bool idle = m_busy == 0 && holdsModel();
+            if (!idle) {
+                m_ready.wait(lock);
+                continue;
+            }
+            const auto releaseAt = m_lastUse + m_settings.releaseAfter;
+            if (m_ready.wait_until(lock, releaseAt) == std::cv_status::timeout && m_jobs.empty() &&
+                m_busy == 0 && std::chrono::steady_clock::now() >= releaseAt)
+                releaseIdleModel();
+            continue;
+        }
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        ++m_busy;
+        m_mostAtOnce = std::max(m_mostAtOnce, m_busy);
+        lock.unlock();
+        const Transcript transcript = work(job);
+        job.done(transcript);
+        lock.lock();
+        --m_busy;
+        m_lastUse = std::chrono::steady_clock::now();
+        // Whoever waits to release the model counts from now.
+        m_ready.notify_all();
+    }
+}
+
+void LocalTranscriber::releaseIdleModel()
+{
+    std::lock_guard lock(m_modelMutex);
+    if (m_model)
+        qCInfo(lcService)
+            << "speech model released after"
+            << std::chrono::duration_cast<std::chrono::seconds>(m_settings.releaseAfter).count()
+            << "s without voice notes";
+    m_model.reset();
+    m_modelStamp.clear();
+    // What the engine's threads freed stays in the allocator's arenas until asked
+    // for: give it back, so that the process is as small as before the first note.
+    malloc_trim(0);
+}
+
+std::shared_ptr<speech::SpeechModel> LocalTranscriber::model(std::optional<DomainError> *error)
+{
+    std::lock_guard lock(m_modelMutex);
+    const QString stamp = fileStamp(m_settings.modelPath);
+    if (m_model && stamp == m_modelStamp)
+        return m_model;
+    m_model.reset();
+    if (stamp.isEmpty()) {
+        *error = DomainError::unavailable(QStringLiteral("Nenhum modelo de voz está instalado. "
+                                                         "Baixe um em Configurações, Voz."),
+                                          kModelMissingCode);
+        return nullptr;
+    }
+    QString why;
+    if (!speech::inspectModelFile(m_settings.modelPath, &why)) {
+        qCWarning(lcService).noquote() << "speech model refused:" << why;
+        *error = DomainError::unavailable(QStringLiteral("O modelo de voz está danificado. "
+                                                         "Baixe-o de novo em Configurações, Voz."),
+                                          kModelDamagedCode);
+        return nullptr;
+    }
+    speech::SpeechEngine *engine = speech::speechEngine(&why);
+    if (!engine) {
+        qCWarning(lcService).noquote() << why;
+        *error = DomainError::unavailable(
+            QStringLiteral("A transcrição de voz não funciona neste computador."));
+        return nullptr;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    std::string failure;
+    std::unique_ptr<speech::SpeechModel> loaded =
+        engine->load(m_settings.modelPath.toStdString(), &failure);
+    if (!loaded) {
+        qCWarning(lcService).noquote() << "speech model not loaded:" << failure.c_str();
+        *error = DomainError::unavailable(QStringLiteral("O modelo de voz está danificado. "
+                                                         "Baixe-o de novo em Configurações, Voz."),
+                                          kModelDamagedCode);
+        return nullptr;
+    }
+    qCInfo(lcService) << "speech model loaded in" << timer.elapsed() << "ms";
+    m_model = std::move(loaded);
+    m_modelStamp = stamp;
+    return m_model;
+}
+
+Transcript LocalTranscriber::work(const Job &job)
+{
+    const auto cancelled = [this, abandoned = job.abandoned] {
+        return m_stopping.load() || (abandoned && abandoned->load());
+    };
+    const auto gone = [] {
+        return Transcript{
+            QString(), DomainError::unavailable(QStringLiteral("A transcrição foi interrompida."))};
+    };
+    if (cancelled())
+        return gone();
+    std::vector<float> samples;
+    try {
+        samples = speech::decodeVoiceNote(job.audio, m_settings.maxSeconds);
+    } catch (const speech::DecodeError &error) {
+        qCDebug(lcService) << "voice note refused:" << error.what();
+        return {QString(), refusal(error, m_settings.maxSeconds)};
+    } catch (const std::exception &error) {
+        qCWarning(lcService) << "voice note not decoded:" << error.what();
+        return {QString(), engineFailed()};
+    }
+    std::optional<DomainError> problem;
+    const std::shared_ptr<speech::SpeechModel> model = this->model(&problem);
+    if (!model)
+        return {QString(), problem};
+    speech::SpeechModel::Request request;
+    request.samples = samples.data();
+    request.count = samples.size();
+    request.language = "pt";
+    request.threads = std::max(1, m_settings.threadsPerNote);
+    request.cancelled = cancelled;
+    std::string text;
+    std::string failure;
+    QElapsedTimer timer;
+    timer.start();
+    qCDebug(lcService) << "transcribing a voice note of"
+                       << double(samples.size()) / speech::kSampleRate << "s";
+    switch (model->transcribe(request, &text, &failure)) {
+    case speech::SpeechModel::Outcome::Done:
+        qCDebug(lcService) << "voice note of" << double(samples.size()) / speech::kSampleRate
+                           << "s transcribed in" << timer.elapsed() << "ms";
+        return {QString::fromStdString(text).trimmed(), std::nullopt};
+    case speech::SpeechModel::Outcome::Cancelled:
+        qCDebug(lcService) << "voice note abandoned after" << timer.elapsed() << "ms";
+        return gone();
+    case speech::SpeechModel::Outcome::Failed:
+        break;
+    }
+    qCWarning(lcService) << "speech engine failed:" << failure.c_str();
+    return {QString(), engineFailed()};
+}
+
+} // namespace orvalo::service::assistant
