@@ -649,6 +649,7 @@ private slots:
         ServiceTables &services = m_window->services();
         auto owned = std::make_unique<CalendarDataProvider>(CalendarDataProvider::Dependencies{
             m_auth, &services.task, &services.schedule, &services.category, &services.google,
+            &services.routine,
             [this](const QString &message) { m_window->context().toasts()->showError(message); }});
         scriptLoads();
         syncWait(owned->ensureLoaded());

@@ -1,6 +1,7 @@
 #include "ui/controls/dropdown.h"
 #include "ui/planner/daylist.h"
 #include "ui/planner/daylistcontroller.h"
+#include "ui/planner/freeslot.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -183,6 +184,80 @@ private slots:
         QFETCH(std::optional<QDateTime>, earliest);
         QFETCH(TimeSpan, slot);
         QCOMPARE(listSlot(window, minutes, busy, earliest), slot);
+    }
+
+    // Pauses are windows in which nothing is placed: every automatic placement
+    // takes them as busy, on their weekdays only.
+    void placementsLeaveThePausesFree_data()
+    {
+        QTest::addColumn<QList<Routine>>("pauses");
+        QTest::addColumn<QList<BusyItem>>("items");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<TimeSpan>("inAfternoon");
+        QTest::addColumn<QDateTime>("rightAfter"); // a slot wanted right after 11:45
+        QTest::addColumn<QDateTime>("afterStart");
+        auto pause = [](const QString &id, const QString &from, const QString &to,
+                        QList<int> days = {}) {
+            Routine routine;
+            routine.id = id;
+            routine.name = id;
+            routine.kind = QStringLiteral("blocked");
+            routine.startTime = from;
+            routine.endTime = to;
+            routine.daysOfWeek = days;
+            return routine;
+        };
+        const QList<Routine> lunch{pause("almoco", "12:00", "13:00")};
+        QTest::newRow("lunch every day") << lunch << QList<BusyItem>() << 30
+                                         << TimeSpan{at(13), at(13, 30)} << at(11, 45) << at(13);
+        QTest::newRow("the second task after lunch")
+            << lunch << QList<BusyItem>{{"a", at(13), at(13, 30)}} << 30
+            << TimeSpan{at(13, 30), at(14)} << at(11, 45) << at(13);
+        QTest::newRow("a pause of other weekdays")
+            << QList<Routine>{pause("almoco", "12:00", "13:00", {1, 2})} << QList<BusyItem>() << 30
+            << TimeSpan{at(12), at(12, 30)} << at(11, 45) << at(11, 45);
+        QTest::newRow("a pause on Thursdays") // kDay is a Thursday: 4
+            << QList<Routine>{pause("almoco", "12:00", "13:00", {4})} << QList<BusyItem>() << 30
+            << TimeSpan{at(13), at(13, 30)} << at(11, 45) << at(13);
+        QTest::newRow("two pauses back to back")
+            << QList<Routine>{pause("almoco", "12:00", "13:00"), pause("cafe", "13:00", "13:30")}
+            << QList<BusyItem>() << 60 << TimeSpan{at(13, 30), at(14, 30)} << at(11, 45)
+            << at(13, 30);
+        QTest::newRow("an unreadable pause is none")
+            << QList<Routine>{pause("x", "meio-dia", "13:00")} << QList<BusyItem>() << 30
+            << TimeSpan{at(12), at(12, 30)} << at(11, 45) << at(11, 45);
+    }
+    void placementsLeaveThePausesFree()
+    {
+        QFETCH(QList<Routine>, pauses);
+        QFETCH(QList<BusyItem>, items);
+        QFETCH(int, minutes);
+        QFETCH(TimeSpan, inAfternoon);
+        QFETCH(QDateTime, rightAfter);
+        QFETCH(QDateTime, afterStart);
+        const QList<BusyItem> paused = pausesOn(kDay, pauses);
+        QCOMPARE(listSlot(TimeSpan{at(12), at(18)}, minutes, items + paused), inAfternoon);
+        QCOMPARE(clearOfPauses(rightAfter, qint64(minutes) * 60, paused).first, afterStart);
+        // The task list's "Agendar para" and "Reagendar" use the same busy list.
+        const auto slot = findFreeSlot(kDay, minutes, items + paused, DayWindow{QTime(12, 0)},
+                                       at(6, 0, kDay.addDays(-1)));
+        QCOMPARE(slot.first, inAfternoon.start);
+    }
+
+    void pausesPastMidnight()
+    {
+        Routine late;
+        late.id = QStringLiteral("sono");
+        late.kind = QStringLiteral("blocked");
+        late.startTime = QStringLiteral("23:00");
+        late.endTime = QStringLiteral("01:00");
+        late.daysOfWeek = {4}; // Thursday nights
+        QCOMPARE(pausesOn(kDay, {late}).size(), 1);
+        QCOMPARE(pausesOn(kDay, {late}).first().end, at(0, 0, kDay.addDays(1)));
+        const QList<BusyItem> friday = pausesOn(kDay.addDays(1), {late});
+        QCOMPARE(friday.size(), 1);
+        QCOMPARE(friday.first().start, at(0, 0, kDay.addDays(1)));
+        QCOMPARE(friday.first().end, at(1, 0, kDay.addDays(1)));
     }
 
     void drops_data()

@@ -205,6 +205,31 @@ private slots:
         QVERIFY(m_window->errorNotices().isEmpty());
     }
 
+    // Lunch, set in the onboarding, is a window in which nothing is placed:
+    // adding into "Tarde" and after an item go around it.
+    void placementsLeaveThePausesFree()
+    {
+        RoutineFields lunch;
+        lunch.name = QStringLiteral("Almoço");
+        lunch.startTime = QStringLiteral("12:00");
+        lunch.endTime = QStringLiteral("13:00");
+        syncWait(services().routine.create(lunch));
+        syncWait(m_store->refetchPauses());
+        QCOMPARE(m_store->pauses().size(), 1);
+        reload();
+        m_list->openEntryInPeriod(key(), DayListController::Afternoon);
+        QVERIFY(m_list->createFromEntry("Reunião", true));
+        QTRY_COMPARE(serviceSlot("Reunião"), Slot({13, 0}, {13, 30}));
+        QVERIFY(m_list->createFromEntry("Relatório", false));
+        QTRY_COMPARE(serviceSlot("Relatório"), Slot({13, 30}, {14, 0}));
+        const QString calls = seed("Ligações", std::pair(1100, 1145));
+        reload();
+        m_list->openEntryAfter(calls);
+        QVERIFY(m_list->createFromEntry("E-mails", false));
+        QTRY_COMPARE(serviceSlot("E-mails"), Slot({13, 0}, {13, 30}));
+        QVERIFY(m_window->errorNotices().isEmpty());
+    }
+
     void rowEdits()
     {
         const QString id = seed("Ler", std::pair(900, 1000));

@@ -24,6 +24,8 @@ Backdrop {
         user: UserProvider
         onPausesSaved: (error) => {
             if (error === "")
+                CalendarDataProvider.reloadPauses()
+            if (error === "")
                 flow.forward(OnboardingFlow.Braindump)
             else
                 flow.error = error

@@ -624,7 +624,7 @@ QCoro::Task<bool> CalendarPageController::reschedule(QString itemId, QDate day)
         return nothing();
     }
     const int length = std::max(15, wholeMinutes(item->start, item->end));
-    QList<BusyItem> busy;
+    QList<BusyItem> busy = pausesOn(day, m_store->pauses());
     for (const CalendarItem &other : m_items.records())
         busy.append({other.id, other.start, other.end});
     const auto profile = m_user ? m_user->user() : std::nullopt;

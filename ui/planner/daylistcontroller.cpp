@@ -368,13 +368,19 @@ DayWindow DayListController::userWindow() const
                                 profile ? profile->endTime.value_or(QString()) : QString());
 }
 
-QList<BusyItem> DayListController::busyItems() const
+QList<BusyItem> DayListController::pauses(const QDate &day) const
 {
-    QList<BusyItem> busy;
+    CalendarDataProvider *store = m_page ? m_page->store() : nullptr;
+    return store ? pausesOn(day, store->pauses()) : QList<BusyItem>();
+}
+
+QList<BusyItem> DayListController::busyItems(const QDate &day) const
+{
+    QList<BusyItem> busy = pauses(day);
     if (!m_page)
         return busy;
     const QList<CalendarItem> &items = m_page->items()->records();
-    busy.reserve(items.size());
+    busy.reserve(busy.size() + items.size());
     for (const CalendarItem &item : items)
         busy.append({item.id, item.start, item.end});
     return busy;
@@ -481,14 +487,16 @@ bool DayListController::createFromEntry(const QString &typed, bool keepOpen)
         const auto item = m_page->items()->item(spot.afterItemId);
         if (!item)
             return false;
-        slot = {item->end, item->end.addSecs(qint64(m_entryMinutes) * 60)};
+        const auto [start, end] =
+            clearOfPauses(item->end, qint64(m_entryMinutes) * 60, pauses(item->end.date()));
+        slot = {start, end};
     } else {
         const DayPeriod period =
             spot.kind == EntrySpot::Kind::Period ? spot.period : DayPeriod::Morning;
         const auto window = periodWindow(spot.day, period, userWindow());
         if (!window)
             return false;
-        slot = listSlot(*window, m_entryMinutes, busyItems());
+        slot = listSlot(*window, m_entryMinutes, busyItems(spot.day));
     }
     const QString placeholder = PlannerEdits::placeholderId();
     auto creating = m_page->createTaskInSlot(title, entryCategory(), m_entryType, m_entryMinutes,
@@ -660,6 +668,12 @@ std::optional<DayListController::DropPlan> DayListController::planDrop() const
     }
     placement.formerStart = plan.formerStart;
     plan.slot = placeDrop(placement);
+    // Where the list places by order, a pause is as taken as an item.
+    if (plan.slot) {
+        const auto [start, end] = clearOfPauses(
+            plan.slot->start, plan.slot->start.secsTo(plan.slot->end), pauses(placement.day));
+        plan.slot = TimeSpan{start, end};
+    }
     return plan;
 }
 
@@ -745,7 +759,8 @@ void DayListController::fitTask(const QString &taskId)
                            profile ? profile->endTime.value_or(QString()) : QString());
         const QDateTime now = m_fixedNow ? m_now : QDateTime::currentDateTime();
         const auto earliest = day == now.date() ? std::optional(now) : std::nullopt;
-        const TimeSpan slot = listSlot(window, task->estimate.value_or(30), busyItems(), earliest);
+        const TimeSpan slot =
+            listSlot(window, task->estimate.value_or(30), busyItems(day), earliest);
         m_page->fitTask(taskId, slot.start, slot.end);
         emit editStarted();
     }

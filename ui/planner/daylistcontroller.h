@@ -258,7 +258,10 @@ private:
     void tick();
     void updateClock();
     DayWindow userWindow() const;
-    QList<BusyItem> busyItems() const;
+    // What an automatic placement on `day` must leave alone: the page's items
+    // and the user's pauses of that day.
+    QList<BusyItem> busyItems(const QDate &day) const;
+    QList<BusyItem> pauses(const QDate &day) const;
     std::optional<DropPlan> planDrop() const;
     void setEntry(std::optional<EntrySpot> spot);
     void followCreated(const QString &placeholder, const QString &realId);

@@ -72,4 +72,43 @@ std::pair<QDateTime, QDateTime> findFreeSlot(const QDate &day, int minutes,
     return {nextDay, nextDay.addSecs(length)};
 }
 
+QList<BusyItem> pausesOn(const QDate &day, const QList<Routine> &pauses)
+{
+    QList<BusyItem> busy;
+    auto onWeekday = [](const Routine &pause, const QDate &date) {
+        return pause.daysOfWeek.isEmpty() || pause.daysOfWeek.contains(date.dayOfWeek() % 7);
+    };
+    for (const Routine &pause : pauses) {
+        const QTime start = QTime::fromString(pause.startTime.value_or(QString()), u"HH:mm");
+        const QTime end = QTime::fromString(pause.endTime.value_or(QString()), u"HH:mm");
+        if (!start.isValid() || !end.isValid() || start == end)
+            continue;
+        const QString id = QStringLiteral("pause:") + pause.id;
+        if (onWeekday(pause, day))
+            busy.append(
+                {id, QDateTime(day, start),
+                 end > start ? QDateTime(day, end) : QDateTime(day.addDays(1), QTime(0, 0))});
+        // The tail of yesterday's pause that ran past midnight.
+        if (end < start && onWeekday(pause, day.addDays(-1)))
+            busy.append({id, QDateTime(day, QTime(0, 0)), QDateTime(day, end)});
+    }
+    return busy;
+}
+
+std::pair<QDateTime, QDateTime> clearOfPauses(QDateTime start, qint64 lengthSecs,
+                                              const QList<BusyItem> &pauses)
+{
+    // Each move goes later, past one pause: as many moves as pauses at most.
+    for (qsizetype round = 0; round <= pauses.size(); ++round) {
+        const QDateTime end = start.addSecs(lengthSecs);
+        const auto touched = std::find_if(pauses.cbegin(), pauses.cend(), [&](const BusyItem &p) {
+            return start < p.end && end > p.start;
+        });
+        if (touched == pauses.cend())
+            break;
+        start = touched->end;
+    }
+    return {start, start.addSecs(lengthSecs)};
+}
+
 } // namespace orvalo::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/api/routinerecords.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -35,5 +37,16 @@ struct DayWindow
 std::pair<QDateTime, QDateTime> findFreeSlot(const QDate &day, int minutes,
                                              const QList<BusyItem> &busy, const DayWindow &window,
                                              const QDateTime &now, const QString &ignoreId = {});
+
+// The user's pauses on `day` as busy intervals: those of its weekday (0 is
+// Sunday; no weekdays means every day), from their start to their end; one
+// that ends after midnight (its end before its start) runs to the end of the
+// day, and its tail into the next day is busy there too.
+QList<BusyItem> pausesOn(const QDate &day, const QList<Routine> &pauses);
+
+// A slot that must not lie in a pause, moved past every pause it touches
+// (later, never earlier); its length stays.
+std::pair<QDateTime, QDateTime> clearOfPauses(QDateTime start, qint64 lengthSecs,
+                                              const QList<BusyItem> &pauses);
 
 } // namespace orvalo::ui

@@ -559,7 +559,7 @@ QCoro::Task<bool> TaskListController::schedule(QString taskId, QDate day)
     PlannerEdits *planner = edits();
     if (!task || !planner || task->schedule || PlannerEdits::isPlaceholder(taskId))
         return []() -> QCoro::Task<bool> { co_return false; }();
-    QList<BusyItem> busy;
+    QList<BusyItem> busy = pausesOn(day, m_store->pauses());
     if (m_items)
         for (const CalendarItem &item : m_items->records())
             busy.append({item.id, item.start, item.end});

@@ -52,10 +52,11 @@ WindowContext::WindowContext(Window window, QObject *parent)
         {m_api, &m_services->auth, m_authStorage, m_events, m_taskWindowService, m_localSettings},
         this);
     m_userProvider = new UserProvider(*m_authProvider, m_services->user, this);
-    m_calendarData = new CalendarDataProvider(
-        {m_authProvider, &m_services->task, &m_services->schedule, &m_services->category,
-         &m_services->google, [this](const QString &message) { m_toasts->showError(message); }},
-        this);
+    m_calendarData =
+        new CalendarDataProvider({m_authProvider, &m_services->task, &m_services->schedule,
+                                  &m_services->category, &m_services->google, &m_services->routine,
+                                  [this](const QString &message) { m_toasts->showError(message); }},
+                                 this);
     m_taskDrag = new TaskDragProvider(this);
     m_maviChat = new MaviChat(m_events, this);
     m_gates = new AppGates(*m_authProvider, *m_userProvider, this);

@@ -26,7 +26,10 @@ Popup {
         id: form
         services: WindowServices
         user: UserProvider
-        onSaved: dialog.close()
+        onSaved: {
+            CalendarDataProvider.reloadPauses()
+            dialog.close()
+        }
     }
 
     T.Overlay.modal: Rectangle { color: Theme.modalDim }

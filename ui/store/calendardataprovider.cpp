@@ -2,6 +2,7 @@
 
 #include "ui/api/apierror.h"
 #include "ui/api/categoryservice.h"
+#include "ui/api/routineservice.h"
 #include "ui/api/scheduleservice.h"
 #include "ui/api/taskservice.h"
 #include "ui/state/authprovider.h"
@@ -128,6 +129,8 @@ void CalendarDataProvider::reset()
     m_tasksLoaded = false;
     m_schedulesLoaded = false;
     m_categoriesLoaded = false;
+    m_pauses.clear();
+    m_pausesLoaded = false;
     m_google.reset();
 }
 
@@ -185,6 +188,8 @@ QCoro::Task<void> CalendarDataProvider::ensureLoaded()
         loads.push_back(refetchSchedulesWithoutTasks());
     if (!m_categoriesLoaded)
         loads.push_back(refetchCategories());
+    if (!m_pausesLoaded)
+        loads.push_back(refetchPauses());
     if (!m_google.statusKnown())
         loads.push_back(m_google.checkConnectionStatus());
     for (auto &load : loads)
@@ -236,6 +241,27 @@ QCoro::Task<void> CalendarDataProvider::refetchSchedulesWithoutTasks()
                                             : message);
     }
     changeScheduleLoads(-1);
+}
+
+QCoro::Task<void> CalendarDataProvider::refetchPauses()
+{
+    RoutineService *service = m_deps.routines;
+    if (!service)
+        co_return;
+    auto loading = load([service] { return service->list(); });
+    const auto loaded = co_await std::move(loading);
+    if (!loaded)
+        co_return;
+    if (*loaded) {
+        m_pauses.clear();
+        for (const Routine &routine : *loaded->value)
+            if (routine.kind == u"blocked")
+                m_pauses.append(routine);
+        m_pausesLoaded = true;
+    } else {
+        // Placing without them is still placing: only the log hears of it.
+        qCWarning(lcStore).noquote() << "Error fetching pauses:" << failureMessage(loaded->failure);
+    }
 }
 
 QCoro::Task<void> CalendarDataProvider::refetchCategories()

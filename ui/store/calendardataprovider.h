@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/api/planningrecords.h"
+#include "ui/api/routinerecords.h"
 #include "ui/api/servicesupport.h"
 #include "ui/store/googlelink.h"
 #include "ui/store/optimisticwrite.h"
@@ -24,6 +25,7 @@ class AuthProvider;
 class CategoryService;
 class GoogleCalendarService;
 class ScheduleService;
+class RoutineService;
 class TaskService;
 
 // The window's one copy of the user's planning data, read and edited by
@@ -61,6 +63,8 @@ public:
         ScheduleService *schedules;
         CategoryService *categories;
         GoogleCalendarService *google;
+        // The user's pauses; none read without it.
+        RoutineService *routines = nullptr;
         // The window's error notice; failed edits are only logged without it.
         std::function<void(const QString &)> showError = {};
     };
@@ -72,6 +76,9 @@ public:
     const QList<Task> &tasks() const { return m_tasks.records(); }
     const QList<Schedule> &schedulesWithoutTasks() const { return m_schedules.records(); }
     const QList<Category> &categories() const { return m_categories.records(); }
+    // The user's pauses ("blocked" routines): windows in which nothing is
+    // placed unless the user puts it there.
+    const QList<Routine> &pauses() const { return m_pauses; }
     const QList<GoogleEventItem> &googleEvents() const { return m_google.eventList(); }
     std::optional<Task> task(const QString &id) const;
     std::optional<Schedule> standaloneSchedule(const QString &id) const;
@@ -107,6 +114,9 @@ public:
     QCoro::Task<void> refetchTasks();
     QCoro::Task<void> refetchSchedulesWithoutTasks();
     QCoro::Task<void> refetchCategories();
+    QCoro::Task<void> refetchPauses();
+    // After the pauses were edited (settings, onboarding).
+    Q_INVOKABLE void reloadPauses() { refetchPauses(); }
 
     // Local edits: no request is sent. A patch answers the patch that
     // undoes it.
@@ -182,6 +192,8 @@ private:
     TaskListModel m_tasks;
     ScheduleListModel m_schedules;
     CategoryListModel m_categories;
+    QList<Routine> m_pauses;
+    bool m_pausesLoaded = false;
     GoogleLink m_google;
 
     // Loads answer into the generation they started in: a sign-out in
