@@ -18,6 +18,17 @@ QStringList readGoogleEnvironment(google::GoogleSettings &settings)
         else
             problems << QStringLiteral("ORVALO_GOOGLE_TOKEN_KEY is not base64");
     }
+    // Events of a range are kept a couple of minutes; 0 asks Google every time.
+    if (const QString kept = qEnvironmentVariable("ORVALO_GOOGLE_KEEP_EVENTS_SECONDS");
+        !kept.isEmpty()) {
+        bool ok = false;
+        const int seconds = kept.toInt(&ok);
+        if (ok && seconds >= 0)
+            settings.eventsKeptSeconds = seconds;
+        else
+            problems << QStringLiteral(
+                "ORVALO_GOOGLE_KEEP_EVENTS_SECONDS needs a number of seconds");
+    }
     const std::pair<const char *, QUrl *> addresses[] = {
         {"ORVALO_GOOGLE_AUTH_URL", &settings.authorizationUrl},
         {"ORVALO_GOOGLE_TOKEN_URL", &settings.tokenUrl},

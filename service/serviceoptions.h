@@ -95,8 +95,9 @@ inline bool transcribeUrlAllowed(const QUrl &url)
 }
 
 // The Google settings the environment gives (ORVALO_GOOGLE_CLIENT_ID, _CLIENT_SECRET,
-// _TOKEN_KEY as base64, and _AUTH_URL, _TOKEN_URL, _USERINFO_URL, _CALENDAR_URL,
-// _REVOKE_URL for Google's addresses), over `settings`. The problems found, one a line.
+// _TOKEN_KEY as base64, _AUTH_URL, _TOKEN_URL, _USERINFO_URL, _CALENDAR_URL and
+// _REVOKE_URL for Google's addresses, _KEEP_EVENTS_SECONDS), over `settings`. The
+// problems found, one a line.
 QStringList readGoogleEnvironment(google::GoogleSettings &settings);
 
 } // namespace orvalo::service
