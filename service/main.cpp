@@ -76,6 +76,8 @@ void readGoogleOptions(const QCommandLineParser &parser, ServiceOptions &options
         google.clientId = parser.value(QStringLiteral("google-client-id"));
     if (parser.isSet(QStringLiteral("google-client-secret")))
         google.clientSecret = parser.value(QStringLiteral("google-client-secret"));
+    if (parser.isSet(QStringLiteral("google-ca-file")))
+        google.extraCaFile = parser.value(QStringLiteral("google-ca-file"));
     const std::pair<const char *, QUrl *> addresses[] = {
         {"google-auth-url", &google.authorizationUrl},
         {"google-token-url", &google.tokenUrl},
@@ -181,6 +183,10 @@ int main(int argc, char *argv[])
          QStringLiteral("Key that seals Google's tokens at rest, made (0600) when missing; "
                         "ORVALO_GOOGLE_TOKEN_KEY (base64) instead. Default beside an SQLite "
                         "database."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("google-ca-file"),
+         QStringLiteral("PEM certificates trusted for Google's addresses besides the system's "
+                        "(a local stand-in, a TLS-inspecting proxy)."),
          QStringLiteral("FILE")},
         {QStringLiteral("google-auth-url"), QStringLiteral("Google's authorization endpoint."),
          QStringLiteral("URL")},

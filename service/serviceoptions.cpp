@@ -18,6 +18,8 @@ QStringList readGoogleEnvironment(google::GoogleSettings &settings)
         else
             problems << QStringLiteral("ORVALO_GOOGLE_TOKEN_KEY is not base64");
     }
+    if (const QString file = qEnvironmentVariable("ORVALO_GOOGLE_CA_FILE"); !file.isEmpty())
+        settings.extraCaFile = file;
     // Events of a range are kept a couple of minutes; 0 asks Google every time.
     if (const QString kept = qEnvironmentVariable("ORVALO_GOOGLE_KEEP_EVENTS_SECONDS");
         !kept.isEmpty()) {

@@ -96,7 +96,7 @@ inline bool transcribeUrlAllowed(const QUrl &url)
 
 // The Google settings the environment gives (ORVALO_GOOGLE_CLIENT_ID, _CLIENT_SECRET,
 // _TOKEN_KEY as base64, _AUTH_URL, _TOKEN_URL, _USERINFO_URL, _CALENDAR_URL and
-// _REVOKE_URL for Google's addresses, _KEEP_EVENTS_SECONDS), over `settings`. The
+// _REVOKE_URL for Google's addresses, _CA_FILE, _KEEP_EVENTS_SECONDS), over `settings`. The
 // problems found, one a line.
 QStringList readGoogleEnvironment(google::GoogleSettings &settings);
 

@@ -46,8 +46,10 @@ Trouble troubleOfApi(const OutgoingAnswer &answer)
 void logTrouble(const char *what, const QUrl &url, const OutgoingAnswer &answer)
 {
     if (answer.status == 0)
-        qCWarning(lcService).noquote() << "Google" << what << "at" << url.host()
-                                       << (answer.timedOut ? "timed out" : "did not answer");
+        qCWarning(lcService).noquote()
+            << "Google" << what << "at" << url.host()
+            << (answer.timedOut ? QByteArray("timed out")
+                                : "did not answer (" + answer.failure + ")");
     else
         qCWarning(lcService).noquote()
             << "Google" << what << "at" << url.host() << "answered" << answer.status;

@@ -6,10 +6,10 @@
 namespace orvalo::service::google {
 
 GoogleContext::GoogleContext(const GoogleSettings &settings, const TokenVault &vault,
-                             DatabaseThreads &threads, SessionLifetimes lifetimes,
-                             std::function<qint64()> clock)
-    : m_settings(settings), m_vault(vault), m_threads(threads), m_api(m_settings, m_outgoing),
-      m_lifetimes(lifetimes), m_clock(std::move(clock))
+                             const QList<QSslCertificate> &trusted, DatabaseThreads &threads,
+                             SessionLifetimes lifetimes, std::function<qint64()> clock)
+    : m_settings(settings), m_vault(vault), m_threads(threads), m_outgoing(trusted),
+      m_api(m_settings, m_outgoing), m_lifetimes(lifetimes), m_clock(std::move(clock))
 {}
 
 QUrl GoogleContext::redirectUrl() const

@@ -25,7 +25,8 @@ struct SessionLifetimes
 class GoogleContext
 {
 public:
-    GoogleContext(const GoogleSettings &settings, const TokenVault &vault, DatabaseThreads &threads,
+    GoogleContext(const GoogleSettings &settings, const TokenVault &vault,
+                  const QList<QSslCertificate> &trusted, DatabaseThreads &threads,
                   SessionLifetimes lifetimes, std::function<qint64()> clock);
     ~GoogleContext() { m_outgoing.stop(); }
 

@@ -32,14 +32,23 @@ std::unique_ptr<Google> Google::create(const GoogleSettings &settings, DatabaseT
         *error = QStringLiteral("Google's tokens need a key: give one, or a key file");
     if (!vault)
         return nullptr;
+    QList<QSslCertificate> trusted;
+    if (!settings.extraCaFile.isEmpty()) {
+        trusted = QSslCertificate::fromPath(settings.extraCaFile, QSsl::Pem);
+        if (trusted.isEmpty()) {
+            *error = QStringLiteral("no PEM certificate in %1").arg(settings.extraCaFile);
+            return nullptr;
+        }
+    }
     return std::unique_ptr<Google>(
-        new Google(settings, *vault, threads, lifetimes, std::move(clock)));
+        new Google(settings, *vault, trusted, threads, lifetimes, std::move(clock)));
 }
 
-Google::Google(const GoogleSettings &settings, const TokenVault &vault, DatabaseThreads &threads,
+Google::Google(const GoogleSettings &settings, const TokenVault &vault,
+               const QList<QSslCertificate> &trusted, DatabaseThreads &threads,
                SessionLifetimes lifetimes, std::function<qint64()> clock)
-    : m_context(settings, vault, threads, lifetimes, std::move(clock)), m_consent(m_context),
-      m_calendar(m_context)
+    : m_context(settings, vault, trusted, threads, lifetimes, std::move(clock)),
+      m_consent(m_context), m_calendar(m_context)
 {}
 
 Google::~Google()

@@ -25,7 +25,8 @@ public:
     QUrl redirectUrl() const { return m_context.redirectUrl(); }
 
 private:
-    Google(const GoogleSettings &settings, const TokenVault &vault, DatabaseThreads &threads,
+    Google(const GoogleSettings &settings, const TokenVault &vault,
+           const QList<QSslCertificate> &trusted, DatabaseThreads &threads,
            SessionLifetimes lifetimes, std::function<qint64()> clock);
 
     GoogleContext m_context;

@@ -2,6 +2,7 @@
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
@@ -37,8 +38,13 @@ std::optional<QJsonObject> OutgoingAnswer::object() const
     return document.object();
 }
 
-Outgoing::Outgoing()
+Outgoing::Outgoing(const QList<QSslCertificate> &trusted)
 {
+    // Without extra certificates TLS is left alone until Google is first called.
+    if (!trusted.isEmpty()) {
+        m_tls = QSslConfiguration::defaultConfiguration();
+        m_tls->addCaCertificates(trusted);
+    }
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("orvalo-google"));
     m_network = new QNetworkAccessManager;
@@ -93,6 +99,8 @@ QCoro::Task<OutgoingAnswer> Outgoing::send(OutgoingCall call)
         co_return answer;
     QNetworkRequest request(call.url);
     request.setRawHeader("Accept", "application/json");
+    if (m_tls)
+        request.setSslConfiguration(*m_tls);
     if (!call.bearerToken.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + call.bearerToken);
     QNetworkReply *reply = nullptr;
@@ -124,6 +132,12 @@ QCoro::Task<OutgoingAnswer> Outgoing::send(OutgoingCall call)
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.body = reply->readAll();
     }
+    if (answer.status == 0)
+        answer.failure =
+            reply->property("oversized").toBool()
+                ? QByteArrayLiteral("an answer too large")
+                : QByteArray(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(
+                      reply->error()));
     co_return answer;
 }
 

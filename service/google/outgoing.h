@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
@@ -32,6 +35,8 @@ struct OutgoingAnswer
     // 0: no answer came (refused, unreachable, or too slow).
     int status = 0;
     bool timedOut = false;
+    // Why no answer came, as Qt names it ("ConnectionRefusedError", "SslHandshakeFailedError").
+    QByteArray failure;
     QByteArray body;
 
     bool ok() const { return status >= 200 && status < 300; }
@@ -45,7 +50,8 @@ struct OutgoingAnswer
 class Outgoing
 {
 public:
-    Outgoing();
+    // `trusted`: certificates trusted beside the system's.
+    explicit Outgoing(const QList<QSslCertificate> &trusted = {});
     ~Outgoing();
     Outgoing(const Outgoing &) = delete;
     Outgoing &operator=(const Outgoing &) = delete;
@@ -62,6 +68,7 @@ public:
     QCoro::Task<OutgoingAnswer> send(OutgoingCall call);
 
 private:
+    std::optional<QSslConfiguration> m_tls;
     QThread *m_thread = nullptr;
     QNetworkAccessManager *m_network = nullptr;
     // Set while the thread ends: calls made then are answered at once, without status.

@@ -27,6 +27,10 @@ struct GoogleSettings
     // loopback port, which a desktop-type client accepts whatever the port).
     QUrl redirectUrl;
 
+    // Certificates (PEM) trusted for Google's addresses besides the system's: a local
+    // stand-in of Google served over https, or a proxy that inspects TLS.
+    QString extraCaFile;
+
     // The key that seals Google's tokens at rest: 32 bytes, or a file holding them
     // (made with owner-only permissions on first use when missing).
     QByteArray tokenKey;

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
@@ -1067,6 +1068,47 @@ private slots:
         QCOMPARE(linkCalendar(session, kAna, GoogleStandIn::Consent::Allow),
                  QStringLiteral("Calendário Conectado!"));
         QCOMPARE(events(session, eventsPath(), &second).array().size(), 11);
+        QCOMPARE(events(session).array().size(), 11);
+    }
+
+    void googleOverHttpsIsVerified_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("its certificate trusted") << true;
+        QTest::newRow("an unknown certificate") << false;
+    }
+
+    // As the app meets Google: over https (the app opens nothing else), with
+    // certificates checked.
+    void googleOverHttpsIsVerified()
+    {
+        QFETCH(bool, trusted);
+        QTemporaryDir dir;
+        QString why;
+        if (!GoogleStandIn::makeCertificate(dir.path(), &why))
+            QSKIP(qPrintable(why));
+        const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+        m_service.reset();
+        m_google = std::make_unique<GoogleStandIn>();
+        QVERIFY(m_google->startTls(certificate, dir.filePath(QStringLiteral("key.pem"))));
+        QCOMPARE(m_google->baseUrl().scheme(), QStringLiteral("https"));
+        seed();
+        ServiceOptions secure = options();
+        if (trusted)
+            secure.google.extraCaFile = certificate;
+        m_service = std::make_unique<TestService>();
+        QVERIFY(m_service->start(secure));
+        m_browser.trust(QSslCertificate::fromPath(certificate));
+
+        const Reply signedIn = signInWithGoogle(kAna);
+        if (!trusted) {
+            QCOMPARE(signedIn.status, 502);
+            QCOMPARE(m_google->tokenRequests(QStringLiteral("authorization_code")), 0);
+            return;
+        }
+        QCOMPARE(signedIn.status, 200);
+        const Session session = sessionOf(signedIn);
+        QCOMPARE(linkCalendar(session, kAna), QStringLiteral("Calendário Conectado!"));
         QCOMPARE(events(session).array().size(), 11);
     }
 

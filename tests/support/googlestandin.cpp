@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QEventLoop>
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -9,8 +10,12 @@
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimeZone>
@@ -142,6 +147,51 @@ GoogleStandIn::~GoogleStandIn()
 
 bool GoogleStandIn::start(quint16 port)
 {
+    return listen(port, {}, {});
+}
+
+bool GoogleStandIn::startTls(const QString &certificateFile, const QString &keyFile, quint16 port)
+{
+    return listen(port, certificateFile, keyFile);
+}
+
+bool GoogleStandIn::makeCertificate(const QString &folder, QString *why)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) {
+        *why = QStringLiteral("openssl is needed to make a certificate");
+        return false;
+    }
+    QProcess make;
+    make.start(openssl,
+               {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                QStringLiteral("-keyout"), folder + QStringLiteral("/key.pem"),
+                QStringLiteral("-out"), folder + QStringLiteral("/cert.pem")});
+    if (!make.waitForFinished(60000) || make.exitCode() != 0) {
+        *why = QStringLiteral("openssl could not make a certificate: ") +
+               QString::fromLocal8Bit(make.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+bool GoogleStandIn::listen(quint16 port, const QString &certificateFile, const QString &keyFile)
+{
+    QSslCertificate certificate;
+    QSslKey key;
+    if (!certificateFile.isEmpty()) {
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificateFile);
+        QFile keyText(keyFile);
+        if (certificates.isEmpty() || !keyText.open(QIODevice::ReadOnly))
+            return false;
+        certificate = certificates.first();
+        key = QSslKey(keyText.readAll(), QSsl::Rsa, QSsl::Pem);
+        if (key.isNull())
+            return false;
+    }
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("google-standin"));
     m_thread->start();
@@ -151,19 +201,23 @@ bool GoogleStandIn::start(quint16 port)
     anchor.moveToThread(m_thread);
     QMetaObject::invokeMethod(
         &anchor,
-        [this, port, &listening] {
+        [this, port, &listening, certificate, key] {
             m_server = new QHttpServer;
             m_server->setMissingHandler(
                 [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                     handle(request, std::move(responder));
                 });
+            if (!certificate.isNull())
+                m_server->sslSetup(certificate, key);
             listening.set_value(m_server->listen(QHostAddress::LocalHost, port));
         },
         Qt::BlockingQueuedConnection);
     const quint16 bound = listened.get();
     if (bound == 0)
         return false;
-    m_base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(bound));
+    m_base = QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                      .arg(certificate.isNull() ? QStringLiteral("http") : QStringLiteral("https"))
+                      .arg(bound));
     return true;
 }
 
@@ -1077,9 +1131,19 @@ QString ConsentBrowser::Visit::heading() const
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+void ConsentBrowser::trust(const QList<QSslCertificate> &certificates)
+{
+    m_trusted = certificates;
+}
+
 ConsentBrowser::Visit ConsentBrowser::step(const QUrl &url)
 {
     QNetworkRequest request(url);
+    if (!m_trusted.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_trusted);
+        request.setSslConfiguration(tls);
+    }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept", "text/html");

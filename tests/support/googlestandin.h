@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -86,6 +87,11 @@ public:
     GoogleStandIn &operator=(const GoogleStandIn &) = delete;
 
     bool start(quint16 port = 0);
+    // The same over https, with a certificate and key (PEM) for 127.0.0.1.
+    bool startTls(const QString &certificateFile, const QString &keyFile, quint16 port = 0);
+    // Makes a self-signed certificate for 127.0.0.1 in `folder` (with the openssl
+    // tool): cert.pem and key.pem. False, and why, when it cannot.
+    static bool makeCertificate(const QString &folder, QString *why);
     QUrl baseUrl() const { return m_base; }
     QUrl authorizationUrl() const { return at("/o/oauth2/v2/auth"); }
     QUrl tokenUrl() const { return at("/token"); }
@@ -168,6 +174,7 @@ private:
         QByteArray location;
     };
 
+    bool listen(quint16 port, const QString &certificateFile, const QString &keyFile);
     QUrl at(const char *path) const;
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     Answer answer(const QString &method, const QUrl &url, const QByteArray &body,
@@ -238,12 +245,15 @@ public:
         // The text of the page's <h1>.
         QString heading() const;
     };
+    // Certificates the browser trusts besides the system's (a stand-in over https).
+    void trust(const QList<QSslCertificate> &certificates);
     Visit open(const QUrl &url, int maxRedirects = 10);
     // One request, no redirect followed.
     Visit step(const QUrl &url);
 
 private:
     QNetworkAccessManager m_network;
+    QList<QSslCertificate> m_trusted;
 };
 
 } // namespace orvalo::testing
