@@ -4,6 +4,7 @@
 #include "service/assistant/transcriber.h"
 #include "service/auth/signin.h"
 #include "service/auth/tokens.h"
+#include "service/google/google.h"
 #include "service/http/httpserver.h"
 #include "service/http/routes.h"
 #include "service/http/workerpool.h"
@@ -27,7 +28,8 @@ class ServiceWorker : public Worker
 {
 public:
     ServiceWorker(const ServiceOptions &options,
-                  std::shared_ptr<assistant::Transcriber> transcriber, RecordCache &records)
+                  std::shared_ptr<assistant::Transcriber> transcriber, RecordCache &records,
+                  google::Google *google)
         : m_tokens(m_db, options.accessTokenTtlSeconds, options.refreshTokenTtlSeconds),
           m_signIn(m_db, m_tokens, options.signInLimits,
                    options.limitsClock ? options.limitsClock : wire::nowMs),
@@ -37,7 +39,8 @@ public:
                     m_signIn,
                     options.clock ? options.clock : wire::nowMs,
                     std::move(transcriber),
-                    options.maxAudioBytes}
+                    options.maxAudioBytes,
+                    google}
     {}
 
     bool open(const QString &databaseUrl, QString *error)
@@ -98,14 +101,28 @@ public:
             if (!schema.open(m_options.databaseUrl, error))
                 return 0;
         }
+        if (m_options.google.configured()) {
+            m_google = google::Google::create(
+                m_options.google, m_pool,
+                {m_options.accessTokenTtlSeconds, m_options.refreshTokenTtlSeconds},
+                m_options.clock ? m_options.clock : wire::nowMs, error);
+            if (!m_google && !m_options.google.optional)
+                return 0;
+            if (!m_google) {
+                qCWarning(lcService).noquote() << "running without Google:" << *error;
+                error->clear();
+            }
+        }
         m_pool.setDefaultBodyLimit(m_options.maxBodyBytes);
         const ServiceOptions options = m_options;
         const auto transcriber = m_transcriber;
         RecordCache *records = &m_records;
+        google::Google *linked = m_google.get();
         const bool started = m_pool.start(
             sizes->general, sizes->hashing, sizes->writer > 0,
-            [options, transcriber, records](QString *failure) -> std::unique_ptr<Worker> {
-                auto worker = std::make_unique<ServiceWorker>(options, transcriber, *records);
+            [options, transcriber, records, linked](QString *failure) -> std::unique_ptr<Worker> {
+                auto worker =
+                    std::make_unique<ServiceWorker>(options, transcriber, *records, linked);
                 if (!worker->open(options.databaseUrl, failure))
                     return nullptr;
                 return worker;
@@ -138,10 +155,29 @@ public:
             if (!setUpTls(error))
                 return 0;
         }
-        return m_server->listen(m_options.host, m_options.port, error);
+        const quint16 port = m_server->listen(m_options.host, m_options.port, error);
+        if (m_google && port != 0)
+            m_google->setServiceAddress(ownAddress(port));
+        return port;
     }
 
 private:
+    // How a browser on this machine reaches the service.
+    QUrl ownAddress(quint16 port) const
+    {
+        QUrl url;
+        const bool tls = !m_options.tlsCertificatePath.isEmpty();
+        url.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
+        const QHostAddress host =
+            m_options.host == QHostAddress::Any || m_options.host == QHostAddress::AnyIPv4
+                ? QHostAddress(QHostAddress::LocalHost)
+            : m_options.host == QHostAddress::AnyIPv6 ? QHostAddress(QHostAddress::LocalHostIPv6)
+                                                      : m_options.host;
+        url.setHost(host.toString());
+        url.setPort(port);
+        return url;
+    }
+
     static std::shared_ptr<assistant::Transcriber> transcriberFor(const ServiceOptions &options)
     {
         if (options.transcribeUrl.isEmpty()) {
@@ -187,6 +223,9 @@ private:
     // Outlives the workers that use it.
     RecordCache m_records;
     WorkerPool m_pool;
+    // After the pool: it goes before the pool's threads object does, and after the
+    // workers that use it have stopped (see the destructor).
+    std::unique_ptr<google::Google> m_google;
     std::unique_ptr<HttpServer> m_server;
 };
 

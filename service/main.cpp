@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QUrl>
@@ -63,6 +64,56 @@ int positiveSeconds(const QCommandLineParser &parser, const QString &name, int f
     if (!ok || value <= 0)
         usage(parser, QStringLiteral("--%1 needs a positive number of seconds").arg(name));
     return value;
+}
+
+// The operator's Google client; secrets come from the environment when they can.
+void readGoogleOptions(const QCommandLineParser &parser, ServiceOptions &options)
+{
+    orvalo::service::google::GoogleSettings &google = options.google;
+    for (const QString &problem : orvalo::service::readGoogleEnvironment(google))
+        usage(parser, problem);
+    if (parser.isSet(QStringLiteral("google-client-id")))
+        google.clientId = parser.value(QStringLiteral("google-client-id"));
+    if (parser.isSet(QStringLiteral("google-client-secret")))
+        google.clientSecret = parser.value(QStringLiteral("google-client-secret"));
+    if (parser.isSet(QStringLiteral("google-ca-file")))
+        google.extraCaFile = parser.value(QStringLiteral("google-ca-file"));
+    const std::pair<const char *, QUrl *> addresses[] = {
+        {"google-auth-url", &google.authorizationUrl},
+        {"google-token-url", &google.tokenUrl},
+        {"google-userinfo-url", &google.userInfoUrl},
+        {"google-calendar-url", &google.calendarUrl},
+        {"google-revoke-url", &google.revocationUrl},
+        {"google-redirect-url", &google.redirectUrl}};
+    for (const auto &[name, url] : addresses) {
+        const QString option = QString::fromLatin1(name);
+        if (!parser.isSet(option))
+            continue;
+        *url = QUrl(parser.value(option), QUrl::StrictMode);
+        if (!orvalo::service::google::googleUrlAllowed(*url))
+            usage(parser,
+                  QStringLiteral("--%1 needs an https URL (http only on loopback)").arg(option));
+    }
+    if (!google.configured())
+        return;
+    if (google.clientSecret.isEmpty())
+        usage(parser, QStringLiteral("--google-client-id needs its secret: "
+                                     "ORVALO_GOOGLE_CLIENT_SECRET or --google-client-secret"));
+    // A browser elsewhere cannot come back to a loopback address.
+    if (google.redirectUrl.isEmpty() && !options.host.isLoopback())
+        usage(parser, QStringLiteral("--google-redirect-url is needed when the service listens "
+                                     "beyond this machine (its public https address)"));
+    if (google.tokenKey.isEmpty()) {
+        google.tokenKeyFile = parser.value(QStringLiteral("google-token-key-file"));
+        if (google.tokenKeyFile.isEmpty()) {
+            if (!options.databaseUrl.startsWith(QLatin1String("sqlite:")))
+                usage(parser, QStringLiteral("Google's tokens need a key shared by every "
+                                             "instance: ORVALO_GOOGLE_TOKEN_KEY or "
+                                             "--google-token-key-file"));
+            google.tokenKeyFile = QFileInfo(options.databaseUrl.mid(7)).absolutePath() +
+                                  QStringLiteral("/google-token.key");
+        }
+    }
 }
 
 } // namespace
@@ -126,6 +177,37 @@ int main(int argc, char *argv[])
          QStringLiteral("Address of a load balancer whose X-Forwarded-For names the client; "
                         "may be repeated."),
          QStringLiteral("ADDRESS")},
+        {QStringLiteral("google-client-id"),
+         QStringLiteral("Google OAuth client id (or ORVALO_GOOGLE_CLIENT_ID); without one there "
+                        "is no Google sign-in or calendar."),
+         QStringLiteral("ID")},
+        {QStringLiteral("google-client-secret"),
+         QStringLiteral("Its secret; ORVALO_GOOGLE_CLIENT_SECRET keeps it out of the process "
+                        "list."),
+         QStringLiteral("SECRET")},
+        {QStringLiteral("google-redirect-url"),
+         QStringLiteral("This service's /google/callback as browsers reach it (default: the "
+                        "listening address, for loopback)."),
+         QStringLiteral("URL")},
+        {QStringLiteral("google-token-key-file"),
+         QStringLiteral("Key that seals Google's tokens at rest, made (0600) when missing; "
+                        "ORVALO_GOOGLE_TOKEN_KEY (base64) instead. Default beside an SQLite "
+                        "database."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("google-ca-file"),
+         QStringLiteral("PEM certificates trusted for Google's addresses besides the system's "
+                        "(a local stand-in, a TLS-inspecting proxy)."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("google-auth-url"), QStringLiteral("Google's authorization endpoint."),
+         QStringLiteral("URL")},
+        {QStringLiteral("google-token-url"), QStringLiteral("Google's token endpoint."),
+         QStringLiteral("URL")},
+        {QStringLiteral("google-userinfo-url"), QStringLiteral("Google's user-info endpoint."),
+         QStringLiteral("URL")},
+        {QStringLiteral("google-calendar-url"), QStringLiteral("The Calendar API's root."),
+         QStringLiteral("URL")},
+        {QStringLiteral("google-revoke-url"), QStringLiteral("Google's revocation endpoint."),
+         QStringLiteral("URL")},
     });
     if (!parser.parse(app.arguments()))
         usage(parser, parser.errorText());
@@ -207,6 +289,8 @@ int main(int argc, char *argv[])
                                 : qEnvironmentVariable("ORVALO_TRANSCRIBE_KEY");
     if (parser.isSet(QStringLiteral("transcribe-model")))
         options.transcribeModel = parser.value(QStringLiteral("transcribe-model"));
+
+    readGoogleOptions(parser, options);
 
     // Signals only write a byte; the event loop does the stopping.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0)

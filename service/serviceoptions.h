@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/auth/signin.h"
+#include "service/google/settings.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -76,6 +77,8 @@ struct ServiceOptions
     qint64 maxAudioBytes = 25 * 1024 * 1024;
     // The assistant's "now"; the real clock when unset.
     std::function<qint64()> clock;
+    // The operator's Google OAuth client and Google's addresses; no client id: no Google.
+    google::GoogleSettings google;
 };
 
 // How the database connections are shared out among the request threads.
@@ -102,5 +105,11 @@ inline bool transcribeUrlAllowed(const QUrl &url)
            (url.scheme() == QLatin1String("https") ||
             (url.scheme() == QLatin1String("http") && loopback));
 }
+
+// The Google settings the environment gives (ORVALO_GOOGLE_CLIENT_ID, _CLIENT_SECRET,
+// _TOKEN_KEY as base64, _AUTH_URL, _TOKEN_URL, _USERINFO_URL, _CALENDAR_URL and
+// _REVOKE_URL for Google's addresses, _CA_FILE, _KEEP_EVENTS_SECONDS), over `settings`. The
+// problems found, one a line.
+QStringList readGoogleEnvironment(google::GoogleSettings &settings);
 
 } // namespace orvalo::service

@@ -7,8 +7,9 @@ set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR [SECONDS]}" && pwd)
 seconds=${2:-5}
 service_bin="$build/bin/orvalo-service"
-if [ ! -x "$service_bin" ] || [ ! -x "$build/bin/orvalo-service-bench" ]; then
-    cmake --build "$build" --target orvalo-service orvalo-service-bench >/dev/null
+if [ ! -x "$service_bin" ] || [ ! -x "$build/bin/orvalo-service-bench" ] ||
+    [ ! -x "$build/bin/orvalo-google-bench" ]; then
+    cmake --build "$build" --target orvalo-service orvalo-service-bench orvalo-google-bench >/dev/null
 fi
 
 if ! command -v wrk >/dev/null || ! command -v nginx >/dev/null; then
@@ -241,5 +242,9 @@ echo "  this disk's flush (24 KB, p50 of 200) before/after the write rows: ${flu
 echo "-- the same calls from an in-process client, with the service's own share of each"
 QT_LOGGING_RULES="orvalo.*.info=false" "$build/bin/orvalo-service-bench" 500 "$seconds" ||
     echo "(in-process figures failed)"
+
+echo "-- Google events, against the local stand-in of Google"
+QT_LOGGING_RULES="orvalo.*.info=false" "$build/bin/orvalo-google-bench" ||
+    echo "(Google figures failed)"
 
 "$(dirname "$0")/postgres.sh" "$build" "$seconds"

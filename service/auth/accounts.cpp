@@ -69,6 +69,28 @@ std::optional<Credentials> credentialsFor(Database &db, const QString &email)
                        row.value(3).toString()};
 }
 
+std::optional<AccountName> accountName(Database &db, const QString &userId)
+{
+    QSqlQuery row =
+        db.exec(QStringLiteral("SELECT id, name, email FROM users WHERE id = ?"), {userId});
+    if (!row.next())
+        return std::nullopt;
+    return AccountName{row.value(0).toString(), row.value(1).toString(), row.value(2).toString()};
+}
+
+AccountName createPasswordlessUser(Database &db, const QString &name, const QString &email)
+{
+    const QString address = email.trimmed();
+    const qint64 now = wire::nowMs();
+    const AccountName account{wire::newId(), name.trimmed().left(100), address};
+    // Not a hash of anything: no password verifies against it.
+    db.exec(QStringLiteral("INSERT INTO users (id, email, email_key, name, password_hash, "
+                           "created_at, updated_at) VALUES (?, ?, ?, ?, '!', ?, ?)"),
+            {account.id, address, emailKey(address), account.name, now, now});
+    qCInfo(lcAuth) << "registered user" << account.id << "through Google";
+    return account;
+}
+
 QJsonObject profile(Database &db, const QString &userId)
 {
     QSqlQuery row = db.exec(QStringLiteral("SELECT id, name, email, phone, bio, start_time, "

@@ -34,6 +34,18 @@ struct Credentials
 };
 std::optional<Credentials> credentialsFor(Database &db, const QString &email);
 
+// Who an account is, as a session names it.
+struct AccountName
+{
+    QString id;
+    QString name;
+    QString email;
+};
+std::optional<AccountName> accountName(Database &db, const QString &userId);
+// An account made by a sign-in with Google: it has no password, so no password
+// ever signs into it. Throws 409 when the e-mail is taken.
+AccountName createPasswordlessUser(Database &db, const QString &name, const QString &email);
+
 QJsonObject profile(Database &db, const QString &userId);
 // The profile `id` as `viewerId` may see it: someone else's is answered like a missing one.
 QJsonObject profileFor(Database &db, const QString &viewerId, const QString &id);

@@ -484,7 +484,11 @@ void HttpServer::write(Connection *connection, const Response &response)
     head += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
             reasonPhrase(response.status) + "\r\n";
     if (!response.body.isEmpty())
-        head += "Content-Type: application/json; charset=utf-8\r\n";
+        head +=
+            "Content-Type: " +
+            (response.contentType.isEmpty() ? QByteArrayLiteral("application/json; charset=utf-8")
+                                            : response.contentType) +
+            "\r\n";
     if (response.status != 204)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Cache-Control: no-store\r\nDate: " + dateHeader() + "\r\n";

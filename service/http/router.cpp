@@ -122,6 +122,15 @@ Response Response::raw(QByteArray json, int status)
     return response;
 }
 
+Response Response::html(QByteArray page, int status)
+{
+    Response response;
+    response.status = status;
+    response.body = std::move(page);
+    response.contentType = QByteArrayLiteral("text/html; charset=utf-8");
+    return response;
+}
+
 Response Response::noContent()
 {
     Response response;
@@ -154,6 +163,8 @@ QByteArray reasonPhrase(int status)
         return "Request Timeout";
     case 409:
         return "Conflict";
+    case 410:
+        return "Gone";
     case 413:
         return "Payload Too Large";
     case 414:
@@ -188,8 +199,12 @@ static int statusOf(DomainError::Kind kind)
         return 400;
     case DomainError::Kind::Unauthenticated:
         return 401;
+    case DomainError::Kind::Forbidden:
+        return 403;
     case DomainError::Kind::NotFound:
         return 404;
+    case DomainError::Kind::Gone:
+        return 410;
     case DomainError::Kind::Conflict:
         return 409;
     case DomainError::Kind::UnsupportedMedia:

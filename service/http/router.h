@@ -56,6 +56,8 @@ struct Response
 {
     int status = 200;
     QByteArray body;
+    // Empty: JSON.
+    QByteArray contentType;
     QList<QPair<QByteArray, QByteArray>> headers;
     // Set when the answer comes later (see DeferredResponse); the rest is unused then.
     std::shared_ptr<DeferredResponse> deferred;
@@ -64,6 +66,8 @@ struct Response
     // Already serialised JSON text.
     static Response raw(QByteArray json, int status = 200);
     static Response noContent();
+    // A page for a browser (the end of a sign-in in the system browser).
+    static Response html(QByteArray page, int status = 200);
     static Response error(int status, const QJsonValue &message, const QString &code = {});
     static Response later(std::shared_ptr<DeferredResponse> deferred);
 };

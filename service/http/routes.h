@@ -15,6 +15,9 @@ class SignIn;
 namespace assistant {
 class Transcriber;
 }
+namespace google {
+class Google;
+}
 
 // What every route group works with; each worker thread has its own.
 struct ServiceContext
@@ -29,6 +32,8 @@ struct ServiceContext
     // None when voice notes are off.
     std::shared_ptr<assistant::Transcriber> transcriber;
     qint64 maxAudioBytes = 0;
+    // None when this installation has no Google OAuth client; outlives the workers.
+    google::Google *google = nullptr;
 };
 
 // Reads the JSON body with `read(fields, args...)`; one 400 lists every problem found.

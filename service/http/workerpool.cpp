@@ -1,6 +1,7 @@
 #include "service/http/workerpool.h"
 
 #include "service/storage/database.h"
+#include "service/wire/domainerror.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -108,11 +109,38 @@ void WorkerPool::submit(Request request, std::function<void(Response)> reply)
     Lane &lane = m_routes && m_routes->isHeavy(request.method, request.path) ? m_heavy
                  : m_groupWrites && !reads                                   ? m_writes
                                                                              : m_general;
+    Job job;
+    job.request = std::move(request);
+    job.reply = std::move(reply);
+    enqueue(lane, std::move(job));
+}
+
+void WorkerPool::post(Work work, std::function<void(Database &)> job,
+                      std::function<void(std::exception_ptr failure)> done)
+{
+    Job posted;
+    posted.work = std::move(job);
+    posted.done = std::move(done);
+    enqueue(work == Work::Writes && m_groupWrites ? m_writes : m_general, std::move(posted));
+}
+
+void WorkerPool::enqueue(Lane &lane, Job job)
+{
     std::lock_guard lock(lane.mutex);
     if (lane.stopping)
         return;
-    lane.jobs.push_back({std::move(request), std::move(reply)});
+    lane.jobs.push_back(std::move(job));
     lane.ready.notify_one();
+}
+
+std::exception_ptr WorkerPool::runWork(Worker &worker, Job &job)
+{
+    try {
+        job.work(worker.database());
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 Response WorkerPool::handle(Worker &worker, Job &job)
@@ -121,8 +149,16 @@ Response WorkerPool::handle(Worker &worker, Job &job)
     timer.start();
     const qint64 cpuStart = threadCpuNs();
     Response response = worker.router().dispatch(job.request);
-    if (response.deferred)
+    if (response.deferred) {
+        // The whole wait, the backend's share included.
+        job.reply = [reply = std::move(job.reply), timer](Response answer) {
+            answer.headers.append(
+                {"Server-Timing",
+                 "app;dur=" + QByteArray::number(timer.nsecsElapsed() / 1e6, 'f', 2)});
+            reply(std::move(answer));
+        };
         return response;
+    }
     // Lets load tests tell the service's own time from the client's and the
     // network's; the processor time stays meaningful on a busy machine.
     response.headers.append(
@@ -144,6 +180,10 @@ void WorkerPool::run(Lane &lane, Worker &worker)
                 return;
             job = std::move(lane.jobs.front());
             lane.jobs.pop_front();
+        }
+        if (job.work) {
+            job.done(runWork(worker, job));
+            continue;
         }
         Response response = handle(worker, job);
         if (response.deferred)
@@ -179,6 +219,8 @@ void WorkerPool::runBatches(Lane &lane, Worker &worker)
             Clock::now() + std::min<Clock::duration>(commitTime / 2, kMaxWait);
         std::vector<Job> jobs;
         std::vector<Response> responses;
+        // What posted work threw, by the index of its job.
+        std::vector<std::exception_ptr> failures;
         QSet<quint64> connections;
         bool intact = db.beginBatch();
         bool stopping = false;
@@ -208,7 +250,13 @@ void WorkerPool::runBatches(Lane &lane, Worker &worker)
                 if (jobs.back().request.connection != 0)
                     connections.insert(jobs.back().request.connection);
                 db.beginBatchItem();
-                responses.push_back(handle(worker, jobs.back()));
+                if (jobs.back().work) {
+                    failures.resize(jobs.size());
+                    failures.back() = runWork(worker, jobs.back());
+                    responses.emplace_back();
+                } else {
+                    responses.push_back(handle(worker, jobs.back()));
+                }
                 db.endBatchItem();
                 intact = db.batchIntact();
             }
@@ -223,6 +271,14 @@ void WorkerPool::runBatches(Lane &lane, Worker &worker)
             db.commitBatch();
         commitTime = Clock::now() - commitStart;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (jobs[i].work) {
+                if (committed && i < responses.size())
+                    jobs[i].done(i < failures.size() ? failures[i] : nullptr);
+                else
+                    jobs[i].done(std::make_exception_ptr(DomainError::unavailable(
+                        QStringLiteral("Banco de dados indisponível. Tente novamente."))));
+                continue;
+            }
             if (!committed || i >= responses.size()) {
                 jobs[i].reply(Response::error(
                     503, QStringLiteral("Banco de dados indisponível. Tente novamente.")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/http/router.h"
+#include "service/storage/databasethreads.h"
 
 #include <QString>
 #include <condition_variable>
@@ -44,7 +45,7 @@ public:
 // commit, so that they share the cost of making it durable (group commit). A batch
 // waits a moment for the connections that wrote in the last ones, so that clients
 // writing one after the other keep sharing commits instead of taking turns.
-class WorkerPool : public RequestSink
+class WorkerPool : public RequestSink, public DatabaseThreads
 {
 public:
     using Factory = std::function<std::unique_ptr<Worker>(QString *error)>;
@@ -62,14 +63,19 @@ public:
 
     qint64 bodyLimit(Method method, const QString &path) const override;
     void submit(Request request, std::function<void(Response)> reply) override;
+    void post(Work work, std::function<void(Database &)> job,
+              std::function<void(std::exception_ptr failure)> done) override;
 
     void setDefaultBodyLimit(qint64 bytes) { m_defaultBodyLimit = bytes; }
 
 private:
+    // A request, or work posted without one (`work` set).
     struct Job
     {
         Request request;
         std::function<void(Response)> reply;
+        std::function<void(Database &)> work;
+        std::function<void(std::exception_ptr)> done;
     };
     struct Lane
     {
@@ -81,6 +87,8 @@ private:
     void run(Lane &lane, Worker &worker);
     void runBatches(Lane &lane, Worker &worker);
     static Response handle(Worker &worker, Job &job);
+    static std::exception_ptr runWork(Worker &worker, Job &job);
+    void enqueue(Lane &lane, Job job);
 
     Lane m_general;
     Lane m_heavy;

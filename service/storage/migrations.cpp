@@ -142,6 +142,31 @@ const QList<Migration> &migrations()
          {QStringLiteral("ALTER TABLE users ADD COLUMN records_version BIGINT NOT NULL DEFAULT 0")},
          recordVersionTriggers(Database::Dialect::Sqlite),
          recordVersionTriggers(Database::Dialect::Postgres)},
+        {5,
+         "Google sign-in and calendar links",
+         {
+             // A flow in the browser: its state and poll key only as hashes, its PKCE
+             // verifier sealed, so that no copy of this table can finish one.
+             QStringLiteral("CREATE TABLE google_flows (state_hash TEXT PRIMARY KEY, "
+                            "poll_hash TEXT NOT NULL UNIQUE, purpose TEXT NOT NULL, "
+                            "user_id TEXT REFERENCES users(id) ON DELETE CASCADE, "
+                            "verifier TEXT NOT NULL, stage TEXT NOT NULL, "
+                            "result_user_id TEXT REFERENCES users(id) ON DELETE CASCADE, "
+                            "failure TEXT, created_at BIGINT NOT NULL, expires_at BIGINT NOT NULL, "
+                            "updated_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE INDEX google_flows_expiry ON google_flows(expires_at)"),
+             // Google's subject is who signs in: the e-mail may change, the subject not.
+             QStringLiteral("CREATE TABLE google_identities (subject TEXT PRIMARY KEY, "
+                            "user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                            "email TEXT NOT NULL, created_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE INDEX google_identities_user ON google_identities(user_id)"),
+             QStringLiteral("CREATE TABLE google_links (user_id TEXT PRIMARY KEY REFERENCES "
+                            "users(id) ON DELETE CASCADE, link_id TEXT NOT NULL UNIQUE, "
+                            "subject TEXT NOT NULL, email TEXT NOT NULL, "
+                            "refresh_token TEXT NOT NULL, "
+                            "selected_calendars TEXT NOT NULL DEFAULT '[]', revoked_at BIGINT, "
+                            "created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL)"),
+         }},
     };
     return list;
 }

@@ -15,7 +15,9 @@ public:
     enum class Kind {
         Invalid,          // the request breaks a rule of its own fields
         Unauthenticated,  // no valid credentials
+        Forbidden,        // known, but not allowed (or no longer able) to do it
         NotFound,         // missing, or someone else's
+        Gone,             // existed, but its time is over
         Conflict,         // clashes with what already exists
         UnsupportedMedia, // a body of a kind the route does not read
         Unprocessable,    // sound, but the rules cannot carry it out

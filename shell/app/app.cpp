@@ -146,6 +146,26 @@ void readTranscriptionSettings(orvalo::service::ServiceOptions &options, const Q
         options.transcribeModel = model;
 }
 
+// Google sign-in and calendars need the operator's own OAuth client (a desktop-type
+// client accepts the embedded service's loopback address on any port). Its tokens
+// are sealed with a key kept beside the database.
+void readGoogleSettings(orvalo::service::ServiceOptions &options, const QString &dataDir)
+{
+    for (const QString &problem : orvalo::service::readGoogleEnvironment(options.google))
+        std::fprintf(stderr, "Warning: %s\n", qPrintable(problem));
+    if (!options.google.configured())
+        return;
+    if (options.google.clientSecret.isEmpty()) {
+        std::fprintf(stderr, "Warning: ORVALO_GOOGLE_CLIENT_ID ignored: it needs "
+                             "ORVALO_GOOGLE_CLIENT_SECRET too\n");
+        options.google.clientId.clear();
+        return;
+    }
+    if (options.google.tokenKey.isEmpty())
+        options.google.tokenKeyFile = QDir(dataDir).filePath(QStringLiteral("google-token.key"));
+    options.google.optional = true;
+}
+
 // A desktop needs few threads whatever the machine: a request thread for each
 // window, one for sign-in and the writer.
 void readPoolSettings(orvalo::service::ServiceOptions &options)
@@ -188,6 +208,7 @@ int run(int argc, char **argv)
         options.databaseUrl =
             QStringLiteral("sqlite:") + QDir(dataDir).filePath(QStringLiteral("planning.sqlite"));
         readTranscriptionSettings(options, dataDir);
+        readGoogleSettings(options, dataDir);
         readPoolSettings(options);
         embedded.begin(options);
     }

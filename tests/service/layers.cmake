@@ -3,13 +3,14 @@
 # Usage: cmake -DSERVICE_DIR=<repo>/service -P layers.cmake
 #
 # From the top: the process entry and EmbeddedService, then http/ (routes), then
-# the rules (planning/, auth/, assistant/, which may use each other), storage/ and
+# the rules (planning/, auth/, assistant/, google/, which may use each other), storage/ and
 # speech/ (decoding and the engine, which needs nothing else of the service), wire/.
 set(rank_root 5)
 set(rank_http 4)
 set(rank_planning 3)
 set(rank_auth 3)
 set(rank_assistant 3)
+set(rank_google 3)
 set(rank_storage 2)
 set(rank_speech 2)
 set(rank_wire 1)

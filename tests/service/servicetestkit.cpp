@@ -30,6 +30,8 @@ QString Reply::message() const
 
 TestService::TestService() : m_databaseUrl(freshDatabaseUrl(m_dir)) {}
 
+TestService::TestService(const QString &databaseUrl) : m_databaseUrl(databaseUrl) {}
+
 TestService::~TestService()
 {
     stop();

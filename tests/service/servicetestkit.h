@@ -92,6 +92,8 @@ class TestService
 {
 public:
     TestService();
+    // Another instance over the database of `databaseUrl`, as it is.
+    explicit TestService(const QString &databaseUrl);
     ~TestService();
 
     bool start(ServiceOptions options = {});

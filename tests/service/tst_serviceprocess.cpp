@@ -1,3 +1,4 @@
+#include "googlestandin.h"
 #include "service/storage/database.h"
 #include "servicetestkit.h"
 
@@ -114,6 +115,20 @@ private slots:
         QTest::newRow("more threads than connections")
             << sqlite + QStringList{"--database-connections", "4", "--workers", "6"}
             << QByteArray("more than the 4 allowed");
+        const QStringList google{"--google-client-id", "id.apps.example", "--google-client-secret",
+                                 "secret"};
+        QTest::newRow("a Google client without its secret")
+            << sqlite + QStringList{"--google-client-id", "id.apps.example"}
+            << QByteArray("needs its secret");
+        QTest::newRow("Google's address in plain http")
+            << sqlite + google + QStringList{"--google-token-url", "http://oauth.example/token"}
+            << QByteArray("--google-token-url needs an https URL");
+        QTest::newRow("Google beyond this machine without a way back")
+            << QStringList{"--listen", "0.0.0.0:0"} + sqlite + google
+            << QByteArray("--google-redirect-url is needed");
+        QTest::newRow("Google over PostgreSQL without a shared key")
+            << QStringList{"--database", "postgresql://orvalo@/orvalo"} + google
+            << QByteArray("a key shared by every instance");
     }
     void unknownOptionsAreRefused()
     {
@@ -258,6 +273,54 @@ private slots:
         for (const QString &secret : {session.accessToken, session.refreshToken, renewedToken,
                                       password, wrongPassword, key})
             QVERIFY2(!log.contains(secret.toUtf8()), qPrintable("logged: " + secret));
+    }
+
+    // The operator's Google client from the environment (out of the process list), with
+    // the token key made beside an SQLite database: a whole sign-in against the stand-in.
+    void googleClientFromTheEnvironment()
+    {
+        orvalo::testing::GoogleStandIn google;
+        QVERIFY(google.start());
+        google.setClient("desktop.apps.example", "GOCSPX-from-the-environment");
+        google.addAccount({{}, "ana@gmail.example", "Ana", true});
+        QTemporaryDir dir;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORVALO_GOOGLE_CLIENT_ID", "desktop.apps.example");
+        environment.insert("ORVALO_GOOGLE_CLIENT_SECRET", "GOCSPX-from-the-environment");
+        environment.insert("ORVALO_GOOGLE_AUTH_URL", google.authorizationUrl().toString());
+        environment.insert("ORVALO_GOOGLE_TOKEN_URL", google.tokenUrl().toString());
+        environment.insert("ORVALO_GOOGLE_USERINFO_URL", google.userInfoUrl().toString());
+        process.setProcessEnvironment(environment);
+        const QString database = dir.filePath("planning.sqlite");
+        const QUrl url = launch(process, "sqlite:" + database);
+        QVERIFY(url.isValid());
+        auto stop = qScopeGuard([&] {
+            process.terminate();
+            process.waitForFinished(10000);
+        });
+        QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        QVERIFY(!arguments.readAll().contains("GOCSPX"));
+        const QFileInfo key(dir.filePath("google-token.key"));
+        QVERIFY(key.exists());
+        QCOMPARE(key.permissions() &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFileDevice::Permissions());
+
+        Client client;
+        client.setBaseUrl(url);
+        const Reply started = client.call("POST", "/user/auth/google/init");
+        QCOMPARE(started.status, 200);
+        orvalo::testing::ConsentBrowser browser;
+        const auto page = browser.open(QUrl(started.object().value("authUrl").toString()));
+        QCOMPARE(page.heading(), QStringLiteral("Login concluído!"));
+        QCOMPARE(page.url.port(), url.port());
+        const Reply signedIn = client.call("GET", "/user/auth/google/poll/" +
+                                                      started.object().value("state").toString());
+        QCOMPARE(signedIn.status, 200);
+        QCOMPARE(signedIn.object().value("user").toObject().value("email").toString(),
+                 QStringLiteral("ana@gmail.example"));
     }
 
     // Idle connections beyond what the open-file limit allows make room for clients

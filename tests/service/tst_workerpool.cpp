@@ -230,6 +230,68 @@ private slots:
         QCOMPARE(later.wait(1).value("after"), 201);
         QCOMPARE(notes(), QStringList{"after"});
     }
+
+    void postedWorkIsHeardOfOnceDurable_data()
+    {
+        QTest::addColumn<bool>("breakBatch");
+        QTest::newRow("committed") << false;
+        QTest::newRow("the batch fails") << true;
+    }
+
+    // Work that a network thread hands over joins the writer's batches like a request:
+    // its caller hears of it after the commit, and of nothing when the commit failed.
+    void postedWorkIsHeardOfOnceDurable()
+    {
+        QFETCH(bool, breakBatch);
+        Answers answers;
+        hold(answers);
+        struct Heard
+        {
+            std::promise<void> done;
+            QString failure;
+            QStringList notesThen;
+        };
+        Heard kept;
+        Heard refused;
+        auto outcome = [this](Heard *heard) {
+            return [this, heard](std::exception_ptr failure) {
+                try {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                } catch (const DomainError &error) {
+                    heard->failure = error.message().toString();
+                }
+                heard->notesThen = notes();
+                heard->done.set_value();
+            };
+        };
+        m_pool.post(
+            DatabaseThreads::Work::Writes,
+            [](Database &db) {
+                db.execUpdate(QStringLiteral("INSERT INTO notes (text) VALUES ('posted')"));
+            },
+            outcome(&kept));
+        m_pool.post(
+            DatabaseThreads::Work::Writes,
+            [](Database &) { throw DomainError::conflict(QStringLiteral("refused")); },
+            outcome(&refused));
+        if (breakBatch)
+            m_pool.submit(post("/break", 2), answers.slot("break"));
+        release();
+        kept.done.get_future().wait();
+        refused.done.get_future().wait();
+        if (breakBatch) {
+            QVERIFY(kept.failure.contains(QStringLiteral("indisponível")));
+            QVERIFY(refused.failure.contains(QStringLiteral("indisponível")));
+            QVERIFY(notes().isEmpty());
+        } else {
+            QVERIFY(kept.failure.isEmpty());
+            // Already there for anyone to read when its caller heard of it.
+            QCOMPARE(kept.notesThen, QStringList{"posted"});
+            QCOMPARE(refused.failure, QStringLiteral("refused"));
+        }
+        answers.wait(breakBatch ? 2 : 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWorkerPool)
