@@ -240,7 +240,9 @@ def main():
         done = wait_until(lambda: task_named(service, "Revisar contrato")["status"] == "Completed")
         checks.check("completion reaches the service", done)
 
-        # Deleted with its task.
+        # Deleted with its task, at a person's pace: a second click where the
+        # card just closed, within a double-click's time, is no new click.
+        time.sleep(0.6)
         card = a11y.find(app, name + ", concluída", "push button", timeout=10)
         cx, cy, cw, ch = extents(card)
         click(cx + cw // 3, cy + ch // 2)
@@ -272,6 +274,37 @@ def main():
         checks.check("a card dragged onto \"Sem data\" leaves the calendar", unscheduled,
                      task_named(service, "Ler contrato"))
 
+        # Stray clicks create nothing: the second click of a double-click on
+        # "Criar" lands on the grid when the form has gone, and the click that
+        # brings the window forward lands on an empty slot.
+        time.sleep(0.6)
+        press_drag(x, gy + hour * 2 * ROW + 4, x, gy + (hour + 1) * 2 * ROW + 4)
+        a11y.find(app, "Novo evento", "dialog", timeout=10)
+        a11y.type_into(app, "Título", "Dupla")
+        bx, by, bw, bh = extents(a11y.find(app, "Criar", "push button"))
+        xdo("mousemove", bx + bw // 2, by + bh // 2)
+        xdo("click", "--repeat", "2", "--delay", "250", 1)
+        time.sleep(1.5)
+        checks.check("a double-click on \"Criar\" opens no second form", not a11y.exists(app, "Novo evento"))
+        checks.check("and creates one task", [t["title"] for t in service.call("GET", "/tasks")].count("Dupla") == 1)
+        other = subprocess.Popen(["xmessage", "-geometry", "240x80+40+40", "outra janela"])
+        try:
+            checks.check("another window comes forward", bool(wait_until(
+                lambda: subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
+                                       text=True).stdout.strip() not in ("", "Orvalo"), timeout=10)))
+            click(x, gy + (hour + 2) * 2 * ROW + 4)
+            time.sleep(1.0)
+            checks.check("the click that brings the window forward opens no form",
+                         not a11y.exists(app, "Novo evento"))
+        finally:
+            other.terminate()
+        time.sleep(0.6)
+        click(x, gy + (hour + 2) * 2 * ROW + 4)
+        checks.check("the next click on a free slot opens the form",
+                     bool(a11y.find(app, "Novo evento", "dialog", timeout=10)))
+        xdo("key", "Escape")
+        time.sleep(0.5)
+
         # The same week in three days and in one.
         for label, shot in (("3 dias", "grid-3-days.png"), ("1 dia", "grid-1-day.png")):
             a11y.press(app, "Número de dias exibidos")
@@ -292,13 +325,17 @@ def scroll_into_view(grid, x, hour, top, bottom):
     """Turns the wheel over the grid until hour:00 to hour+2:00 lies between
     `top` and `bottom` on the screen; the grid's top then, or None."""
     for _ in range(80):
+        # A wheel turn scrolls smoothly: read the grid once it has come to rest.
         gy = extents(grid)[1]
+        time.sleep(0.3)
+        while extents(grid)[1] != gy:
+            gy = extents(grid)[1]
+            time.sleep(0.3)
         start, end = gy + hour * 2 * ROW, gy + (hour + 2) * 2 * ROW
         if top < start and end < bottom:
             return gy
         xdo("mousemove", x, (top + bottom) // 2)
         xdo("click", 4 if start <= top else 5)
-        time.sleep(0.15)
     return None
 
 

@@ -6,6 +6,7 @@
 #include "ui/planner/weeklycalendarcontroller.h"
 #include "windowharness.h"
 
+#include <QCursor>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -256,6 +257,23 @@ private slots:
 
     // A task card moved out of the grid turns into a task drag (for the
     // list's "Sem data"); an event's card stays a move.
+    // A click that brings the window forward, and the tail of a double-click
+    // that closed a panel over the grid, are no gestures: held presses select
+    // nothing, and only where (and while) they are held.
+    void heldPressesAreNoGestures()
+    {
+        m_grid->holdPresses(60000, true);
+        QVERIFY(m_grid->pressHeld(0, 0));
+        QVERIFY(m_grid->pressHeld(900, 700));
+        m_grid->holdPresses(60000, false);
+        const QPoint cursor = QCursor::pos();
+        QVERIFY(m_grid->pressHeld(cursor.x() + 2, cursor.y() - 2));
+        QVERIFY(!m_grid->pressHeld(cursor.x() + 60, cursor.y()));
+        m_grid->holdPresses(0, true);
+        QVERIFY(!m_grid->pressHeld(cursor.x(), cursor.y()));
+        QCOMPARE(m_grid->press(columnX(), 10 * 72 + 2), WeeklyCalendarController::Press::Selection);
+    }
+
     void aTaskCardLeavingTheGridIsHandedOff()
     {
         NewTask seed;

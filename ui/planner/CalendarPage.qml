@@ -73,6 +73,7 @@ Item {
         id: eventCard
         page: page
         categories: categoryActions
+        onClosed: timeGrid.holdPresses()
     }
     // The day list asks for the card by item only: it opens over the middle
     // of the page.
@@ -102,6 +103,13 @@ Item {
     Connections {
         target: newEventForm.item
         function onDismissed() { timeGrid.clearSelection() }
+    }
+    Connections {
+        target: newEvent
+        function onOpenChanged() {
+            if (!newEvent.open)
+                timeGrid.holdPresses()
+        }
     }
 
     RowLayout {

@@ -20,6 +20,18 @@ Item {
     property point lastPointer: Qt.point(0, 0)
 
     function clearSelection() { calendar.clearSelection() }
+    // A panel over the grid has just closed: the second click of a
+    // double-click that closed it is no new gesture.
+    function holdPresses() { calendar.holdPresses(Qt.styleHints.mouseDoubleClickInterval, false) }
+
+    // The click that brings the window forward selects nothing either.
+    Connections {
+        target: grid.Window.window
+        function onActiveChanged() {
+            if (grid.Window.active)
+                calendar.holdPresses(250, true)
+        }
+    }
 
     // Brings the current-time line to the middle of the view.
     function scrollToNow(smooth: bool) {
@@ -179,6 +191,9 @@ Item {
                 property string circlePressed: ""
                 onPressed: (mouse) => {
                     remember(mouse.x, mouse.y)
+                    const global = pointer.mapToGlobal(mouse.x, mouse.y)
+                    if (!grid.Window.active || calendar.pressHeld(global.x, global.y))
+                        return
                     if (mouse.button === Qt.RightButton) {
                         const id = calendar.cardAt(mouse.x, mouse.y)
                         if (id !== "")

@@ -2,8 +2,12 @@
 
 #include "ui/planner/calendarpagecontroller.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineF>
 #include <QLocale>
 #include <QRectF>
+#include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 
@@ -522,6 +526,21 @@ void WeeklyCalendarController::hoverAt(qreal x, qreal y)
     m_hoveredCircleRect = circleRect;
     m_hoveredCircleCompleted = completed;
     emit hoverChanged();
+}
+
+void WeeklyCalendarController::holdPresses(int ms, bool anywhere)
+{
+    m_pressesHeld.setRemainingTime(ms);
+    m_heldNear = anywhere ? std::nullopt : std::optional<QPointF>(QCursor::pos());
+}
+
+bool WeeklyCalendarController::pressHeld(qreal globalX, qreal globalY) const
+{
+    if (m_pressesHeld.hasExpired())
+        return false;
+    // A second click counts as one only where the first one was.
+    const qreal near = QGuiApplication::styleHints()->startDragDistance();
+    return !m_heldNear || (QLineF(*m_heldNear, QPointF(globalX, globalY)).length() <= near);
 }
 
 WeeklyCalendarController::Press WeeklyCalendarController::press(qreal x, qreal y)

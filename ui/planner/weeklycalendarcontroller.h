@@ -5,6 +5,7 @@
 #include "ui/store/storelistmodel.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -183,6 +184,12 @@ public:
     // The pointer, in the grid's own coordinates (the time column included,
     // from midnight's line).
     Q_INVOKABLE orvalo::ui::WeeklyCalendarController::Press press(qreal x, qreal y);
+    // Presses of the next `ms` are no gesture: the click that brings the
+    // window forward (anywhere), the tail of a double-click that closed a
+    // panel over the grid (where the pointer is now). They neither select nor
+    // open anything.
+    Q_INVOKABLE void holdPresses(int ms, bool anywhere);
+    Q_INVOKABLE bool pressHeld(qreal globalX, qreal globalY) const;
     Q_INVOKABLE void drag(qreal x, qreal y);
     // Ends the gesture; answers the item whose event card the click opens,
     // or empty when the click is swallowed or was no click on a card.
@@ -313,6 +320,8 @@ private:
     std::optional<Interaction> m_interaction;
     QString m_movingId; // as last announced
     QString m_clickItem;
+    QDeadlineTimer m_pressesHeld;
+    std::optional<QPointF> m_heldNear; // none: anywhere
     std::optional<Selection> m_selection;
     std::optional<Preview> m_preview;
     QString m_tooltip;
