@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
@@ -14,7 +15,7 @@ namespace {
 
 QFont display()
 {
-    QFont font(QStringLiteral("Marcellus"));
+    QFont font(QStringLiteral("Orvalo Display"));
     font.setPixelSize(40);
     return font;
 }
@@ -34,24 +35,24 @@ private slots:
         QCOMPARE(QGuiApplication::font().family(), QStringLiteral("Inter"));
     }
 
-    void displayTextUsesMarcellusMetrics()
+    void displayTextUsesItsOwnMetrics()
     {
-        QVERIFY(QFontDatabase::hasFamily(QStringLiteral("Marcellus")));
-        QCOMPARE(QFontInfo(display()).family(), QStringLiteral("Marcellus"));
+        QVERIFY(QFontDatabase::hasFamily(QStringLiteral("Orvalo Display")));
+        QCOMPARE(QFontInfo(display()).family(), QStringLiteral("Orvalo Display"));
 
         // A family that surely is not there lays out with the fallback.
         QFont absent(QStringLiteral("Orvalo Absent Typeface 7f3a"));
         absent.setPixelSize(40);
         const QString sample = QStringLiteral("Bem-vindo(a) ao Orvalo");
-        const qreal marcellus = QFontMetricsF(display()).horizontalAdvance(sample);
+        const qreal shown = QFontMetricsF(display()).horizontalAdvance(sample);
         const qreal fallback = QFontMetricsF(absent).horizontalAdvance(sample);
-        QVERIFY2(qAbs(marcellus - fallback) > 1.0,
-                 qPrintable(QStringLiteral("%1 vs %2").arg(marcellus).arg(fallback)));
-        // The width is the sum of Marcellus's own advances (kerning aside).
+        QVERIFY2(qAbs(shown - fallback) > 1.0,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(shown).arg(fallback)));
+        // The width is the sum of the display face's own advances (kerning aside).
         QFont unkerned = display();
         unkerned.setKerning(false);
         const QRawFont raw = QRawFont::fromFont(unkerned);
-        QCOMPARE(raw.familyName(), QStringLiteral("Marcellus"));
+        QCOMPARE(raw.familyName(), QStringLiteral("Orvalo Display"));
         qreal own = 0;
         for (const QPointF &advance :
              raw.advancesForGlyphIndexes(raw.glyphIndexesForString(sample)))
@@ -61,7 +62,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 vs %2").arg(laidOut).arg(own)));
     }
 
-    void everyLetterComesFromMarcellus_data()
+    void everyLetterComesFromTheDisplayFace_data()
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("welcome") << QStringLiteral("Bem-vindo(a) ao Orvalo");
@@ -72,7 +73,7 @@ private slots:
         QTest::newRow("punctuation") << QStringLiteral("“Orvalo” — 1, 2… 100% · ª º €");
     }
 
-    void everyLetterComesFromMarcellus()
+    void everyLetterComesFromTheDisplayFace()
     {
         QFETCH(QString, text);
         const QRawFont raw = QRawFont::fromFont(display());
@@ -86,7 +87,38 @@ private slots:
         const QList<QGlyphRun> runs = layout.glyphRuns();
         QVERIFY(!runs.isEmpty());
         for (const QGlyphRun &run : runs)
-            QCOMPARE(run.rawFont().familyName(), QStringLiteral("Marcellus"));
+            QCOMPARE(run.rawFont().familyName(), QStringLiteral("Orvalo Display"));
+    }
+
+    // The timer's digits are set in the display face: a zero must not be its
+    // capital O, nor a one its capital I ("10h" read as "IOh").
+    void figuresAreNoLetters_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("zero, O") << QStringLiteral("0") << QStringLiteral("O");
+        QTest::newRow("one, I") << QStringLiteral("1") << QStringLiteral("I");
+    }
+    void figuresAreNoLetters()
+    {
+        QFETCH(QString, figure);
+        QFETCH(QString, letter);
+        const QRawFont raw = QRawFont::fromFont(display());
+        auto shape = [&raw](const QString &text) {
+            const QList<quint32> glyph = raw.glyphIndexesForString(text);
+            return std::pair(raw.pathForGlyph(glyph.first()).boundingRect(),
+                             raw.advancesForGlyphIndexes(glyph).first().x());
+        };
+        const auto [figureBox, figureAdvance] = shape(figure);
+        const auto [letterBox, letterAdvance] = shape(letter);
+        // Told apart by width, not by a hair.
+        QVERIFY2(qAbs(figureAdvance - letterAdvance) > 0.1 * letterAdvance ||
+                     qAbs(figureBox.width() - letterBox.width()) > 0.2 * letterBox.width(),
+                 qPrintable(QStringLiteral("%1: %2 wide, %3: %4 wide")
+                                .arg(figure)
+                                .arg(figureBox.width())
+                                .arg(letter)
+                                .arg(letterBox.width())));
     }
 };
 

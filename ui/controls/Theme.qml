@@ -121,7 +121,8 @@ QtObject {
     readonly property int introTextRoom: 230
 
     readonly property string textFont: "Inter"
-    readonly property string displayFont: "Marcellus"
+    // Marcellus with figures that read as figures (scripts/display-font.py).
+    readonly property string displayFont: "Orvalo Display"
     // What the platform offers as its sans-serif.
     readonly property string systemFont: "sans-serif"
     readonly property int baseFontSize: 15

@@ -12,8 +12,8 @@ namespace {
 // One file per family and style: two files under one family name shadow
 // each other and text silently falls back to another typeface.
 constexpr const char *kFontFiles[] = {
-    "Inter-Regular.otf", "Inter-Medium.otf",      "Inter-SemiBold.otf",
-    "Inter-Bold.otf",    "Marcellus-Regular.ttf",
+    "Inter-Regular.otf", "Inter-Medium.otf",          "Inter-SemiBold.otf",
+    "Inter-Bold.otf",    "OrvaloDisplay-Regular.ttf",
 };
 
 } // namespace
