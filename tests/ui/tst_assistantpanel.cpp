@@ -195,9 +195,15 @@ private slots:
         QTRY_VERIFY(std::none_of(m_store->tasks().cbegin(), m_store->tasks().cend(),
                                  [](const Task &t) { return t.id.startsWith("temp-"); }));
         QTRY_COMPARE(int(m_store->tasks().size()), 3);
-        // Mavi's confirmation closes the exchange.
+        // Mavi's confirmation closes the exchange, and it alone lists what was
+        // created: the source message's own lines go, or "Criou" shows twice.
         QCOMPARE(m_state->messages()->count(), 3);
         QCOMPARE(lastMessage().message.role, QStringLiteral("assistant"));
+        QStringList listed;
+        for (const MessageRow &row : m_state->messages()->records())
+            listed +=
+                MessageRowTraits::value(row, MessageListModel::ActionLinesRole).toStringList();
+        QCOMPARE(listed.count("Criou: " + edited.title), 1);
     }
 
     void rejectingAsksForAnotherProposal()

@@ -86,7 +86,7 @@ Item {
                 AbstractButton {
                     id: approveButton
                     enabled: !card.disabled && !card.approving
-                    implicitHeight: 34
+                    implicitHeight: Theme.compactButtonHeight
                     leftPadding: 16
                     rightPadding: 16
                     focusPolicy: Qt.StrongFocus
@@ -127,6 +127,7 @@ Item {
                     }
                 }
                 OutlineButton {
+                    implicitHeight: Theme.compactButtonHeight
                     text: "Rejeitar"
                     enabled: !card.disabled && !card.approving
                     onClicked: card.discard()

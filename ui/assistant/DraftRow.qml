@@ -173,6 +173,9 @@ Item {
                 width: parent.width
                 height: Math.min(picker.implicitHeight, 14 * Theme.rem - 12)
                 clip: true
+                // Up and down only: the editor wraps to the menu's width.
+                contentWidth: width
+                flickableDirection: Flickable.VerticalFlick
                 contentHeight: picker.implicitHeight
                 implicitHeight: picker.implicitHeight
                 implicitWidth: 200

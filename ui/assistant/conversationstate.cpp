@@ -567,8 +567,13 @@ QCoro::Task<void> ConversationState::approve(QString messageId, QList<TaskDraft>
         store->refetchTasks();
         store->refetchSchedulesWithoutTasks();
     }
-    if (m_activeId == conversationId)
+    // The answer lists what was created, as the conversation shows it when read
+    // again: the source message's own lines would say it twice.
+    if (m_activeId == conversationId) {
+        if (result.value->message.metadata && !result.value->message.metadata->actions.isEmpty())
+            replaceMetadata(messageId, MessageMetadata{});
         appendMessage(result.value->message);
+    }
 }
 
 void ConversationState::discardDrafts(const QString &messageId)

@@ -13,6 +13,7 @@ Button {
     rightPadding: 20
     topPadding: 10
     bottomPadding: 10
+    implicitHeight: Theme.buttonHeight
     font.pixelSize: 15
     contentItem: Text {
         text: control.text

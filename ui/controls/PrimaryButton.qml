@@ -17,6 +17,7 @@ Button {
     rightPadding: 22
     topPadding: 11
     bottomPadding: 11
+    implicitHeight: Theme.buttonHeight
     font.pixelSize: 15
     font.weight: Font.DemiBold
     // While busy, a small spinner stands before the text.

@@ -116,6 +116,10 @@ QtObject {
     // The task list beside the page, and the window width under which it
     // floats over the page instead.
     readonly property int taskPanelWidth: 384
+    // Buttons that stand side by side are one height: the page's and the
+    // dialogs', and the smaller ones of cards and the task window.
+    readonly property int buttonHeight: 40
+    readonly property int compactButtonHeight: 34
     readonly property int narrowPageWidth: 1100
     // What the introduction's card needs under its scene.
     readonly property int introTextRoom: 230

@@ -40,21 +40,14 @@ Column {
         current: editor.color
         onPicked: (picked) => editor.colorPicked(picked)
     }
-    CheckBox {
+    CheckOption {
         id: defaultBox
         visible: editor.showDefault
+        width: parent.width
         text: "Categoria padrão"
+        textColor: Theme.textMuted
         checked: editor.isDefault
-        padding: 0
-        Accessible.name: text
         onToggled: editor.defaultToggled(checked)
-        contentItem: Text {
-            leftPadding: defaultBox.indicator.width + 6
-            text: defaultBox.text
-            color: Theme.textMuted
-            font.pixelSize: 13
-            verticalAlignment: Text.AlignVCenter
-        }
     }
     Row {
         anchors.right: parent.right

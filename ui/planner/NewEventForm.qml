@@ -245,51 +245,16 @@ Popup {
                         }
                     }
                 }
-                CheckBox {
+                CheckOption {
                     id: asTask
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Fixar como tarefa"
                     checked: form.draft.asTask
                     // The draft holds the choice; the box follows it again
                     // after each toggle (a reset turns it back on).
-                    function follow() {
+                    onToggled: {
                         form.draft.asTask = asTask.checked
                         asTask.checked = Qt.binding(() => form.draft.asTask)
-                    }
-                    onToggled: follow()
-                    Accessible.name: text
-                    Accessible.onPressAction: {
-                        asTask.toggle()
-                        follow()
-                    }
-                    Accessible.onToggleAction: {
-                        asTask.toggle()
-                        follow()
-                    }
-                    indicator: Rectangle {
-                        x: asTask.leftPadding
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 18
-                        height: 18
-                        radius: 5
-                        color: asTask.checked ? Theme.focus : "transparent"
-                        border.color: asTask.visualFocus ? Theme.focus : asTask.checked ? Theme.focus : Theme.checkBorder
-                        border.width: 1.5
-                        Icon {
-                            anchors.centerIn: parent
-                            visible: asTask.checked
-                            name: "check"
-                            size: 13
-                            strokeWidth: 2.4
-                            color: Theme.textOnLight
-                        }
-                    }
-                    contentItem: Text {
-                        leftPadding: asTask.indicator.width + 8
-                        text: asTask.text
-                        color: Theme.text
-                        font.pixelSize: 13
-                        verticalAlignment: Text.AlignVCenter
                     }
                 }
             }

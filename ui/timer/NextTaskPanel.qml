@@ -84,8 +84,7 @@ Column {
             enabled: !content.timer.startingNext
             font.pixelSize: 14
             font.weight: Font.DemiBold
-            topPadding: 9
-            bottomPadding: 9
+            implicitHeight: Theme.compactButtonHeight
             Accessible.onPressAction: if (start.enabled) start.clicked()
             Keys.onReturnPressed: start.clicked()
             Keys.onEnterPressed: start.clicked()
@@ -109,8 +108,7 @@ Column {
             width: (content.width - 40) / 2
             text: "Esperar"
             font.pixelSize: 14
-            topPadding: 9
-            bottomPadding: 9
+            implicitHeight: Theme.compactButtonHeight
             onClicked: content.timer.close()
         }
     }

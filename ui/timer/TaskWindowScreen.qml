@@ -8,7 +8,11 @@ import Orvalo
 FocusScope {
     id: screen
 
-    readonly property bool controlsShown: hover.hovered || screen.activeFocus
+    // Under the pointer, or reached with the keyboard: a control that keeps
+    // the focus after a click must not keep them out once the pointer leaves.
+    readonly property Item focusedItem: screen.Window.activeFocusItem
+    readonly property bool controlsShown: hover.hovered
+        || (screen.activeFocus && focusedItem !== null && focusedItem.visualFocus === true)
 
     TaskTimer {
         id: timer
