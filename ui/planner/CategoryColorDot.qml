@@ -29,6 +29,9 @@ AbstractButton {
     hoverEnabled: enabled
     Accessible.role: enabled ? Accessible.Button : Accessible.Graphic
     Accessible.name: enabled ? "Mudar cor da categoria" : ""
+    // Without a category it is only a mark beside the name that says it all:
+    // a nameless button on the bus is worse than none.
+    Accessible.ignored: !enabled
     Accessible.onPressAction: swatches.open()
     Keys.onReturnPressed: swatches.open()
     ToolTip.visible: hovered

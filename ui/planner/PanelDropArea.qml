@@ -13,6 +13,11 @@ DropArea {
     readonly property string categoryKey: typeof groupCategory === "string" ? groupCategory : ""
     keys: ["application/x-orvalo-task"]
 
+    // The list keeps rows that left it for reuse; kept, they are out of it,
+    // on the accessibility bus too (it reads a kept row as showing).
+    ListView.onPooled: visible = false
+    ListView.onReused: visible = true
+
     Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 4
