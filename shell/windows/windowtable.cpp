@@ -1,5 +1,7 @@
 #include "windowtable.h"
 
+#include "shell/windows/windowshape.h"
+
 #include <QQuickWindow>
 
 namespace orvalo::shell {
@@ -29,6 +31,8 @@ QQuickWindow *createWindow(const WindowSpec &spec)
         format.setAlphaBufferSize(8);
         window->setFormat(format);
         window->setColor(Qt::transparent);
+        if (spec.cornerRadius > 0)
+            roundWhereUncomposited(window, spec.cornerRadius);
     } else {
         window->setColor(QColor(0x0a, 0x0d, 0x15));
     }

@@ -23,6 +23,9 @@ struct WindowSpec
     bool alwaysOnTop;
     bool userResizable;
     bool keptOffTaskBar;
+    // A transparent window's rounded corners (its panel's), kept clean where
+    // nothing composites it; 0: square.
+    int cornerRadius = 0;
 };
 
 // The main window goes no smaller than every screen of the planner can be
@@ -40,7 +43,8 @@ inline constexpr std::array<WindowSpec, 2> kWindowTable{{
      true,
      true,
      false,
-     true},
+     true,
+     16},
 }};
 
 // Creates the native window of `spec`, not shown yet.

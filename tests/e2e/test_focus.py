@@ -160,6 +160,11 @@ def main():
         a11y.find(app, "Pausar", "push button")
         time.sleep(0.4)
         window_shot(task, os.path.join(shots, "task-window-running.png"))
+        # No compositor runs here: the window is shaped to its rounded panel,
+        # or its corners would be black.
+        shape = run("xwininfo", "-shape", "-id", task)
+        checks.check("the task window is shaped to its rounded corners",
+                     "Window shape extents" in shape and "No window shape defined" not in shape, shape)
 
         a11y.press(app, "Pausar")
         a11y.find(app, "pausado")
