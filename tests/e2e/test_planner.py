@@ -76,6 +76,12 @@ def colour_count(node, colour, path):
     return count
 
 
+def extents_of(node):
+    import pyatspi
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
 def key(*names):
     subprocess.run(["xdotool", "key", *names], check=True)
 
@@ -215,6 +221,25 @@ def main():
                      wait_for(lambda: centre_colour(dot, probe) == "#a855f7", timeout=5),
                      centre_colour(dot, probe))
         shot("after-edits")
+
+        # The new-category editor in the form's category menu, and a tooltip
+        # (dark, under its control), for a person to look at.
+        a11y.press(app, "Criar nova tarefa")
+        a11y.press(app, "Selecionar categoria")
+        bx, by, bw, bh = extents_of(a11y.find(app, "+ Nova categoria", timeout=5))
+        subprocess.run(["xdotool", "mousemove", str(bx + bw // 2), str(by + bh // 2), "click", "1"],
+                       check=True)
+        checks.check("the new-category editor opens with its default toggle",
+                     bool(a11y.find(app, "Categoria padrão", "check box", timeout=5)))
+        time.sleep(0.4)
+        shot("category-editor")
+        key("Escape")
+        key("Escape")
+        time.sleep(0.4)
+        hx, hy, hw, hh = extents_of(a11y.find(app, "Ocultar lista de tarefas"))
+        subprocess.run(["xdotool", "mousemove", str(hx + hw // 2), str(hy + hh // 2)], check=True)
+        time.sleep(1.2)
+        shot("tooltip")
     except Exception as error:  # a control that never appeared, a dead app
         checks.check("the walk finished", False, repr(error))
     finally:
