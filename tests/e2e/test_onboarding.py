@@ -56,6 +56,9 @@ def main():
         a11y.press(app, "Começar")  # waits until it is enabled (1.1 s)
         a11y.find(app, "Bem-vindo(a)")
         shot("auth-login")
+        # Drawn as off until something is typed, and off on the bus too.
+        checks.check("\"Entrar\" reads as disabled before anything is typed",
+                     not a11y.enabled(a11y.find(app, "Entrar", "push button")))
         a11y.press(app, "Criar conta")  # the mode switch
         a11y.find(app, "Crie sua conta")
         a11y.type_into(app, "seu@email.com", "ana@orvalo.test")

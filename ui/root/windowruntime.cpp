@@ -1,5 +1,6 @@
 #include "windowruntime.h"
 
+#include "ui/controls/disabledstate.h"
 #include "ui/root/windowcontext.h"
 #include "ui/timer/audioservice.h"
 
@@ -25,6 +26,7 @@ WindowRuntime::WindowRuntime(QQuickWindow *window, QObject *parent)
     // before any engine reads a control.
     if (QQuickStyle::name() != QLatin1String("OrvaloStyle"))
         QQuickStyle::setStyle(QStringLiteral("OrvaloStyle"));
+    reportDisabledControls();
     // Sound may only start after a user gesture: wake the audio output on
     // the first press or key, before any screen sees it.
     m_window->installEventFilter(this);
