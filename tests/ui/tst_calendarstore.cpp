@@ -388,15 +388,15 @@ private slots:
         QCOMPARE(ids(m_store->tasks()), QStringList({"temp-1", "t-1", "t-2"}));
 
         TaskPatch completion;
-        completion.status = QStringLiteral("Completed");
-        completion.conclusionDate = QStringLiteral("2026-03-02T15:00:00.000Z");
+        completion.status = TaskStatus::Completed;
+        completion.conclusionDate = parseTimestamp("2026-03-02T15:00:00.000Z");
         const TaskPatch before = m_store->applyTaskPatch("t-2", completion);
-        QCOMPARE(m_store->task("t-2")->status, QStringLiteral("Completed"));
-        QCOMPARE(m_store->task("t-2")->conclusionDate.value_or(""),
+        QCOMPARE(m_store->task("t-2")->status, TaskStatus::Completed);
+        QCOMPARE(isoTimestamp(m_store->task("t-2")->conclusionDate.value_or(QDateTime())),
                  QStringLiteral("2026-03-02T15:00:00.000Z"));
         QCOMPARE(m_store->task("t-2")->title, QStringLiteral("Correr")); // untouched
         m_store->applyTaskPatch("t-2", before);
-        QCOMPARE(m_store->task("t-2")->status, QStringLiteral("ToDo"));
+        QCOMPARE(m_store->task("t-2")->status, TaskStatus::ToDo);
         QVERIFY(!m_store->task("t-2")->conclusionDate);
 
         // The slot stays with the task under its real identity.
@@ -411,11 +411,11 @@ private slots:
 
         m_store->setTasks([](QList<Task> tasks) {
             for (Task &task : tasks)
-                task.status = QStringLiteral("Completed");
+                task.status = TaskStatus::Completed;
             return tasks;
         });
         for (const Task &task : m_store->tasks())
-            QCOMPARE(task.status, QStringLiteral("Completed"));
+            QCOMPARE(task.status, TaskStatus::Completed);
 
         QCOMPARE(m_store->removeTaskLocal("t-1")->title, QStringLiteral("Ler"));
         QVERIFY(!m_store->removeTaskLocal("t-1"));
@@ -759,7 +759,7 @@ private slots:
         QCOMPARE(item.start.timeSpec(), Qt::LocalTime);
         QCOMPARE(item.type, QStringLiteral("Google Calendar"));
         QCOMPARE(item.color, QStringLiteral("#4285f4"));
-        QCOMPARE(item.status, QStringLiteral("ToDo"));
+        QCOMPARE(item.status, TaskStatus::ToDo);
         QVERIFY(item.isGoogleEvent);
         const FakeService::Received sent = m_fake->received("/schedules/google")[0];
         QCOMPARE(sent.query.queryItemValue("startDate", QUrl::FullyDecoded),

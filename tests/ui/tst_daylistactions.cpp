@@ -55,8 +55,8 @@ class TestDayListActions : public QObject
         const auto task = serviceTask(title);
         if (!task || !task->schedule)
             return std::nullopt;
-        const QDateTime start = parseTimestamp(task->schedule->startDate).toLocalTime();
-        const QDateTime end = parseTimestamp(task->schedule->endDate).toLocalTime();
+        const QDateTime start = task->schedule->startDate;
+        const QDateTime end = task->schedule->endDate;
         if (start.date() != m_day)
             return Slot{};
         return Slot{start.time(), end.time()};
@@ -178,7 +178,7 @@ private slots:
         m_list->setEntryDuration(5);
         QVERIFY(m_list->createFromEntry("Água", false));
         QTRY_COMPARE(serviceSlot("Água"), Slot({8, 0}, {8, 5}));
-        QCOMPARE(serviceTask("Água")->type, QStringLiteral("quick"));
+        QCOMPARE(serviceTask("Água")->type, TaskType::Quick);
 
         // The evening is outside a day that ends at 17:00.
         setDayWindow("08:00", "17:00");

@@ -34,15 +34,15 @@ Task task(const QString &id, const QString &title, std::optional<QString> start 
     t.id = id;
     t.title = title;
     t.group = QStringLiteral("Trabalho");
-    t.type = QStringLiteral("standard");
-    t.status = QStringLiteral("ToDo");
-    t.createdAt = created;
+    t.type = TaskType::Standard;
+    t.status = TaskStatus::ToDo;
+    t.createdAt = parseTimestamp(created);
     if (start) {
         Schedule slot;
         slot.id = "s-" + id;
         slot.taskId = id;
-        slot.startDate = *start;
-        slot.endDate = isoTimestamp(parseTimestamp(*start).addSecs(minutes * 60));
+        slot.startDate = parseTimestamp(*start);
+        slot.endDate = slot.startDate.addSecs(minutes * 60);
         t.schedule = slot;
     }
     return t;
@@ -83,9 +83,9 @@ private slots:
     void rowsAreOpenTasksInDayOrder()
     {
         Task done = task("d", "Feito", at(kToday, 8));
-        done.status = QStringLiteral("Completed");
+        done.status = TaskStatus::Completed;
         Task quick = task("q", "Ligar", std::nullopt, 30, "2027-01-02T10:00:00.000Z");
-        quick.type = QStringLiteral("quick");
+        quick.type = TaskType::Quick;
         Task estimated = task("e", "Ler", std::nullopt, 30, "2027-01-01T09:00:00.000Z");
         estimated.estimate = 50;
         const QList<building::Row> rows =

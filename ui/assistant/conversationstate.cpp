@@ -478,7 +478,7 @@ QCoro::Task<void> ConversationState::approve(QString messageId, QList<TaskDraft>
     if (m_activeId.isEmpty() || !service() || !m_store || submitted.isEmpty())
         co_return;
     setError({});
-    const QString now = nowText();
+    const QDateTime now = QDateTime::currentDateTime();
     const QString conversationId = m_activeId;
     const QString userId = m_store->userId();
 
@@ -502,15 +502,14 @@ QCoro::Task<void> ConversationState::approve(QString messageId, QList<TaskDraft>
         task.userId = userId;
         task.title = draft.title;
         task.group = draft.group;
-        task.type = draft.type;
+        task.type = typeNamed(draft.type).value_or(TaskType::Standard);
         if (matches) {
             task.categoryId = category->id;
             task.category = CategoryRef{category->id, category->name, category->color};
         }
-        task.estimate = draft.estimate           ? draft.estimate
-                        : draft.type == u"quick" ? std::optional<int>(5)
-                                                 : std::nullopt;
-        task.status = QStringLiteral("ToDo");
+        task.estimate = draft.estimate                 ? draft.estimate
+                        : task.type == TaskType::Quick ? std::optional(defaultMinutes(task.type))
+                                                       : std::nullopt;
         task.createdAt = task.updatedAt = now;
         if (timed) {
             Schedule slot;
@@ -519,8 +518,8 @@ QCoro::Task<void> ConversationState::approve(QString messageId, QList<TaskDraft>
             slot.taskId = task.id;
             slot.categoryId = task.categoryId;
             slot.category = task.category;
-            slot.startDate = *draft.startDate;
-            slot.endDate = *draft.endDate;
+            slot.startDate = parseTimestamp(*draft.startDate).toLocalTime();
+            slot.endDate = parseTimestamp(*draft.endDate).toLocalTime();
             slot.createdAt = slot.updatedAt = now;
             task.schedule = slot;
         }

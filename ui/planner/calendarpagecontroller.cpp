@@ -447,16 +447,15 @@ QCoro::Task<bool> CalendarPageController::create(QString title, QString category
 QCoro::Task<bool> CalendarPageController::createTaskWithSlot(QString title, QString category,
                                                              QDateTime start, QDateTime end)
 {
-    auto creating =
-        createTaskInSlot(title, category, QStringLiteral("standard"), wholeMinutes(start, end),
-                         start, end, PlannerEdits::placeholderId());
+    auto creating = createTaskInSlot(title, category, TaskType::Standard, wholeMinutes(start, end),
+                                     start, end, PlannerEdits::placeholderId());
     return [](QCoro::Task<std::optional<QString>> creating) -> QCoro::Task<bool> {
         co_return (co_await std::move(creating)).has_value();
     }(std::move(creating));
 }
 
 QCoro::Task<std::optional<QString>>
-CalendarPageController::createTaskInSlot(QString title, QString category, QString type,
+CalendarPageController::createTaskInSlot(QString title, QString category, TaskType type,
                                          int estimate, QDateTime start, QDateTime end,
                                          QString placeholder)
 {
@@ -648,7 +647,7 @@ void CalendarPageController::toggleCompletion(const QString &itemId)
     const auto task = m_store ? m_store->task(itemId) : std::nullopt;
     if (!task || !edits())
         return;
-    const bool completing = task->status != u"Completed";
+    const bool completing = !task->isCompleted();
     edits()->setTaskStatus(itemId, completing,
                            completing ? QStringLiteral("Não foi possível concluir a tarefa.")
                                       : QStringLiteral("Não foi possível reabrir a tarefa."));

@@ -147,7 +147,7 @@ public:
     // A task of `estimate` minutes in [start, end), shown at once under
     // `placeholder`; answers the identity the service gave it.
     QCoro::Task<std::optional<QString>> createTaskInSlot(QString title, QString category,
-                                                         QString type, int estimate,
+                                                         TaskType type, int estimate,
                                                          QDateTime start, QDateTime end,
                                                          QString placeholder);
     QCoro::Task<bool> renameTask(QString itemId, QString title);

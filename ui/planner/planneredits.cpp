@@ -9,9 +9,9 @@
 namespace orvalo::ui {
 namespace {
 
-QString now()
+QDateTime now()
 {
-    return isoTimestamp(QDateTime::currentDateTimeUtc());
+    return QDateTime::currentDateTime();
 }
 
 // Runs `revert` after `step`'s own, and `apply` before.
@@ -43,7 +43,7 @@ QString PlannerEdits::placeholderId()
     return QStringLiteral("temp-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-Task PlannerEdits::provisionalTask(const QString &title, const QString &group, const QString &type,
+Task PlannerEdits::provisionalTask(const QString &title, const QString &group, TaskType type,
                                    std::optional<int> estimate) const
 {
     Task task;
@@ -57,7 +57,6 @@ Task PlannerEdits::provisionalTask(const QString &title, const QString &group, c
     }
     task.type = type;
     task.estimate = estimate;
-    task.status = QStringLiteral("ToDo");
     task.createdAt = task.updatedAt = now();
     return task;
 }
@@ -72,8 +71,8 @@ Schedule PlannerEdits::provisionalSchedule(const QString &taskId, const QDateTim
     if (!taskId.isEmpty())
         schedule.taskId = taskId;
     schedule.categoryId = categoryId;
-    schedule.startDate = isoTimestamp(start);
-    schedule.endDate = isoTimestamp(end);
+    schedule.startDate = start.toLocalTime();
+    schedule.endDate = end.toLocalTime();
     schedule.createdAt = schedule.updatedAt = now();
     return schedule;
 }
@@ -162,9 +161,9 @@ QCoro::Task<bool> PlannerEdits::setTaskStatus(QString taskId, bool completed, QS
     TaskService *tasks = &m_services.task;
     auto undo = std::make_shared<TaskPatch>();
     TaskPatch patch;
-    patch.status = completed ? QStringLiteral("Completed") : QStringLiteral("ToDo");
+    patch.status = completed ? TaskStatus::Completed : TaskStatus::ToDo;
     patch.conclusionDate = completed ? std::optional(now()) : std::nullopt;
-    const QString status = *patch.status;
+    const TaskStatus status = *patch.status;
     OptimisticEdit<TaskSummary> edit{[=] { *undo = store->applyTaskPatch(taskId, patch); },
                                      [=] { return tasks->updateTaskStatus(taskId, status); },
                                      {},
@@ -265,8 +264,8 @@ QCoro::Task<bool> PlannerEdits::moveTaskSlot(QString taskId, QDateTime start, QD
     auto slotUndo = std::make_shared<SchedulePatch>();
     auto taskUndo = std::make_shared<TaskPatch>();
     SchedulePatch times;
-    times.startDate = isoTimestamp(start);
-    times.endDate = isoTimestamp(end);
+    times.startDate = start.toLocalTime();
+    times.endDate = end.toLocalTime();
     TaskPatch length;
     if (newEstimate)
         length.estimate = estimate;
@@ -293,8 +292,9 @@ QCoro::Task<bool> PlannerEdits::moveTaskSlot(QString taskId, QDateTime start, QD
     return store->optimisticWrite(std::move(edit));
 }
 
-QCoro::Task<bool> PlannerEdits::changeDuration(QString taskId, int minutes, QString type)
+QCoro::Task<bool> PlannerEdits::changeDuration(QString taskId, int minutes)
 {
+    const TaskType type = typeForMinutes(minutes);
     const auto task = m_store.task(taskId);
     if (!task)
         return []() -> QCoro::Task<bool> { co_return false; }();
@@ -304,7 +304,7 @@ QCoro::Task<bool> PlannerEdits::changeDuration(QString taskId, int minutes, QStr
     std::optional<std::pair<QString, QDateTime>> slot;
     QDateTime newEnd;
     if (task->schedule) {
-        const QDateTime start = parseTimestamp(task->schedule->startDate);
+        const QDateTime start = task->schedule->startDate;
         newEnd = start.addSecs(qint64(minutes) * 60);
         slot = std::pair(task->schedule->id, start);
     }
@@ -315,7 +315,7 @@ QCoro::Task<bool> PlannerEdits::changeDuration(QString taskId, int minutes, QStr
     length.type = type;
     SchedulePatch stretch;
     if (slot)
-        stretch.endDate = isoTimestamp(newEnd);
+        stretch.endDate = newEnd;
     OptimisticEdit<void> edit{[=] {
                                   *taskUndo = store->applyTaskPatch(taskId, length);
                                   if (slot)
@@ -343,7 +343,7 @@ QCoro::Task<bool> PlannerEdits::changeDuration(QString taskId, int minutes, QStr
 }
 
 QCoro::Task<std::optional<QString>>
-PlannerEdits::createTask(QString title, QString group, QString type, int estimate, QString message)
+PlannerEdits::createTask(QString title, QString group, TaskType type, int estimate, QString message)
 {
     CalendarDataProvider *store = &m_store;
     TaskService *tasks = &m_services.task;
@@ -388,8 +388,8 @@ QCoro::Task<bool> PlannerEdits::moveStandaloneEvent(QString scheduleId, QDateTim
     ScheduleService *schedules = &m_services.schedule;
     auto undo = std::make_shared<SchedulePatch>();
     SchedulePatch times;
-    times.startDate = isoTimestamp(start);
-    times.endDate = isoTimestamp(end);
+    times.startDate = start.toLocalTime();
+    times.endDate = end.toLocalTime();
     OptimisticEdit<void> edit{
         [=] { *undo = store->applyStandaloneSchedulePatch(scheduleId, times); },
         [=] { return schedules->updateScheduleDates(scheduleId, start, end); },

@@ -54,16 +54,16 @@ public:
                                    std::optional<int> estimate, QString message);
     // A standard task of `minutes`, or a quick one of 5; a scheduled task's
     // slot stretches to the new length.
-    QCoro::Task<bool> changeDuration(QString taskId, int minutes, QString type);
+    QCoro::Task<bool> changeDuration(QString taskId, int minutes);
     // A new task at the head of the list; answers the real identity.
-    QCoro::Task<std::optional<QString>> createTask(QString title, QString group, QString type,
+    QCoro::Task<std::optional<QString>> createTask(QString title, QString group, TaskType type,
                                                    int estimate, QString message);
     QCoro::Task<bool> moveStandaloneEvent(QString scheduleId, QDateTime start, QDateTime end,
                                           QString message);
     QCoro::Task<bool> deleteStandaloneEvent(QString scheduleId, QString message);
 
     // A local task as the service would have made it.
-    Task provisionalTask(const QString &title, const QString &group, const QString &type,
+    Task provisionalTask(const QString &title, const QString &group, TaskType type,
                          std::optional<int> estimate) const;
     // A local slot for a task (or a standalone event when `taskId` is empty).
     Schedule provisionalSchedule(const QString &taskId, const QDateTime &start,

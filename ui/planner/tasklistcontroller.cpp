@@ -20,26 +20,7 @@
 Q_LOGGING_CATEGORY(lcTaskList, "orvalo.tasklist")
 
 namespace orvalo::ui {
-namespace {
-
-struct DurationChoice
-{
-    int minutes;
-    const char *type;
-};
-constexpr DurationChoice kDurations[] = {{5, "quick"},      {15, "standard"}, {30, "standard"},
-                                         {45, "standard"},  {60, "standard"}, {90, "standard"},
-                                         {120, "standard"}, {180, "standard"}};
-
-QString typeForMinutes(int minutes)
-{
-    return minutes == 5 ? QStringLiteral("quick") : QStringLiteral("standard");
-}
-
-const QString kCompleted = QStringLiteral("Completed");
-const QString kToDo = QStringLiteral("ToDo");
-
-} // namespace
+namespace {} // namespace
 
 TaskListController::TaskListController(QObject *parent) : QObject(parent)
 {
@@ -205,7 +186,7 @@ void TaskListController::listen()
             if (!self)
                 return;
             self->updateItemStatus(payload.value(QStringLiteral("taskTitle")).toString(),
-                                   kCompleted);
+                                   TaskStatus::Completed);
             qCInfo(lcTaskList) << "TaskList: Triggering refetch after task completion";
             if (self->m_store)
                 self->m_store->refetchTasks();
@@ -214,9 +195,11 @@ void TaskListController::listen()
         EventService::callback([self](const QJsonObject &payload) {
             if (!self)
                 return;
-            const QString value = payload.value(QStringLiteral("status")).toString();
-            self->updateItemStatus(payload.value(QStringLiteral("taskTitle")).toString(), value);
-            if (value == kCompleted && self->m_store)
+            const auto value = statusNamed(payload.value(QStringLiteral("status")).toString());
+            if (!value)
+                return;
+            self->updateItemStatus(payload.value(QStringLiteral("taskTitle")).toString(), *value);
+            if (value == TaskStatus::Completed && self->m_store)
                 self->m_store->refetchTasks();
         }));
     m_stopCompleted = completed.unsubscribe;
@@ -228,19 +211,20 @@ void TaskListController::listen()
 }
 
 // The other window finished a task: the first item of that title shows it.
-void TaskListController::updateItemStatus(const QString &title, const QString &status)
+void TaskListController::updateItemStatus(const QString &title, TaskStatus status)
 {
     if (!m_items)
         return;
     for (const CalendarItem &item : m_items->records()) {
         if (item.title != title)
             continue;
-        m_items->update(item.id, {std::nullopt, std::nullopt, status, std::nullopt});
+        const TaskStatus shown = status == TaskStatus::Completed ? status : TaskStatus::ToDo;
+        m_items->update(item.id, {std::nullopt, std::nullopt, shown, std::nullopt});
         if (item.isTask() && m_store) {
             TaskPatch patch;
             patch.status = status;
-            if (status == kCompleted)
-                patch.conclusionDate = isoTimestamp(QDateTime::currentDateTimeUtc());
+            if (status == TaskStatus::Completed)
+                patch.conclusionDate = QDateTime::currentDateTime();
             m_store->applyTaskPatch(item.id, patch);
         }
         return;
@@ -303,10 +287,10 @@ QString TaskListController::entryCategory() const
 QVariantList TaskListController::durationChoices() const
 {
     QVariantList choices;
-    for (const DurationChoice &choice : kDurations)
-        choices.append(QVariantMap{{QStringLiteral("label"), durationLabel(choice.minutes)},
-                                   {QStringLiteral("minutes"), choice.minutes},
-                                   {QStringLiteral("type"), QString::fromLatin1(choice.type)}});
+    for (const int minutes : kOfferedMinutes)
+        choices.append(QVariantMap{{QStringLiteral("label"), durationLabel(minutes)},
+                                   {QStringLiteral("minutes"), minutes},
+                                   {QStringLiteral("type"), typeName(typeForMinutes(minutes))}});
     return choices;
 }
 
@@ -347,8 +331,8 @@ void TaskListController::closeEntry()
         emit formOpenChanged();
     }
     m_entryCategory.reset();
-    m_entryMinutes = 5;
-    m_entryType = QStringLiteral("quick");
+    m_entryMinutes = defaultMinutes(TaskType::Quick);
+    m_entryType = TaskType::Quick;
     emit entryChanged();
 }
 
@@ -381,10 +365,10 @@ QCoro::Task<std::optional<QString>> TaskListController::create(QString title)
         return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
     const QString group = m_quickAddGroup.isEmpty() ? entryCategory() : m_quickAddGroup;
     const int minutes = m_entryMinutes;
-    const QString type = m_entryType;
+    const TaskType type = m_entryType;
     // The entry is ready for the next task at once; its row or form stays.
-    m_entryMinutes = 5;
-    m_entryType = QStringLiteral("quick");
+    m_entryMinutes = defaultMinutes(TaskType::Quick);
+    m_entryType = TaskType::Quick;
     emit entryChanged();
     return planner->createTask(title, group, type, minutes,
                                QStringLiteral("Não foi possível criar a tarefa."));
@@ -447,7 +431,7 @@ void TaskListController::unschedule(const QString &taskId)
 }
 
 void TaskListController::setStatusOverride(const QString &taskId,
-                                           const std::optional<QString> &status)
+                                           const std::optional<TaskStatus> &status)
 {
     if (status)
         m_statusOverrides.insert(taskId, *status);
@@ -461,8 +445,8 @@ void TaskListController::toggleComplete(const QString &taskId)
     const auto task = m_store ? m_store->task(taskId) : std::nullopt;
     if (!task)
         return;
-    const QString shown = m_statusOverrides.value(taskId, task->status);
-    setCompleted(taskId, shown != kCompleted);
+    const TaskStatus shown = m_statusOverrides.value(taskId, task->status);
+    setCompleted(taskId, shown != TaskStatus::Completed);
 }
 
 QCoro::Task<bool> TaskListController::setCompleted(QString taskId, bool completed)
@@ -471,10 +455,10 @@ QCoro::Task<bool> TaskListController::setCompleted(QString taskId, bool complete
     PlannerEdits *planner = edits();
     if (!task || !planner)
         return []() -> QCoro::Task<bool> { co_return false; }();
-    const bool quick = task->type == u"quick";
-    const QString now = completed ? kCompleted : kToDo;
-    const QString before = task->status.isEmpty() ? (completed ? kToDo : kCompleted) : task->status;
-    const std::optional<QString> formerOverride =
+    const bool quick = task->type == TaskType::Quick;
+    const TaskStatus now = completed ? TaskStatus::Completed : TaskStatus::ToDo;
+    const TaskStatus before = task->isCompleted() ? TaskStatus::Completed : TaskStatus::ToDo;
+    const std::optional<TaskStatus> formerOverride =
         m_statusOverrides.contains(taskId) ? std::optional(m_statusOverrides.value(taskId))
                                            : std::nullopt;
     QPointer self(this);
@@ -507,7 +491,7 @@ void TaskListController::deleteTask(const QString &taskId)
 void TaskListController::changeDuration(const QString &taskId, int minutes)
 {
     if (PlannerEdits *planner = edits())
-        planner->changeDuration(taskId, minutes, typeForMinutes(minutes));
+        planner->changeDuration(taskId, minutes);
 }
 
 QDate TaskListController::nextMonday(const QDate &today)
@@ -582,8 +566,8 @@ void TaskListController::startTask(const QString &taskId)
     item.id = task->id;
     item.title = m_titleOverrides.value(taskId, task->title);
     if (task->schedule) {
-        item.start = parseTimestamp(task->schedule->startDate).toLocalTime();
-        item.end = parseTimestamp(task->schedule->endDate).toLocalTime();
+        item.start = task->schedule->startDate;
+        item.end = task->schedule->endDate;
     }
     item.type = task->group;
     item.categoryId = task->categoryId;

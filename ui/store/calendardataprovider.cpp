@@ -324,7 +324,6 @@ void CalendarDataProvider::replaceTaskId(const QString &placeholder, const QStri
         return;
     Task task = tasks().at(row);
     task.id = realId;
-    task.json.insert(QStringLiteral("id"), realId);
     if (task.schedule && task.schedule->taskId == placeholder)
         task.schedule->taskId = realId;
     m_tasks.replace(row, std::move(task));
@@ -439,10 +438,8 @@ void CalendarDataProvider::replaceCategoryId(const QString &placeholder, Categor
         if (!onTask && !onSlot)
             continue;
         Task task = current;
-        if (onTask) {
+        if (onTask)
             task.categoryId = realId;
-            task.json.insert(QStringLiteral("categoryId"), realId);
-        }
         if (onSlot)
             task.schedule->categoryId = realId;
         m_tasks.replace(row, std::move(task));

@@ -35,7 +35,7 @@ QCoro::Task<void> sendCompletion(QPointer<WindowServices> services, QString task
     if (!services)
         co_return;
     auto sending = attempt([&services, &taskId] {
-        return services->tables().task.updateTaskStatus(taskId, QStringLiteral("Completed"));
+        return services->tables().task.updateTaskStatus(taskId, TaskStatus::Completed);
     });
     co_await std::move(sending);
 }
@@ -215,8 +215,8 @@ void TaskTimer::show(const ActiveTaskRecord &record)
     m_record = record;
     const qint64 left = remainingMs(record, now());
     m_remaining = left;
-    if (m_previousRemaining && *m_previousRemaining > 0 && left == 0 && record.status == u"ToDo" &&
-        m_announcedId != record.id) {
+    if (m_previousRemaining && *m_previousRemaining > 0 && left == 0 &&
+        record.status == TaskStatus::ToDo && m_announcedId != record.id) {
         m_announcedId = record.id;
         announceEnd(record);
     }
@@ -245,7 +245,7 @@ void TaskTimer::publish()
     double ring = 0;
     if (m_record && m_remaining) {
         const qint64 left = *m_remaining;
-        if (m_record->status == u"Completed")
+        if (m_record->status == TaskStatus::Completed)
             phase = Phase::Completed;
         else if (left == 0)
             phase = Phase::TimeUp;
@@ -282,7 +282,7 @@ void TaskTimer::publish()
 
 std::optional<int> TaskTimer::nextTickMs() const
 {
-    if (!m_record || !m_remaining || m_record->paused || m_record->status != u"ToDo" ||
+    if (!m_record || !m_remaining || m_record->paused || m_record->status != TaskStatus::ToDo ||
         *m_remaining <= 0)
         return std::nullopt;
     const qint64 left = *m_remaining;
@@ -398,7 +398,7 @@ void TaskTimer::reportPanelHeight(qreal height)
 
 QCoro::Task<void> TaskTimer::completeTask()
 {
-    if (!m_record || m_completing || m_record->status == u"Completed" || !m_services)
+    if (!m_record || m_completing || m_record->status == TaskStatus::Completed || !m_services)
         co_return;
     QPointer self(this);
     QPointer<WindowServices> services = m_services;
