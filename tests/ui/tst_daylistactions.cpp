@@ -4,9 +4,9 @@
 #include "ui/bridge/eventservice.h"
 #include "ui/planner/calendarpagecontroller.h"
 #include "ui/planner/daylistcontroller.h"
-#include "ui/planner/planneredits.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/state/userprovider.h"
+#include "ui/store/planningcommands.h"
 #include "windowharness.h"
 
 #include <QLoggingCategory>
@@ -192,7 +192,7 @@ private slots:
         m_list->openEntryAfter(gym);
         QVERIFY(m_list->createFromEntry("Banho", true));
         QTRY_COMPARE(serviceSlot("Banho"), Slot({9, 30}, {10, 0}));
-        QTRY_VERIFY(!PlannerEdits::isPlaceholder(m_list->entrySpot()->afterItemId));
+        QTRY_VERIFY(!PlanningCommands::isProvisional(m_list->entrySpot()->afterItemId));
         QCOMPARE(m_list->entrySpot()->afterItemId, idOf("Banho"));
         QVERIFY(m_list->createFromEntry("Café da manhã", true));
         QTRY_COMPARE(serviceSlot("Café da manhã"), Slot({10, 0}, {10, 30}));
@@ -354,7 +354,7 @@ private slots:
         QTRY_VERIFY(!m_list->blankDay());
 
         // A provisional task waits for its identity.
-        m_list->fit(PlannerEdits::placeholderId());
+        m_list->fit(PlanningCommands::provisionalId());
         QCOMPARE(m_list->offers().size(), 0);
 
         QSignalSpy asked(m_window->context().events(), &EventService::windowEvent);

@@ -1,5 +1,6 @@
 #include "platform/localsettings.h"
 #include "service/embeddedservice.h"
+#include "storeedits.h"
 #include "syncwait.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
@@ -158,7 +159,7 @@ private slots:
         WindowHarness window(service->baseUrl().toString());
         window.signUpAndIn("ana", "ana@orvalo.test", "segredo1");
         CalendarDataProvider &store = window.store();
-        store.setTasks(QList<Task>{});
+        StoreEdits{store}.setTasks(QList<Task>{});
 
         BuildingState building;
         building.setToday(kToday);
@@ -167,13 +168,13 @@ private slots:
         QCOMPARE(building.loaderText(), QStringLiteral("preparando seu dia"));
         QSignalSpy revealed(&building, &BuildingState::revealedChanged);
         building.start();
-        store.addTaskLocal(task("a", "Consulta", at(kToday.addDays(1), 10)));
+        StoreEdits{store}.addTaskLocal(task("a", "Consulta", at(kToday.addDays(1), 10)));
         QCOMPARE(building.loaderText(), QStringLiteral("encaixando 1 tarefa no seu dia"));
         QVERIFY(revealed.wait());
         QCOMPARE(building.taskCount(), 1);
         QCOMPARE(building.entries()->rowCount(), 2); // the day's heading and the task
 
-        store.addTaskLocal(task("b", "Depois", at(kToday, 10)));
+        StoreEdits{store}.addTaskLocal(task("b", "Depois", at(kToday, 10)));
         QCOMPARE(building.taskCount(), 1);
         QCOMPARE(building.entries()->rowCount(), 2);
     }
@@ -192,7 +193,8 @@ private slots:
         OnboardingAnswers answers;
         answers.setServices(services);
         answers.setUser(user);
-        window.store().setTasks(QList<Task>{task("a", "Consulta", at(kToday.addDays(1), 10))});
+        StoreEdits{window.store()}.setTasks(
+            QList<Task>{task("a", "Consulta", at(kToday.addDays(1), 10))});
         BuildingState building;
         building.setToday(kToday);
         building.setTimings(0, 0, 5000);

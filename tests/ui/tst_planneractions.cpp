@@ -5,8 +5,8 @@
 #include "ui/api/servicesupport.h"
 #include "ui/planner/calendarpagecontroller.h"
 #include "ui/planner/categoryactions.h"
-#include "ui/planner/planneredits.h"
 #include "ui/planner/tasklistcontroller.h"
+#include "ui/store/planningcommands.h"
 #include "windowharness.h"
 
 #include <QLoggingCategory>
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(!m_list->createTask("   "));
         m_list->setEntryDuration(45);
         const auto created = syncWait(m_list->create("  Estudar inglês  "));
-        QVERIFY(created && !PlannerEdits::isPlaceholder(*created));
+        QVERIFY(created && !PlanningCommands::isProvisional(*created));
         QCOMPARE(m_list->entryMinutes(), 5); // ready for the next one
         QCOMPARE(serviceTask("Estudar inglês")->estimate, std::optional(45));
         QCOMPARE(serviceTask("Estudar inglês")->group, QStringLiteral("Geral"));
@@ -187,7 +187,7 @@ private slots:
     void categoriesAcrossTheirEdits()
     {
         const auto work = syncWait(m_categories->commitCreate(" Trabalho ", "teal", true));
-        QVERIFY(work && !PlannerEdits::isPlaceholder(work->id));
+        QVERIFY(work && !PlanningCommands::isProvisional(work->id));
         QVERIFY(m_store->category(work->id)->isDefault);
         QCOMPARE(m_list->entryCategory(), QStringLiteral("Trabalho")); // follows the default
         // The same name in other letters is the same category.

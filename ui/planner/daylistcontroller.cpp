@@ -3,11 +3,11 @@
 #include "ui/api/servicesupport.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/planner/palette.h"
-#include "ui/planner/planneredits.h"
 #include "ui/planner/taskpanelrows.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
+#include "ui/store/planningcommands.h"
 
 #include <algorithm>
 
@@ -483,7 +483,7 @@ bool DayListController::createFromEntry(const QString &typed, bool keepOpen)
             return false;
         slot = listSlot(*window, m_entryMinutes, busyItems(spot.day));
     }
-    const QString placeholder = PlannerEdits::placeholderId();
+    const QString placeholder = PlanningCommands::provisionalId();
     auto creating = m_page->createTaskInSlot(title, entryCategory(), m_entryType, m_entryMinutes,
                                              slot.start, slot.end, placeholder);
     if (!keepOpen)
@@ -698,7 +698,7 @@ void DayListController::dropAtIndicator()
 
 void DayListController::fit(const QString &taskId)
 {
-    if (PlannerEdits::isPlaceholder(taskId) || m_fits.contains(taskId) || m_days.isEmpty())
+    if (PlanningCommands::isProvisional(taskId) || m_fits.contains(taskId) || m_days.isEmpty())
         return;
     const auto task = m_page && m_page->store() ? m_page->store()->task(taskId) : std::nullopt;
     if (!task || task->schedule)

@@ -3,13 +3,12 @@
 #include "platform/localsettings.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
-#include "ui/planner/categoryactions.h"
 #include "ui/planner/freeslot.h"
-#include "ui/planner/planneredits.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/store/calendaritem.h"
+#include "ui/store/planningcommands.h"
 #include "ui/timer/activetask.h"
 
 #include <QJsonDocument>
@@ -48,7 +47,6 @@ void TaskListController::setStore(CalendarDataProvider *store)
         disconnect(m_store->categoriesModel(), nullptr, this, nullptr);
     }
     m_store = store;
-    m_edits.reset();
     if (store) {
         for (QAbstractItemModel *source :
              {static_cast<QAbstractItemModel *>(store->tasksModel()),
@@ -75,7 +73,6 @@ void TaskListController::setServices(WindowServices *services)
     if (m_services == services)
         return;
     m_services = services;
-    m_edits.reset();
     readCollapsed();
     listen();
     emit dependenciesChanged();
@@ -101,11 +98,9 @@ void TaskListController::setItems(CalendarItemModel *items)
     emit dependenciesChanged();
 }
 
-PlannerEdits *TaskListController::edits()
+PlanningCommands *TaskListController::edits() const
 {
-    if (!m_edits && m_store && m_services)
-        m_edits = std::make_unique<PlannerEdits>(*m_store, m_services->tables());
-    return m_edits.get();
+    return m_store && m_services ? &m_services->commands() : nullptr;
 }
 
 void TaskListController::setNow(const QDateTime &now)
@@ -220,13 +215,8 @@ void TaskListController::updateItemStatus(const QString &title, TaskStatus statu
             continue;
         const TaskStatus shown = status == TaskStatus::Completed ? status : TaskStatus::ToDo;
         m_items->update(item.id, {std::nullopt, std::nullopt, shown, std::nullopt});
-        if (item.isTask() && m_store) {
-            TaskPatch patch;
-            patch.status = status;
-            if (status == TaskStatus::Completed)
-                patch.conclusionDate = QDateTime::currentDateTime();
-            m_store->applyTaskPatch(item.id, patch);
-        }
+        if (item.isTask() && m_services)
+            m_services->commands().followStatus(item.id, status);
         return;
     }
 }
@@ -360,7 +350,7 @@ bool TaskListController::createTask(const QString &title)
 QCoro::Task<std::optional<QString>> TaskListController::create(QString title)
 {
     title = title.trimmed();
-    PlannerEdits *planner = edits();
+    PlanningCommands *planner = edits();
     if (title.isEmpty() || !planner)
         return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
     const QString group = m_quickAddGroup.isEmpty() ? entryCategory() : m_quickAddGroup;
@@ -370,15 +360,15 @@ QCoro::Task<std::optional<QString>> TaskListController::create(QString title)
     m_entryMinutes = defaultMinutes(TaskType::Quick);
     m_entryType = TaskType::Quick;
     emit entryChanged();
-    return planner->createTask(title, group, type, minutes,
-                               QStringLiteral("Não foi possível criar a tarefa."));
+    return planner->createTask({title, group, type, minutes, std::nullopt, QString(),
+                                QStringLiteral("Não foi possível criar a tarefa.")});
 }
 
 void TaskListController::renameTask(const QString &taskId, const QString &title)
 {
     const QString trimmed = title.trimmed();
     const auto task = m_store ? m_store->task(taskId) : std::nullopt;
-    PlannerEdits *planner = edits();
+    PlanningCommands *planner = edits();
     if (!task || !planner || trimmed.isEmpty() ||
         trimmed == m_titleOverrides.value(taskId, task->title))
         return;
@@ -401,32 +391,24 @@ void TaskListController::renameTask(const QString &taskId, const QString &title)
 void TaskListController::changeCategory(const QString &taskId, const QString &name)
 {
     const QString trimmed = name.trimmed();
-    PlannerEdits *planner = edits();
+    PlanningCommands *planner = edits();
     if (!planner || trimmed.isEmpty() || !m_store->task(taskId))
         return;
-    if (!m_store->categoryNamed(trimmed)) {
-        // The category is made on the side: its failure is no one's concern.
-        [](QPointer<CalendarDataProvider> store, CategoryService *categories,
-           QString name) -> QCoro::Task<void> {
-            auto creating = attempt([=] { return categories->createCategory(name); });
-            co_await std::move(creating);
-            if (store)
-                store->refetchCategories();
-        }(m_store, &m_services->tables().category, trimmed);
-    }
+    if (!m_store->categoryNamed(trimmed))
+        planner->addCategoryNamed(trimmed);
     planner->changeTaskCategory(taskId, trimmed,
                                 QStringLiteral("Não foi possível mudar a categoria da tarefa."));
 }
 
 void TaskListController::moveToCategory(const QString &taskId, const QString &categoryId)
 {
-    if (PlannerEdits *planner = edits())
+    if (PlanningCommands *planner = edits())
         planner->moveTaskToCategory(taskId, categoryId);
 }
 
 void TaskListController::unschedule(const QString &taskId)
 {
-    if (PlannerEdits *planner = edits())
+    if (PlanningCommands *planner = edits())
         planner->unscheduleTask(taskId, QStringLiteral("Não foi possível remover o agendamento."));
 }
 
@@ -452,7 +434,7 @@ void TaskListController::toggleComplete(const QString &taskId)
 QCoro::Task<bool> TaskListController::setCompleted(QString taskId, bool completed)
 {
     const auto task = m_store ? m_store->task(taskId) : std::nullopt;
-    PlannerEdits *planner = edits();
+    PlanningCommands *planner = edits();
     if (!task || !planner)
         return []() -> QCoro::Task<bool> { co_return false; }();
     const bool quick = task->type == TaskType::Quick;
@@ -463,7 +445,7 @@ QCoro::Task<bool> TaskListController::setCompleted(QString taskId, bool complete
                                            : std::nullopt;
     QPointer self(this);
     QPointer<CalendarItemModel> items = m_items;
-    PlannerEdits::Alongside alongside{
+    PlanningCommands::Alongside alongside{
         [=] {
             if (self && quick)
                 self->setStatusOverride(taskId, now);
@@ -484,13 +466,13 @@ QCoro::Task<bool> TaskListController::setCompleted(QString taskId, bool complete
 
 void TaskListController::deleteTask(const QString &taskId)
 {
-    if (PlannerEdits *planner = edits())
+    if (PlanningCommands *planner = edits())
         planner->deleteTask(taskId, QStringLiteral("Não foi possível excluir a tarefa."));
 }
 
 void TaskListController::changeDuration(const QString &taskId, int minutes)
 {
-    if (PlannerEdits *planner = edits())
+    if (PlanningCommands *planner = edits())
         planner->changeDuration(taskId, minutes);
 }
 
@@ -540,8 +522,8 @@ bool TaskListController::scheduleOnTyped(const QString &taskId, const QString &t
 QCoro::Task<bool> TaskListController::schedule(QString taskId, QDate day)
 {
     const auto task = m_store ? m_store->task(taskId) : std::nullopt;
-    PlannerEdits *planner = edits();
-    if (!task || !planner || task->schedule || PlannerEdits::isPlaceholder(taskId))
+    PlanningCommands *planner = edits();
+    if (!task || !planner || task->schedule || PlanningCommands::isProvisional(taskId))
         return []() -> QCoro::Task<bool> { co_return false; }();
     QList<BusyItem> busy = pausesOn(day, m_store->pauses());
     if (m_items)
@@ -634,11 +616,8 @@ QCoro::Task<void> TaskListController::renameCategory(int section, QString catego
 {
     if (!m_store || !m_services)
         co_return;
-    CategoryActions actions;
-    actions.setStore(m_store);
-    actions.setServices(m_services);
     QPointer self(this);
-    auto renaming = actions.rename(categoryId, name, {});
+    auto renaming = m_services->commands().renameCategory(categoryId, name, {});
     const int status = co_await std::move(renaming);
     if (!self || status == 0)
         co_return;

@@ -20,7 +20,7 @@
 
 namespace orvalo::ui {
 
-class PlannerEdits;
+class PlanningCommands;
 
 using PanelRowModel = RecordListModel<PanelRow, PanelRowTraits>;
 
@@ -186,13 +186,12 @@ private:
     void writeCollapsed();
     void setStatusOverride(const QString &taskId, const std::optional<TaskStatus> &status);
     void updateItemStatus(const QString &title, TaskStatus status);
-    PlannerEdits *edits();
+    PlanningCommands *edits() const;
 
     QPointer<CalendarDataProvider> m_store;
     QPointer<WindowServices> m_services;
     QPointer<UserProvider> m_user;
     QPointer<CalendarItemModel> m_items;
-    std::unique_ptr<PlannerEdits> m_edits;
     PanelRowModel m_rows;
     QHash<QString, TaskStatus> m_statusOverrides;
     QHash<QString, QString> m_titleOverrides;

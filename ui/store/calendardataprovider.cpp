@@ -6,9 +6,11 @@
 #include "ui/api/scheduleservice.h"
 #include "ui/api/taskservice.h"
 #include "ui/state/authprovider.h"
+#include "ui/store/optimisticwrite.h"
 
 #include <QCollator>
 #include <QLocale>
+#include <algorithm>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcStore, "orvalo.store")
@@ -291,6 +293,34 @@ std::optional<Task> CalendarDataProvider::removeTaskLocal(const QString &id)
     if (row < 0)
         return std::nullopt;
     return m_tasks.takeAt(row);
+}
+
+auto CalendarDataProvider::takeTaskLocal(const QString &id) -> std::optional<Taken<Task>>
+{
+    const int row = m_tasks.indexOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return Taken<Task>{row, m_tasks.takeAt(row)};
+}
+
+void CalendarDataProvider::restoreTaskLocal(Taken<Task> taken)
+{
+    m_tasks.insert(std::clamp(taken.row, 0, int(tasks().size())), std::move(taken.record));
+}
+
+auto CalendarDataProvider::takeStandaloneSchedule(const QString &id)
+    -> std::optional<Taken<Schedule>>
+{
+    const int row = m_schedules.indexOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return Taken<Schedule>{row, m_schedules.takeAt(row)};
+}
+
+void CalendarDataProvider::restoreStandaloneSchedule(Taken<Schedule> taken)
+{
+    m_schedules.insert(std::clamp(taken.row, 0, int(schedulesWithoutTasks().size())),
+                       std::move(taken.record));
 }
 
 std::optional<CategoryRef> CalendarDataProvider::categoryRef(const std::optional<QString> &id) const

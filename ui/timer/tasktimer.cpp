@@ -7,6 +7,7 @@
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
 #include "ui/state/windowservices.h"
+#include "ui/store/planningcommands.h"
 #include "ui/timer/audioservice.h"
 #include "ui/timer/notificationservice.h"
 
@@ -26,18 +27,6 @@ constexpr int kTickMarginMs = 15;
 QString recordText(const ActiveTaskRecord &record)
 {
     return QString::fromUtf8(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact));
-}
-
-// Fire and forget: the status goes out without holding up the screen, and
-// its failure is logged by the service table.
-QCoro::Task<void> sendCompletion(QPointer<WindowServices> services, QString taskId)
-{
-    if (!services)
-        co_return;
-    auto sending = attempt([&services, &taskId] {
-        return services->tables().task.updateTaskStatus(taskId, TaskStatus::Completed);
-    });
-    co_await std::move(sending);
 }
 
 } // namespace
@@ -406,7 +395,9 @@ QCoro::Task<void> TaskTimer::completeTask()
     const QString taskId = m_record->id;
     const QString title = m_record->title;
     if (!taskId.isEmpty()) {
-        auto sending = sendCompletion(services, taskId);
+        // Fire and forget: the status goes out without holding up the screen,
+        // and its failure is logged by the service table.
+        auto sending = services->commands().sendCompletion(taskId);
         Q_UNUSED(sending);
     }
     const QDateTime at = now();
