@@ -119,7 +119,7 @@ void CalendarDataProvider::followSignedInUser()
 
 void CalendarDataProvider::reset()
 {
-    ++m_generation;
+    m_generation.reset();
     m_tasks.clear();
     m_schedules.clear();
     m_categories.clear();
@@ -169,18 +169,6 @@ void CalendarDataProvider::changeScheduleLoads(int delta)
         emit isLoadingSchedulesChanged();
 }
 
-template <typename Call>
-QCoro::Task<std::optional<Attempt<typename std::invoke_result_t<Call &>::value_type>>>
-CalendarDataProvider::load(Call call)
-{
-    QPointer self(this);
-    const quint64 generation = m_generation;
-    auto outcome = co_await attempt(std::move(call));
-    if (!self || generation != m_generation)
-        co_return std::nullopt;
-    co_return outcome;
-}
-
 QCoro::Task<void> CalendarDataProvider::ensureLoaded()
 {
     std::vector<QCoro::Task<void>> loads;
@@ -203,7 +191,7 @@ QCoro::Task<void> CalendarDataProvider::refetchTasks()
     changeTaskLoads(1);
     setTasksError({});
     TaskService *service = m_deps.tasks;
-    auto loading = load([service] { return service->getTasksWithSchedules(false); });
+    auto loading = m_generation.load(this, [service] { return service->getTasksWithSchedules(false); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
@@ -224,7 +212,7 @@ QCoro::Task<void> CalendarDataProvider::refetchSchedulesWithoutTasks()
     changeScheduleLoads(1);
     setSchedulesError({});
     ScheduleService *service = m_deps.schedules;
-    auto loading = load([service] { return service->getSchedules(); });
+    auto loading = m_generation.load(this, [service] { return service->getSchedules(); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
@@ -250,7 +238,7 @@ QCoro::Task<void> CalendarDataProvider::refetchPauses()
     RoutineService *service = m_deps.routines;
     if (!service)
         co_return;
-    auto loading = load([service] { return service->list(); });
+    auto loading = m_generation.load(this, [service] { return service->list(); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
@@ -269,7 +257,7 @@ QCoro::Task<void> CalendarDataProvider::refetchPauses()
 QCoro::Task<void> CalendarDataProvider::refetchCategories()
 {
     CategoryService *service = m_deps.categories;
-    auto loading = load([service] { return service->listCategories(); });
+    auto loading = m_generation.load(this, [service] { return service->listCategories(); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;

@@ -4,6 +4,7 @@
 #include "ui/api/routinerecords.h"
 #include "ui/api/servicesupport.h"
 #include "ui/store/googlelink.h"
+#include "ui/store/loadgeneration.h"
 #include "ui/store/patches.h"
 #include "ui/store/recordmodels.h"
 #include "ui/store/storelistmodel.h"
@@ -174,11 +175,6 @@ private:
             m_deps.showError(message);
     }
 
-    // Runs a load; answers none when the window's user changed meanwhile
-    // (or the store went), so that the answer belongs to nobody.
-    template <typename Call>
-    QCoro::Task<std::optional<Attempt<typename std::invoke_result_t<Call &>::value_type>>>
-    load(Call call);
     void followSignedInUser();
     void reset();
     void sortCategories();
@@ -198,9 +194,8 @@ private:
     bool m_pausesLoaded = false;
     GoogleLink m_google;
 
-    // Loads answer into the generation they started in: a sign-out in
-    // between makes their answer belong to nobody.
-    quint64 m_generation = 0;
+    // A sign-out makes the answers of loads under way belong to nobody.
+    LoadGeneration m_generation;
     int m_taskLoads = 0;
     int m_scheduleLoads = 0;
     bool m_hasLoadedTasks = false;
