@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps configure build run test bench fuzz format lint clean
+.PHONY: deps configure build run test check bench fuzz format lint clean
 
 deps:
 	@bash scripts/deps.sh
@@ -23,6 +23,10 @@ run: deps build
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Everything but the end-to-end walks of the real app: the quick check while working.
+check: deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE e2e
 
 bench: deps build
 	bash bench/run.sh $(BUILD)
