@@ -332,6 +332,18 @@ void installPackage(const InstallPlace &place, const QString &package, const QSt
     removeEntries(versions, QLatin1String(kIncomingPrefix));
     removeEntries(place.root(), QLatin1String(kLinkPrefix));
     step(onStep, InstallStep::Prepared);
+    const auto keepOnly = [&](const QString &previous) {
+        QSet<QString> keep{version, previous, running};
+        keep.remove(QString());
+        removeEntries(versions, QString(), keep);
+        step(onStep, InstallStep::Cleaned);
+    };
+    // Current already: an install that died after its switch, done again.
+    // The folder was complete on disk before the switch named it.
+    if (place.currentVersion() == version && !place.currentProgram().isEmpty()) {
+        qCInfo(lcUpdate).noquote() << version << "is the current version already";
+        return keepOnly({});
+    }
 
     const QString incoming =
         versions + u'/' + QLatin1String(kIncomingPrefix) + version + u'-' + randomTag();
@@ -381,10 +393,7 @@ void installPackage(const InstallPlace &place, const QString &package, const QSt
     qCInfo(lcUpdate).noquote() << "installed" << version << "in" << folder;
     step(onStep, InstallStep::Switched);
 
-    QSet<QString> keep{version, previous, running};
-    keep.remove(QString());
-    removeEntries(versions, QString(), keep);
-    step(onStep, InstallStep::Cleaned);
+    keepOnly(previous);
 }
 
 } // namespace orvalo::platform

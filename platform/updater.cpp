@@ -374,17 +374,20 @@ QCoro::Task<> Updater::downloadAndInstall(AvailableUpdate update,
     // Unpacking and flushing to disk take a while: off the interface's thread.
     const QString running = m_settings.currentVersion;
     const auto observer = m_installObserver;
-    const std::optional<UpdateError> failed =
-        co_await QtConcurrent::run([place, package, version = update.version, running, observer] {
-            try {
-                installPackage(place, package, version, running, observer);
-            } catch (const UpdateError &error) {
-                QFile::remove(package);
-                return std::optional<UpdateError>(error);
-            }
+    // (Made in statements of their own: GCC 12 destroys a lambda made inside
+    // a co_await expression twice.)
+    const auto install = [place, package, version = update.version, running, observer] {
+        try {
+            installPackage(place, package, version, running, observer);
+        } catch (const UpdateError &error) {
             QFile::remove(package);
-            return std::optional<UpdateError>();
-        });
+            return std::optional<UpdateError>(error);
+        }
+        QFile::remove(package);
+        return std::optional<UpdateError>();
+    };
+    QFuture<std::optional<UpdateError>> installing = QtConcurrent::run(install);
+    const std::optional<UpdateError> failed = co_await installing;
     if (failed)
         throw *failed;
 }
