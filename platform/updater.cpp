@@ -92,10 +92,10 @@ const char *textOf(SignatureCheck check)
     return "valid";
 }
 
-// Whether the dpkg database lists `program` as a file of the orvalo package.
-bool ownedByDpkg(const QString &program)
+// Whether dpkg's list of the package's files has `program`.
+bool ownedByDpkg(const QString &program, const QString &packageFiles)
 {
-    QFile list(QStringLiteral("/var/lib/dpkg/info/orvalo.list"));
+    QFile list(packageFiles);
     if (!list.open(QIODevice::ReadOnly))
         return false;
     const QByteArray wanted = QFile::encodeName(program);
@@ -202,7 +202,7 @@ bool Updater::applies()
               m_settings.endpoint.toDisplayString();
     else if (m_settings.publicKey.isEmpty())
         why = QStringLiteral("no update public key is configured");
-    else if (!m_place && ownedByDpkg(m_settings.executable))
+    else if (!m_place && ownedByDpkg(m_settings.executable, m_settings.packageFiles))
         why = QStringLiteral("this copy belongs to the system's package manager (dpkg), which "
                              "updates it");
     else if (!m_place)

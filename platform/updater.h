@@ -30,6 +30,9 @@ struct UpdateSettings
     // The running program (links resolved): its install decides whether
     // this copy updates itself (see InstallPlace).
     QString executable;
+    // What dpkg lists as the files of the orvalo package: a copy that is one
+    // of them belongs to the package manager.
+    QString packageFiles = QStringLiteral("/var/lib/dpkg/info/orvalo.list");
 
     // The build's settings (ORVALO_RELEASE_MANIFEST_URL may override the
     // address at run time) and the running program's install.

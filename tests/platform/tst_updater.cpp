@@ -381,18 +381,34 @@ private slots:
     void updatesApplyOnlyToAPerUserInstall_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("a build tree") << "executable";
-        QTest::newRow("no manifest address") << "no endpoint";
-        QTest::newRow("plain http to another machine") << "http";
-        QTest::newRow("an address that is no manifest") << "path";
-        QTest::newRow("no public key") << "no key";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a build tree") << "executable"
+                                      << "is not a per-user install";
+        QTest::newRow("installed by the package manager")
+            << "dpkg"
+            << "belongs to the system's package manager (dpkg)";
+        QTest::newRow("no manifest address") << "no endpoint"
+                                             << "no release manifest address";
+        QTest::newRow("plain http to another machine") << "http"
+                                                       << "must be https";
+        QTest::newRow("an address that is no manifest") << "path"
+                                                        << "end in /latest.json";
+        QTest::newRow("no public key") << "no key"
+                                       << "no update public key";
     }
     void updatesApplyOnlyToAPerUserInstall()
     {
         QFETCH(QString, change);
+        QFETCH(QString, why);
         UpdateSettings s = settings();
         if (change == "executable")
             s.executable = file("build/bin/orvalo");
+        if (change == "dpkg") {
+            s.executable = "/usr/lib/orvalo/bin/orvalo";
+            s.packageFiles = file("orvalo.list");
+            QVERIFY(writeAll(s.packageFiles,
+                             "/.\n/usr\n/usr/bin/orvalo\n/usr/lib/orvalo/bin/orvalo\n"));
+        }
         if (change == "no endpoint")
             s.endpoint = QUrl();
         if (change == "http")
@@ -403,7 +419,8 @@ private slots:
             s.publicKey.clear();
         Updater updater(s);
         updater.startupEnded();
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Updates are off: "));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Updates are off: .*" +
+                                                           QRegularExpression::escape(why)));
         QCOMPARE(syncWait(updater.check()).has_value(), false);
         QCOMPARE(syncWait(updater.check()).has_value(), false);
         QVERIFY(m_server.requested.isEmpty());
