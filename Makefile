@@ -42,7 +42,7 @@ deb: deps configure
 fuzz: deps
 	bash fuzz/run.sh
 
-SOURCES = $(shell find platform shell ui service tests bench fuzz -name '*.cpp' -o -name '*.h')
+SOURCES = $(shell find platform shell ui service tests bench fuzz packaging -name '*.cpp' -o -name '*.h')
 
 format:
 	clang-format -i $(SOURCES)

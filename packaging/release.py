@@ -198,7 +198,7 @@ def icons(config):
 
 def dependencies(config, binaries):
     """The Debian packages the binaries need (dpkg-shlibdeps) and the rest."""
-    work = os.path.join(config["build_dir"], "packaging", "shlibdeps")
+    work = os.path.join(config["out"], "shlibdeps")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "debian"))
     write(os.path.join(work, "debian", "control"),

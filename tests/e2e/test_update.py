@@ -22,7 +22,7 @@ import time
 
 import accessibility as a11y
 import planner
-from desktop import Checks, launch, map_state, output_of, screenshot, wait_for, windows_named
+from desktop import Checks, launch, map_state, output_of, run, screenshot, wait_for, windows_named
 from test_focus import app_of, start_from_list
 
 TASK = "Revisar o contrato"
@@ -139,7 +139,7 @@ def main():
     with open(entry) as f:
         desktop = f.read()
     checks.check("its desktop entry starts the launcher", f'Exec="{launcher}"' in desktop, desktop)
-    checks.check("its desktop entry names the windows' class", "StartupWMClass=Orvalo" in desktop)
+    wm_class = re.search(r"^StartupWMClass=(.*)$", desktop, re.M)
     valid = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
     checks.check("the installed desktop entry is valid", valid.returncode == 0, valid.stdout)
     checks.check("its icon is in the user's hicolor theme", os.path.exists(
@@ -166,6 +166,11 @@ def main():
     # "Dispensar" hides the notice.
     proc = launch([launcher], environment(home, base + "/bad/latest.json"))
     try:
+        # The desktop groups the windows under the entry's icon by their class.
+        shown = wait_for(lambda: [w for w in windows_named("Orvalo") if map_state(w) == "IsViewable"])
+        classes = run("xprop", "-id", shown[0], "WM_CLASS") if shown else ""
+        checks.check("the windows carry the class the desktop entry names",
+                     wm_class is not None and f'"{wm_class.group(1)}"' in classes, classes)
         failure = wait_text(r"A assinatura da atualização não confere; nada foi instalado\.")
         checks.check("a tampered package ends in the error notice", failure is not None)
         checks.check("the error notice says what failed", wait_text("Falha na atualização", 5) is not None)
