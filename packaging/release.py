@@ -58,7 +58,9 @@ RUNTIME_DEPENDS = [
     "qml6-module-qt-labs-qmlmodels",
     "libqt6sql6-sqlite",
 ]
-RECOMMENDS = ["gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "xdg-utils"]
+# Titles may carry emoji: without a colour emoji font they show as boxes.
+RECOMMENDS = ["gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "xdg-utils",
+              "fonts-noto-color-emoji"]
 SUGGESTS = ["libqt6sql6-psql"]
 
 def fail(message):
