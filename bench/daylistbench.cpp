@@ -33,9 +33,9 @@ QList<CalendarItem> busyWeek(int count)
         item.start = QDateTime(kSunday.addDays((i * 5) % 7), QTime(minute / 60, minute % 60));
         item.end = item.start.addSecs(30 * 60);
         item.type = QStringLiteral("Trabalho");
-        item.status = i % 3 == 1 ? QStringLiteral("Completed") : QStringLiteral("ToDo");
+        item.status = i % 3 == 1 ? TaskStatus::Completed : TaskStatus::ToDo;
         if (i % 3 != 2)
-            item.taskType = QStringLiteral("standard");
+            item.taskType = TaskType::Standard;
         items.append(item);
     }
     return items;

@@ -25,11 +25,11 @@ inline QList<CalendarItem> busyWeek(int count)
         item.end = item.start.addSecs(60 * (15 + (i * 13) % 120));
         item.type = QStringLiteral("Categoria %1").arg(i % 6);
         item.categoryId = QStringLiteral("cat-%1").arg(i % 6);
-        item.status = i % 5 == 0 ? QStringLiteral("Completed") : QStringLiteral("ToDo");
+        item.status = i % 5 == 0 ? TaskStatus::Completed : TaskStatus::ToDo;
         if (i % 10 == 9) {
             item.isGoogleEvent = true;
         } else if (i % 10 != 8) {
-            item.taskType = i % 4 == 0 ? QStringLiteral("quick") : QStringLiteral("standard");
+            item.taskType = i % 4 == 0 ? TaskType::Quick : TaskType::Standard;
         }
         items.append(item);
     }

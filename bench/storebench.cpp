@@ -19,10 +19,9 @@ QList<Task> backlog(int size)
         task.userId = QStringLiteral("00000000-0000-4000-8000-999999999999");
         task.title = QStringLiteral("Tarefa %1").arg(i);
         task.group = QStringLiteral("Backlog");
-        task.type = QStringLiteral("Trabalho");
+        task.type = orvalo::ui::TaskType::Standard;
         task.estimate = 30;
-        task.status = QStringLiteral("ToDo");
-        task.createdAt = task.updatedAt = QStringLiteral("2026-01-05T09:00:00.000Z");
+        task.createdAt = task.updatedAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
         tasks.append(task);
     }
     return tasks;

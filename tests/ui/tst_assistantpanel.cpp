@@ -185,8 +185,8 @@ private slots:
                                      [&](const Task &t) { return t.title == edited.title; });
         QVERIFY(it != onService.cend());
         QVERIFY(it->schedule);
-        QCOMPARE(parseTimestamp(it->schedule->startDate), parseTimestamp(*edited.startDate));
-        QCOMPARE(parseTimestamp(it->schedule->endDate), parseTimestamp(*edited.endDate));
+        QCOMPARE(it->schedule->startDate, parseTimestamp(*edited.startDate));
+        QCOMPARE(it->schedule->endDate, parseTimestamp(*edited.endDate));
         QCOMPARE(it->group, QStringLiteral("Saúde da Ana"));
         QTRY_VERIFY(m_store->categoryNamed("Saúde da Ana"));
         QCOMPARE(m_store->categoryNamed("Saúde da Ana")->color,

@@ -5,6 +5,7 @@
 #include "shell/session/sessionstate.h"
 #include "shell/windows/windowmanager.h"
 #include "shell/windows/windowtable.h"
+#include "storeedits.h"
 #include "syncwait.h"
 #include "ui/api/apiclient.h"
 #include "ui/api/authservice.h"
@@ -21,6 +22,7 @@
 #include "ui/state/authprovider.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/store/googlecalendarfeed.h"
+#include "ui/store/optimisticwrite.h"
 #include "windowharness.h"
 
 #include <QAbstractItemModelTester>
@@ -206,6 +208,18 @@ class TestCalendarStore : public QObject
 
     void signIn(const QString &userId) { m_window->signIn(userId); }
     const QStringList &notices() const { return m_window->errorNotices(); }
+    StoreEdits edits() const { return {*m_store}; }
+    // An edit as the window's write path makes it: with the window's error
+    // notice, and dropped once `guard` is gone.
+    template <typename Answer>
+    QCoro::Task<OptimisticResult<Answer>> write(OptimisticEdit<Answer> edit, QObject *guard)
+    {
+        WindowContext *context = &m_window->context();
+        edit.showError = [context](const QString &message) {
+            context->toasts()->showError(message);
+        };
+        return optimisticWrite(std::move(edit), QPointer<QObject>(guard));
+    }
 
     // Every collection answered: two tasks (one placed), a standalone event
     // beside a task's slot, two categories, and the link's state.
@@ -384,49 +398,49 @@ private slots:
         scriptLoads();
         syncWait(m_store->ensureLoaded());
 
-        m_store->addTaskLocal(localTask("temp-1", "Novo"));
+        edits().addTaskLocal(localTask("temp-1", "Novo"));
         QCOMPARE(ids(m_store->tasks()), QStringList({"temp-1", "t-1", "t-2"}));
 
         TaskPatch completion;
-        completion.status = QStringLiteral("Completed");
-        completion.conclusionDate = QStringLiteral("2026-03-02T15:00:00.000Z");
-        const TaskPatch before = m_store->applyTaskPatch("t-2", completion);
-        QCOMPARE(m_store->task("t-2")->status, QStringLiteral("Completed"));
-        QCOMPARE(m_store->task("t-2")->conclusionDate.value_or(""),
+        completion.status = TaskStatus::Completed;
+        completion.conclusionDate = parseTimestamp("2026-03-02T15:00:00.000Z");
+        const TaskPatch before = edits().applyTaskPatch("t-2", completion);
+        QCOMPARE(m_store->task("t-2")->status, TaskStatus::Completed);
+        QCOMPARE(isoTimestamp(m_store->task("t-2")->conclusionDate.value_or(QDateTime())),
                  QStringLiteral("2026-03-02T15:00:00.000Z"));
         QCOMPARE(m_store->task("t-2")->title, QStringLiteral("Correr")); // untouched
-        m_store->applyTaskPatch("t-2", before);
-        QCOMPARE(m_store->task("t-2")->status, QStringLiteral("ToDo"));
+        edits().applyTaskPatch("t-2", before);
+        QCOMPARE(m_store->task("t-2")->status, TaskStatus::ToDo);
         QVERIFY(!m_store->task("t-2")->conclusionDate);
 
         // The slot stays with the task under its real identity.
         Schedule slot = Schedule::fromJson(scheduleJson("temp-sch-1", "temp-1"));
-        m_store->applyScheduleOnTask("temp-1", slot);
-        m_store->replaceTaskId("temp-1", "t-9");
+        edits().applyScheduleOnTask("temp-1", slot);
+        edits().replaceTaskId("temp-1", "t-9");
         QVERIFY(!m_store->task("temp-1"));
         QCOMPARE(m_store->task("t-9")->schedule->id, QStringLiteral("temp-sch-1"));
         QCOMPARE(m_store->task("t-9")->schedule->taskId.value_or(""), QStringLiteral("t-9"));
-        m_store->applyScheduleOnTask("t-9", std::nullopt);
+        edits().applyScheduleOnTask("t-9", std::nullopt);
         QVERIFY(!m_store->task("t-9")->schedule);
 
-        m_store->setTasks([](QList<Task> tasks) {
+        edits().setTasks([](QList<Task> tasks) {
             for (Task &task : tasks)
-                task.status = QStringLiteral("Completed");
+                task.status = TaskStatus::Completed;
             return tasks;
         });
         for (const Task &task : m_store->tasks())
-            QCOMPARE(task.status, QStringLiteral("Completed"));
+            QCOMPARE(task.status, TaskStatus::Completed);
 
-        QCOMPARE(m_store->removeTaskLocal("t-1")->title, QStringLiteral("Ler"));
-        QVERIFY(!m_store->removeTaskLocal("t-1"));
+        QCOMPARE(edits().removeTaskLocal("t-1")->title, QStringLiteral("Ler"));
+        QVERIFY(!edits().removeTaskLocal("t-1"));
         QCOMPARE(ids(m_store->tasks()), QStringList({"t-9", "t-2"}));
 
-        m_store->addStandaloneSchedule(Schedule::fromJson(scheduleJson("e-2", QJsonValue::Null)));
+        edits().addStandaloneSchedule(Schedule::fromJson(scheduleJson("e-2", QJsonValue::Null)));
         SchedulePatch cancel;
         cancel.isCanceled = true;
-        m_store->applyStandaloneSchedulePatch("e-2", cancel);
+        edits().applyStandaloneSchedulePatch("e-2", cancel);
         QVERIFY(m_store->schedulesWithoutTasks()[1].isCanceled);
-        QVERIFY(m_store->removeStandaloneSchedule("e-2"));
+        QVERIFY(edits().removeStandaloneSchedule("e-2"));
         QCOMPARE(m_store->schedulesWithoutTasks().size(), 1);
     }
 
@@ -442,7 +456,7 @@ private slots:
         QCOMPARE(names(m_store->categories()), served);
 
         Category bank = Category::fromJson(categoryJson(kCasa, "Banco"));
-        m_store->applyCategoryInsert(bank);
+        edits().applyCategoryInsert(bank);
         // Accents and case count after the letters themselves, unlike a plain
         // comparison of code points, which would put "Zebra" before "árvore".
         const QStringList sorted = {"Academia", "árvore", "Banco", "Ésporte", "estudo", "Zebra"};
@@ -451,23 +465,23 @@ private slots:
         // A patch does not move the category; an insert of the same identity replaces it.
         CategoryPatch rename;
         rename.name = QStringLiteral("Viagem");
-        m_store->applyCategoryPatch(kCasa, rename);
+        edits().applyCategoryPatch(kCasa, rename);
         QCOMPARE(m_store->categories()[2].name, QStringLiteral("Viagem"));
         bank.name = QStringLiteral("Abrigo");
-        m_store->applyCategoryInsert(bank);
+        edits().applyCategoryInsert(bank);
         QCOMPARE(names(m_store->categories()),
                  QStringList({"Abrigo", "Academia", "árvore", "Ésporte", "estudo", "Zebra"}));
 
-        m_store->applyDefaultCategory(kCasa);
+        edits().applyDefaultCategory(kCasa);
         QVERIFY(m_store->category(kCasa)->isDefault);
-        m_store->applyDefaultCategory(answer[0].toObject().value("id").toString());
+        edits().applyDefaultCategory(answer[0].toObject().value("id").toString());
         QVERIFY(!m_store->category(kCasa)->isDefault);
         QVERIFY(m_store->categories().last().isDefault); // "Zebra"
-        m_store->applyDefaultCategory(std::nullopt);
+        edits().applyDefaultCategory(std::nullopt);
         for (const Category &category : m_store->categories())
             QVERIFY(!category.isDefault);
 
-        QVERIFY(m_store->removeCategoryLocal(kCasa));
+        QVERIFY(edits().removeCategoryLocal(kCasa));
         QCOMPARE(m_store->categories().size(), 5);
     }
 
@@ -477,18 +491,18 @@ private slots:
         syncWait(m_store->ensureLoaded());
         Category placeholder = Category::fromJson(categoryJson(kCasa, "Ação"));
         placeholder.id = QStringLiteral("temp-c1");
-        m_store->applyCategoryInsert(placeholder);
+        edits().applyCategoryInsert(placeholder);
         QCOMPARE(names(m_store->categories()), QStringList({"Ação", "Casa", "Trabalho"}));
 
         Task task = localTask("temp-t1", "Doar");
         task.categoryId = QStringLiteral("temp-c1");
         task.schedule = Schedule::fromJson(scheduleJson("temp-sch-1", "temp-t1", "temp-c1"));
-        m_store->addTaskLocal(task);
-        m_store->addStandaloneSchedule(
+        edits().addTaskLocal(task);
+        edits().addStandaloneSchedule(
             Schedule::fromJson(scheduleJson("temp-e1", QJsonValue::Null, "temp-c1")));
 
         const QString realId = QStringLiteral("cccccccc-dddd-4eee-8fff-000000000000");
-        m_store->replaceCategoryId("temp-c1", Category::fromJson(categoryJson(realId, "Ação")));
+        edits().replaceCategoryId("temp-c1", Category::fromJson(categoryJson(realId, "Ação")));
         QCOMPARE(names(m_store->categories()), QStringList({"Ação", "Casa", "Trabalho"}));
         QVERIFY(!m_store->category("temp-c1"));
         QVERIFY(m_store->category(realId));
@@ -499,8 +513,8 @@ private slots:
         QCOMPARE(m_store->task("t-1")->categoryId.value_or(""), kCasa);
 
         // A reload that already brought the service's record: listed once.
-        m_store->applyCategoryInsert(placeholder);
-        m_store->replaceCategoryId("temp-c1", Category::fromJson(categoryJson(realId, "Ação")));
+        edits().applyCategoryInsert(placeholder);
+        edits().replaceCategoryId("temp-c1", Category::fromJson(categoryJson(realId, "Ação")));
         QCOMPARE(names(m_store->categories()), QStringList({"Ação", "Casa", "Trabalho"}));
     }
 
@@ -528,24 +542,26 @@ private slots:
         const QString message = QStringLiteral("Não foi possível criar a tarefa.");
         CalendarDataProvider *store = m_store;
         TaskService *tasks = &m_window->services().task;
-        auto written = m_store->optimisticWrite(OptimisticEdit<QStringList>{
-            [store] { store->addTaskLocal(localTask("temp-1", "Novo")); },
-            [tasks]() -> QCoro::Task<QStringList> {
-                NewTask created;
-                created.title = QStringLiteral("Novo");
-                created.group = QStringLiteral("Casa");
-                const QList<NewTask> list{created};
-                co_return co_await tasks->createTasks(list);
-            },
-            [store](const QStringList &created) {
-                if (created.isEmpty())
-                    throw std::runtime_error("no identity in the answer");
-                store->replaceTaskId("temp-1", created.first());
-            },
-            [store] { store->removeTaskLocal("temp-1"); },
-            message,
-            {},
-            [store] { store->refetchTasks(); }});
+        auto written =
+            write(OptimisticEdit<QStringList>{
+                      [store] { StoreEdits{*store}.addTaskLocal(localTask("temp-1", "Novo")); },
+                      [tasks]() -> QCoro::Task<QStringList> {
+                          NewTask created;
+                          created.title = QStringLiteral("Novo");
+                          created.group = QStringLiteral("Casa");
+                          const QList<NewTask> list{created};
+                          co_return co_await tasks->createTasks(list);
+                      },
+                      [store](const QStringList &created) {
+                          if (created.isEmpty())
+                              throw std::runtime_error("no identity in the answer");
+                          StoreEdits{*store}.replaceTaskId("temp-1", created.first());
+                      },
+                      [store] { StoreEdits{*store}.removeTaskLocal("temp-1"); },
+                      message,
+                      {},
+                      [store] { store->refetchTasks(); }},
+                  m_store);
         const bool shownAtOnce = m_store->task("temp-1").has_value();
         const std::optional<QStringList> result = syncWait(std::move(written));
         QVERIFY(shownAtOnce);
@@ -572,26 +588,30 @@ private slots:
         CalendarDataProvider *store = m_store;
         ScheduleService *schedules = &m_window->services().schedule;
         auto removed = std::make_shared<std::optional<Schedule>>();
-        const bool done = syncWait(m_store->optimisticWrite(
-            OptimisticEdit<void>{[=] { *removed = store->removeStandaloneSchedule("e-1"); },
-                                 [=] { return schedules->deleteSchedule("e-1"); },
-                                 {},
-                                 [=] {
-                                     if (*removed)
-                                         store->addStandaloneSchedule(**removed);
-                                 },
-                                 QStringLiteral("Não foi possível remover o evento.")}));
+        const bool done = syncWait(
+            write(OptimisticEdit<void>{
+                      [=] { *removed = StoreEdits{*store}.removeStandaloneSchedule("e-1"); },
+                      [=] { return schedules->deleteSchedule("e-1"); },
+                      {},
+                      [=] {
+                          if (*removed)
+                              StoreEdits{*store}.addStandaloneSchedule(**removed);
+                      },
+                      QStringLiteral("Não foi possível remover o evento.")},
+                  m_store));
         QVERIFY(!done);
         QCOMPARE(m_store->schedulesWithoutTasks().size(), 1);
         QCOMPARE(notices(), QStringList({"Não foi possível remover o evento."}));
 
         m_fake->on("DELETE", "/schedules/e-1", 200, "{}");
-        QVERIFY(syncWait(m_store->optimisticWrite(
-            OptimisticEdit<void>{[=] { *removed = store->removeStandaloneSchedule("e-1"); },
-                                 [=] { return schedules->deleteSchedule("e-1"); },
-                                 {},
-                                 [=] { store->addStandaloneSchedule(**removed); },
-                                 QStringLiteral("Não foi possível remover o evento.")})));
+        QVERIFY(syncWait(
+            write(OptimisticEdit<void>{
+                      [=] { *removed = StoreEdits{*store}.removeStandaloneSchedule("e-1"); },
+                      [=] { return schedules->deleteSchedule("e-1"); },
+                      {},
+                      [=] { StoreEdits{*store}.addStandaloneSchedule(**removed); },
+                      QStringLiteral("Não foi possível remover o evento.")},
+                  m_store)));
         QVERIFY(m_store->schedulesWithoutTasks().isEmpty());
         QCOMPARE(notices().size(), 1);
     }
@@ -657,12 +677,13 @@ private slots:
         CalendarDataProvider *store = owned.get();
         ScheduleService *schedules = &services.schedule;
         bool reverted = false;
-        auto written = owned->optimisticWrite(
-            OptimisticEdit<void>{[=] { store->removeStandaloneSchedule("e-1"); },
-                                 [=] { return schedules->deleteSchedule("e-1"); },
-                                 {},
-                                 [&reverted] { reverted = true; },
-                                 QStringLiteral("Não foi possível remover o evento.")});
+        auto written =
+            write(OptimisticEdit<void>{[=] { StoreEdits{*store}.removeStandaloneSchedule("e-1"); },
+                                       [=] { return schedules->deleteSchedule("e-1"); },
+                                       {},
+                                       [&reverted] { reverted = true; },
+                                       QStringLiteral("Não foi possível remover o evento.")},
+                  owned.get());
         owned.reset();
         QVERIFY(!syncWait(std::move(written)));
         QCOMPARE(requests("/schedules/e-1"), 1);
@@ -759,7 +780,7 @@ private slots:
         QCOMPARE(item.start.timeSpec(), Qt::LocalTime);
         QCOMPARE(item.type, QStringLiteral("Google Calendar"));
         QCOMPARE(item.color, QStringLiteral("#4285f4"));
-        QCOMPARE(item.status, QStringLiteral("ToDo"));
+        QCOMPARE(item.status, TaskStatus::ToDo);
         QVERIFY(item.isGoogleEvent);
         const FakeService::Received sent = m_fake->received("/schedules/google")[0];
         QCOMPARE(sent.query.queryItemValue("startDate", QUrl::FullyDecoded),
@@ -972,7 +993,7 @@ private slots:
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         QCOMPARE(root->property("tasks").toInt(), 0);
-        context.calendarData()->addTaskLocal(localTask("temp-1", "Novo"));
+        StoreEdits{*context.calendarData()}.addTaskLocal(localTask("temp-1", "Novo"));
         QCOMPARE(root->property("tasks").toInt(), 1);
         // The feed built in QML found the window's store and had it read the link.
         QTRY_COMPARE(requests("/schedules/google/status"), 1);

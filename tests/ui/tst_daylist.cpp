@@ -26,9 +26,9 @@ CalendarItem item(const QString &id, const QDateTime &start, const QDateTime &en
     out.title = id;
     out.start = start;
     out.end = end;
-    out.status = status;
+    out.status = statusNamed(status).value();
     if (task)
-        out.taskType = QStringLiteral("standard");
+        out.taskType = TaskType::Standard;
     return out;
 }
 

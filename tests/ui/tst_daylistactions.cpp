@@ -4,9 +4,9 @@
 #include "ui/bridge/eventservice.h"
 #include "ui/planner/calendarpagecontroller.h"
 #include "ui/planner/daylistcontroller.h"
-#include "ui/planner/planneredits.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/state/userprovider.h"
+#include "ui/store/planningcommands.h"
 #include "windowharness.h"
 
 #include <QLoggingCategory>
@@ -55,8 +55,8 @@ class TestDayListActions : public QObject
         const auto task = serviceTask(title);
         if (!task || !task->schedule)
             return std::nullopt;
-        const QDateTime start = parseTimestamp(task->schedule->startDate).toLocalTime();
-        const QDateTime end = parseTimestamp(task->schedule->endDate).toLocalTime();
+        const QDateTime start = task->schedule->startDate;
+        const QDateTime end = task->schedule->endDate;
         if (start.date() != m_day)
             return Slot{};
         return Slot{start.time(), end.time()};
@@ -178,7 +178,7 @@ private slots:
         m_list->setEntryDuration(5);
         QVERIFY(m_list->createFromEntry("Água", false));
         QTRY_COMPARE(serviceSlot("Água"), Slot({8, 0}, {8, 5}));
-        QCOMPARE(serviceTask("Água")->type, QStringLiteral("quick"));
+        QCOMPARE(serviceTask("Água")->type, TaskType::Quick);
 
         // The evening is outside a day that ends at 17:00.
         setDayWindow("08:00", "17:00");
@@ -192,7 +192,7 @@ private slots:
         m_list->openEntryAfter(gym);
         QVERIFY(m_list->createFromEntry("Banho", true));
         QTRY_COMPARE(serviceSlot("Banho"), Slot({9, 30}, {10, 0}));
-        QTRY_VERIFY(!PlannerEdits::isPlaceholder(m_list->entrySpot()->afterItemId));
+        QTRY_VERIFY(!PlanningCommands::isProvisional(m_list->entrySpot()->afterItemId));
         QCOMPARE(m_list->entrySpot()->afterItemId, idOf("Banho"));
         QVERIFY(m_list->createFromEntry("Café da manhã", true));
         QTRY_COMPARE(serviceSlot("Café da manhã"), Slot({10, 0}, {10, 30}));
@@ -354,7 +354,7 @@ private slots:
         QTRY_VERIFY(!m_list->blankDay());
 
         // A provisional task waits for its identity.
-        m_list->fit(PlannerEdits::placeholderId());
+        m_list->fit(PlanningCommands::provisionalId());
         QCOMPARE(m_list->offers().size(), 0);
 
         QSignalSpy asked(m_window->context().events(), &EventService::windowEvent);

@@ -1,5 +1,6 @@
 #include "platform/localsettings.h"
 #include "service/embeddedservice.h"
+#include "storeedits.h"
 #include "syncwait.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
@@ -34,15 +35,15 @@ Task task(const QString &id, const QString &title, std::optional<QString> start 
     t.id = id;
     t.title = title;
     t.group = QStringLiteral("Trabalho");
-    t.type = QStringLiteral("standard");
-    t.status = QStringLiteral("ToDo");
-    t.createdAt = created;
+    t.type = TaskType::Standard;
+    t.status = TaskStatus::ToDo;
+    t.createdAt = parseTimestamp(created);
     if (start) {
         Schedule slot;
         slot.id = "s-" + id;
         slot.taskId = id;
-        slot.startDate = *start;
-        slot.endDate = isoTimestamp(parseTimestamp(*start).addSecs(minutes * 60));
+        slot.startDate = parseTimestamp(*start);
+        slot.endDate = slot.startDate.addSecs(minutes * 60);
         t.schedule = slot;
     }
     return t;
@@ -83,9 +84,9 @@ private slots:
     void rowsAreOpenTasksInDayOrder()
     {
         Task done = task("d", "Feito", at(kToday, 8));
-        done.status = QStringLiteral("Completed");
+        done.status = TaskStatus::Completed;
         Task quick = task("q", "Ligar", std::nullopt, 30, "2027-01-02T10:00:00.000Z");
-        quick.type = QStringLiteral("quick");
+        quick.type = TaskType::Quick;
         Task estimated = task("e", "Ler", std::nullopt, 30, "2027-01-01T09:00:00.000Z");
         estimated.estimate = 50;
         const QList<building::Row> rows =
@@ -158,7 +159,7 @@ private slots:
         WindowHarness window(service->baseUrl().toString());
         window.signUpAndIn("ana", "ana@orvalo.test", "segredo1");
         CalendarDataProvider &store = window.store();
-        store.setTasks(QList<Task>{});
+        StoreEdits{store}.setTasks(QList<Task>{});
 
         BuildingState building;
         building.setToday(kToday);
@@ -167,13 +168,13 @@ private slots:
         QCOMPARE(building.loaderText(), QStringLiteral("preparando seu dia"));
         QSignalSpy revealed(&building, &BuildingState::revealedChanged);
         building.start();
-        store.addTaskLocal(task("a", "Consulta", at(kToday.addDays(1), 10)));
+        StoreEdits{store}.addTaskLocal(task("a", "Consulta", at(kToday.addDays(1), 10)));
         QCOMPARE(building.loaderText(), QStringLiteral("encaixando 1 tarefa no seu dia"));
         QVERIFY(revealed.wait());
         QCOMPARE(building.taskCount(), 1);
         QCOMPARE(building.entries()->rowCount(), 2); // the day's heading and the task
 
-        store.addTaskLocal(task("b", "Depois", at(kToday, 10)));
+        StoreEdits{store}.addTaskLocal(task("b", "Depois", at(kToday, 10)));
         QCOMPARE(building.taskCount(), 1);
         QCOMPARE(building.entries()->rowCount(), 2);
     }
@@ -192,7 +193,8 @@ private slots:
         OnboardingAnswers answers;
         answers.setServices(services);
         answers.setUser(user);
-        window.store().setTasks(QList<Task>{task("a", "Consulta", at(kToday.addDays(1), 10))});
+        StoreEdits{window.store()}.setTasks(
+            QList<Task>{task("a", "Consulta", at(kToday.addDays(1), 10))});
         BuildingState building;
         building.setToday(kToday);
         building.setTimings(0, 0, 5000);

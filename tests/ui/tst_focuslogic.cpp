@@ -35,12 +35,12 @@ Task scheduledTask(const QString &id, const QDateTime &start, int minutes,
     Task task;
     task.id = id;
     task.title = "Tarefa " + id;
-    task.status = status;
+    task.status = statusNamed(status).value();
     Schedule slot;
     slot.id = "s-" + id;
     slot.taskId = id;
-    slot.startDate = isoTimestamp(start);
-    slot.endDate = isoTimestamp(start.addSecs(minutes * 60));
+    slot.startDate = start;
+    slot.endDate = start.addSecs(minutes * 60);
     task.schedule = slot;
     return task;
 }
@@ -53,7 +53,7 @@ CalendarItem item(const QString &id, const QDateTime &start, int minutes,
     it.title = "Item " + id;
     it.start = start;
     it.end = start.addSecs(minutes * 60);
-    it.status = status;
+    it.status = statusNamed(status).value_or(TaskStatus::ToDo); // "": never given one
     it.type = "Trabalho";
     return it;
 }
@@ -181,7 +181,7 @@ private slots:
         QVERIFY(record);
         QCOMPARE(record->title, QString());
         QCOMPARE(record->progress, 100);
-        QCOMPARE(record->status, QStringLiteral("ToDo"));
+        QCOMPARE(record->status, TaskStatus::ToDo);
         QCOMPARE(record->categoryId, std::nullopt);
         QCOMPARE(record->totalDuration, 0);
         QVERIFY(!record->completedAt);
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(ringFraction(remainingMs(extended, kNow.addSecs(3600 + 450)), 15), 0.5);
 
         const ActiveTaskRecord done = completedAt(start, kNow);
-        QCOMPARE(done.status, QStringLiteral("Completed"));
+        QCOMPARE(done.status, TaskStatus::Completed);
         QCOMPARE(done.progress, 100);
         QCOMPARE(done.completedAt, std::optional(kNow));
         QCOMPARE(ActiveTaskRecord::fromJson(done.toJson())->completedAt, std::optional(kNow));
@@ -239,12 +239,12 @@ private slots:
         const Task underWay = scheduledTask("underway", kNow.addSecs(-600), 30);
         const Task over = scheduledTask("over", kNow.addSecs(-3600), 30);
         Task flagged = scheduledTask("flagged", kNow.addSecs(60), 30);
-        flagged.json.insert("completed", true);
+        flagged.completed = true;
         const QDateTime midnight(kNow.toLocalTime().date().addDays(1), QTime(0, 0));
         const Task tomorrow = scheduledTask("tomorrow", midnight, 30);
         Task unscheduled;
         unscheduled.id = "free";
-        unscheduled.status = "ToDo";
+        unscheduled.status = TaskStatus::ToDo;
         QTest::newRow("the earliest start wins") << QList{later, soon} << "soon" << 1;
         QTest::newRow("one under way starts now") << QList{later, underWay} << "underway" << 0;
         QTest::newRow("ended, done, flagged, tomorrow or unscheduled: none")
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(record.endTime, kNow.addSecs(40 * 60));
         QCOMPARE(record.eventType, QStringLiteral("work"));
         QCOMPARE(record.remainingMs, 60 * kMinute);
-        QCOMPARE(record.status, QStringLiteral("ToDo"));
+        QCOMPARE(record.status, TaskStatus::ToDo);
         // Outside it: its length from now.
         record = recordForNextTask(next, task.schedule, kNow.addSecs(-3600));
         QCOMPARE(record.timeRemaining, 60);

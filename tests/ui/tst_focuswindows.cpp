@@ -205,11 +205,11 @@ private slots:
         clock.start();
         auto completing = m_timer->completeTask();
         QVERIFY(m_timer->completing());
-        QCOMPARE(stored()->status, QStringLiteral("Completed"));
+        QCOMPARE(stored()->status, TaskStatus::Completed);
         QCOMPARE(stored()->progress, 100);
         QVERIFY(stored()->completedAt);
         QCOMPARE(m_timer->phase(), TaskTimer::Phase::Completed);
-        QTRY_COMPARE(serviceTask(id)->status, QStringLiteral("Completed"));
+        QTRY_COMPARE(serviceTask(id)->status, TaskStatus::Completed);
         QTRY_COMPARE(received(kTaskStatusChanged), 1);
         QVERIFY(clock.elapsed() >= TaskTimer::kHandOffMs);
         syncWait(std::move(completing));
@@ -229,7 +229,7 @@ private slots:
         QTRY_VERIFY(!m_main->taskWindow().isVisible());
         QVERIFY(!m_timer->completing());
         // The main window's lists follow the task window.
-        QTRY_COMPARE(m_main->store().task(id)->status, QStringLiteral("Completed"));
+        QTRY_COMPARE(m_main->store().task(id)->status, TaskStatus::Completed);
         // The completion was announced by the window that made it.
         QCOMPARE(shown("Tarefa concluída"), QStringList{"Mais uma fora da lista."});
     }
@@ -273,7 +273,7 @@ private slots:
         auto b = m_timer->completeTask();
         syncWait(std::move(a));
         syncWait(std::move(b));
-        QTRY_COMPARE(serviceTask(next)->status, QStringLiteral("Completed"));
+        QTRY_COMPARE(serviceTask(next)->status, TaskStatus::Completed);
         QCOMPARE(shown("Tarefa concluída").size(), 1);
         QTRY_VERIFY(!m_main->taskWindow().isVisible());
     }
@@ -290,7 +290,7 @@ private slots:
         syncWait(m_timer->completeTask());
         // Kept as completed here; the window still hands the completion
         // over and closes.
-        QCOMPARE(stored()->status, QStringLiteral("Completed"));
+        QCOMPARE(stored()->status, TaskStatus::Completed);
         QCOMPARE(m_timer->phase(), TaskTimer::Phase::Completed);
         QCOMPARE(received(kTaskCompleted), 1);
         QTRY_VERIFY(!m_main->taskWindow().isVisible());

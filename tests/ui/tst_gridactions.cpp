@@ -41,8 +41,7 @@ class TestGridActions : public QObject
     }
     std::pair<QDateTime, QDateTime> slotOf(const Task &task)
     {
-        return {parseTimestamp(task.schedule->startDate).toLocalTime(),
-                parseTimestamp(task.schedule->endDate).toLocalTime()};
+        return {task.schedule->startDate, task.schedule->endDate};
     }
     QDateTime at(int hour, int minute = 0) const { return QDateTime(m_day, QTime(hour, minute)); }
     // The grid's x for the middle of the day's column (columns 100 px wide).
@@ -141,10 +140,10 @@ private slots:
         QVERIFY(!m_grid->hoveredCircleCompleted());
         m_page->toggleCompletion(task.id);
         QTRY_VERIFY(m_grid->hoveredCircleCompleted());
-        QTRY_COMPARE(serviceTask("Revisar contrato")->status, QStringLiteral("Completed"));
+        QTRY_COMPARE(serviceTask("Revisar contrato")->status, TaskStatus::Completed);
         m_page->toggleCompletion(task.id);
         QTRY_VERIFY(!m_grid->hoveredCircleCompleted());
-        QTRY_VERIFY(serviceTask("Revisar contrato")->status != QStringLiteral("Completed"));
+        QTRY_VERIFY(serviceTask("Revisar contrato")->status != TaskStatus::Completed);
         m_grid->hoverAt(-1, -1);
         QCOMPARE(m_grid->hoveredCircle(), QString());
 
@@ -179,7 +178,7 @@ private slots:
 
         // Completion, then the task and its slot go.
         eventCard.markAsCompleted();
-        QTRY_COMPARE(serviceTask("Revisar contrato novo")->status, QStringLiteral("Completed"));
+        QTRY_COMPARE(serviceTask("Revisar contrato novo")->status, TaskStatus::Completed);
         QTRY_VERIFY(!eventCard.canComplete());
         QVERIFY(eventCard.canDelete() && !eventCard.canReschedule());
         eventCard.removeEventAndTask();
@@ -286,7 +285,7 @@ private slots:
         syncWait(services().schedule.createSchedule(slot));
         syncWait(m_store->refetchTasks());
         QTRY_VERIFY(card(taskId));
-        const QString updatedAt = serviceTask("Ler contrato")->schedule->updatedAt;
+        const QDateTime updatedAt = serviceTask("Ler contrato")->schedule->updatedAt;
 
         QCOMPARE(m_grid->handOff().id, QString()); // nothing pressed
         const grid::Card placed = *card(taskId);

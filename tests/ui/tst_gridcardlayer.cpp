@@ -23,8 +23,8 @@ CalendarItem task(const QString &id, int hour, int minutes, const QString &title
     it.start = QDateTime(kToday, QTime(hour, 0));
     it.end = it.start.addSecs(minutes * 60);
     it.type = QStringLiteral("Casa");
-    it.status = done ? QStringLiteral("Completed") : QStringLiteral("ToDo");
-    it.taskType = QStringLiteral("standard");
+    it.status = done ? TaskStatus::Completed : TaskStatus::ToDo;
+    it.taskType = TaskType::Standard;
     return it;
 }
 

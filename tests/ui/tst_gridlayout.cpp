@@ -29,9 +29,9 @@ CalendarItem item(const QString &id, const QDateTime &start, const QDateTime &en
     it.start = start;
     it.end = end;
     it.type = QStringLiteral("Casa");
-    it.status = QStringLiteral("ToDo");
+    it.status = TaskStatus::ToDo;
     if (task)
-        it.taskType = QStringLiteral("standard");
+        it.taskType = TaskType::Standard;
     return it;
 }
 
@@ -189,7 +189,7 @@ private slots:
         QFETCH(int, minutesLong);
         QFETCH(QString, taskType);
         CalendarItem it = item("t1", at(kToday, 9), at(kToday, 9).addSecs(minutesLong * 60), "Ler");
-        it.taskType = taskType;
+        it.taskType = typeNamed(taskType);
         const QList<Card> cards = layoutWeek({it}, {{kToday}, 400, at(kToday, 8)});
         QCOMPARE(cards.size(), 1);
         const Card &card = cards.first();
@@ -207,7 +207,7 @@ private slots:
     {
         CalendarItem focused = item("t1", at(kToday, 9), at(kToday, 10), "Relatório");
         CalendarItem done = item("t2", at(kToday, 11), at(kToday, 12), "Correr");
-        done.status = "Completed";
+        done.status = TaskStatus::Completed;
         CalendarItem cancelled = item("e1", at(kToday, 13), at(kToday, 14), "Dentista", false);
         cancelled.isCanceled = true;
         CalendarItem google = item("google-1", at(kToday, 15), at(kToday, 15, 30), "Voo", false);
@@ -477,7 +477,7 @@ private slots:
         QTest::addColumn<QString>("label");
         CalendarItem open = item("t1", at(kToday, 9), at(kToday, 10));
         CalendarItem done = open;
-        done.status = "Completed";
+        done.status = TaskStatus::Completed;
         CalendarItem event = item("e1", at(kToday, 9), at(kToday, 10), "Dentista", false);
         event.type = "";
         CalendarItem cancelled = event;

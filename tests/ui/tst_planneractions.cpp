@@ -5,8 +5,8 @@
 #include "ui/api/servicesupport.h"
 #include "ui/planner/calendarpagecontroller.h"
 #include "ui/planner/categoryactions.h"
-#include "ui/planner/planneredits.h"
 #include "ui/planner/tasklistcontroller.h"
+#include "ui/store/planningcommands.h"
 #include "windowharness.h"
 
 #include <QLoggingCategory>
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(!m_list->createTask("   "));
         m_list->setEntryDuration(45);
         const auto created = syncWait(m_list->create("  Estudar inglês  "));
-        QVERIFY(created && !PlannerEdits::isPlaceholder(*created));
+        QVERIFY(created && !PlanningCommands::isProvisional(*created));
         QCOMPARE(m_list->entryMinutes(), 5); // ready for the next one
         QCOMPARE(serviceTask("Estudar inglês")->estimate, std::optional(45));
         QCOMPARE(serviceTask("Estudar inglês")->group, QStringLiteral("Geral"));
@@ -136,19 +136,17 @@ private slots:
         QVERIFY(syncWait(m_list->schedule(*created, QDate::currentDate().addDays(1))));
         const Task placed = *serviceTask("Estudar inglês 30 min");
         QVERIFY(placed.schedule);
-        const QDateTime start = parseTimestamp(placed.schedule->startDate).toLocalTime();
+        const QDateTime start = placed.schedule->startDate;
         QCOMPARE(start.date(), QDate::currentDate().addDays(1));
         QCOMPARE(start.time(), QTime(8, 0));
-        QCOMPARE(parseTimestamp(placed.schedule->startDate)
-                     .secsTo(parseTimestamp(placed.schedule->endDate)),
-                 90 * 60);
+        QCOMPARE(placed.schedule->startDate.secsTo(placed.schedule->endDate), 90 * 60);
         // A task that has a slot is not scheduled twice.
         QVERIFY(!syncWait(m_list->schedule(*created, QDate::currentDate().addDays(2))));
 
         QVERIFY(syncWait(m_list->setCompleted(*created, true)));
-        QCOMPARE(serviceTask("Estudar inglês 30 min")->status, QStringLiteral("Completed"));
+        QCOMPARE(serviceTask("Estudar inglês 30 min")->status, TaskStatus::Completed);
         QVERIFY(syncWait(m_list->setCompleted(*created, false)));
-        QCOMPARE(serviceTask("Estudar inglês 30 min")->status, QStringLiteral("ToDo"));
+        QCOMPARE(serviceTask("Estudar inglês 30 min")->status, TaskStatus::ToDo);
 
         m_list->deleteTask(*created);
         QTRY_VERIFY(!serviceTask("Estudar inglês 30 min"));
@@ -169,7 +167,7 @@ private slots:
         QTRY_COMPARE(m_window->errorNotices().size(), 2);
         QCOMPARE(storeTask("Ler").estimate, std::optional(30));
         QVERIFY(!syncWait(m_list->setCompleted(id, true)));
-        QCOMPARE(storeTask("Ler").status, QStringLiteral("ToDo"));
+        QCOMPARE(storeTask("Ler").status, TaskStatus::ToDo);
         QVERIFY(!syncWait(m_list->schedule(id, QDate::currentDate().addDays(1))));
         QVERIFY(!storeTask("Ler").schedule);
         m_list->deleteTask(id);
@@ -189,7 +187,7 @@ private slots:
     void categoriesAcrossTheirEdits()
     {
         const auto work = syncWait(m_categories->commitCreate(" Trabalho ", "teal", true));
-        QVERIFY(work && !PlannerEdits::isPlaceholder(work->id));
+        QVERIFY(work && !PlanningCommands::isProvisional(work->id));
         QVERIFY(m_store->category(work->id)->isDefault);
         QCOMPARE(m_list->entryCategory(), QStringLiteral("Trabalho")); // follows the default
         // The same name in other letters is the same category.
@@ -301,9 +299,7 @@ private slots:
                                            QDateTime(day, QTime(10, 2)))));
         meeting = *serviceTask("Reunião de equipe");
         QCOMPARE(meeting.estimate, std::optional(5));
-        QCOMPARE(parseTimestamp(meeting.schedule->startDate)
-                     .secsTo(parseTimestamp(meeting.schedule->endDate)),
-                 2 * 60);
+        QCOMPARE(meeting.schedule->startDate.secsTo(meeting.schedule->endDate), 2 * 60);
         reload();
 
         // Rescheduling looks for at least 15 minutes on the chosen day.
@@ -313,11 +309,8 @@ private slots:
         reload();
         QVERIFY(syncWait(m_page->reschedule(meeting.id, day.addDays(1))));
         meeting = *serviceTask("Reunião de equipe");
-        QCOMPARE(parseTimestamp(meeting.schedule->startDate).toLocalTime(),
-                 QDateTime(day.addDays(1), QTime(8, 15)));
-        QCOMPARE(parseTimestamp(meeting.schedule->startDate)
-                     .secsTo(parseTimestamp(meeting.schedule->endDate)),
-                 15 * 60);
+        QCOMPARE(meeting.schedule->startDate, QDateTime(day.addDays(1), QTime(8, 15)));
+        QCOMPARE(meeting.schedule->startDate.secsTo(meeting.schedule->endDate), 15 * 60);
 
         // Removing a task item takes it off the calendar; removing an event deletes it.
         reload();

@@ -21,19 +21,14 @@ QDateTime at(const QDate &day, int hour, int minute = 0)
     return QDateTime(day, QTime(hour, minute));
 }
 
-QString stamp(const QDateTime &local)
-{
-    return local.toUTC().toString(Qt::ISODateWithMs);
-}
-
 Schedule slot(const QString &id, const QString &taskId, const QDateTime &start,
               const QDateTime &end)
 {
     Schedule schedule;
     schedule.id = id;
     schedule.taskId = taskId;
-    schedule.startDate = stamp(start);
-    schedule.endDate = stamp(end);
+    schedule.startDate = start;
+    schedule.endDate = end;
     return schedule;
 }
 
@@ -44,9 +39,9 @@ Task task(const QString &id, const QString &title, const QString &group = QStrin
     t.id = id;
     t.title = title;
     t.group = group;
-    t.type = type;
+    t.type = typeNamed(type).value();
     t.estimate = estimate;
-    t.status = QStringLiteral("ToDo");
+    t.status = TaskStatus::ToDo;
     return t;
 }
 
@@ -204,11 +199,11 @@ private slots:
         Task laterToday = task("soon", "Reunião", "Trabalho");
         laterToday.schedule = slot("s2", "soon", at(kToday, 15), at(kToday, 16));
         Task doneToday = task("done", "Lavar louça");
-        doneToday.status = "Completed";
-        doneToday.conclusionDate = stamp(at(kToday, 8));
+        doneToday.status = TaskStatus::Completed;
+        doneToday.conclusionDate = at(kToday, 8);
         Task doneYesterday = task("old", "Pagar conta");
-        doneYesterday.status = "Completed";
-        doneYesterday.conclusionDate = stamp(at(kToday.addDays(-1), 20));
+        doneYesterday.status = TaskStatus::Completed;
+        doneYesterday.conclusionDate = at(kToday.addDays(-1), 20);
         in.tasks = {task("n1", "Ler", "Zeta"),
                     task("q1", "Regar", "Casa", "quick", 5),
                     task("s1", "Arrumar", "Casa"),
@@ -231,7 +226,7 @@ private slots:
         QVERIFY(written(buildPanelRows(in)).contains("~Lavar louça + #Outros"));
 
         // A completion shown before the service confirms it moves the row.
-        in.statusOverrides.insert("late", "Completed");
+        in.statusOverrides.insert("late", TaskStatus::Completed);
         in.titleOverrides.insert("n1", "Ler o livro");
         const QString rows = written(buildPanelRows(in));
         QVERIFY(!rows.contains("atrasadas"));
@@ -289,7 +284,7 @@ private slots:
         Task scheduled = task("t1", "Ler", "Casa");
         scheduled.categoryId = "c1";
         scheduled.category = CategoryRef{"c1", "Casa", QStringLiteral("pink")};
-        scheduled.status = "InProgress";
+        scheduled.status = TaskStatus::InProgress;
         scheduled.schedule = slot("s1", "t1", at(kToday, 9), at(kToday, 10));
         Schedule event = slot("e1", QString(), at(kToday, 11), at(kToday, 12));
         event.taskId.reset();
@@ -307,7 +302,7 @@ private slots:
                                {category("c1", "Casa", "teal")});
         QCOMPARE(items.size(), 4);
         QCOMPARE(items[0].id, QStringLiteral("t1"));
-        QCOMPARE(items[0].status, QStringLiteral("ToDo"));
+        QCOMPARE(items[0].status, TaskStatus::ToDo);
         QCOMPARE(items[0].categoryColor.value_or(""), QStringLiteral("teal")); // the store's wins
         QVERIFY(items[0].isTask());
         QCOMPARE(items[1].title, QStringLiteral("Evento"));

@@ -27,9 +27,9 @@ using namespace orvalo::ui;
 
 namespace {
 
-QString localText(const QString &timestamp)
+QString localText(const QDateTime &moment)
 {
-    return parseTimestamp(timestamp).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 } // namespace
@@ -97,7 +97,7 @@ public:
             return {{"id", task.id},
                     {"title", task.title},
                     {"group", task.group},
-                    {"status", task.status},
+                    {"status", statusName(task.status)},
                     {"start", task.schedule ? localText(task.schedule->startDate) : QString()},
                     {"end", task.schedule ? localText(task.schedule->endDate) : QString()}};
         }

@@ -59,6 +59,26 @@ QJsonObject categoryJson()
             {"updatedAt", "2026-03-01T10:00:00.000Z"}};
 }
 
+// A task as the lists deliver it, with its slot.
+QJsonObject taskJson()
+{
+    return {{"id", kTaskId},
+            {"userId", kUserId},
+            {"title", "Ler"},
+            {"group", "Casa"},
+            {"type", "quick"},
+            {"estimate", 15},
+            {"status", "InProgress"},
+            {"comment", "cap. 3"},
+            {"conclusionDate", QJsonValue::Null},
+            {"categoryId", kCategoryId},
+            {"category", QJsonObject{{"id", kCategoryId}, {"name", "Casa"}, {"color", "teal"}}},
+            {"createdAt", "2026-03-01T10:00:00.000Z"},
+            {"updatedAt", "2026-03-01T10:00:00.000Z"},
+            {"schedule", scheduleJson()},
+            {"priority", "alta"}};
+}
+
 QJsonObject shortTaskJson()
 {
     return {{"id", kTaskId},
@@ -123,12 +143,13 @@ class TestPlanningApi : public QObject
         const QByteArray scheduleList = bytes(QJsonArray{scheduleJson()});
         const QByteArray category = bytes(categoryJson());
 
-        NewTask quick{"Ler", "Casa", "quick", std::nullopt, "ToDo", std::nullopt};
-        NewTask placed{"Correr", "Saúde", "standard",
-                       45,       "ToDo",  NewSchedule{{}, {}, {}, saoPaulo(9), saoPaulo(9, 45)}};
+        NewTask quick{"Ler", "Casa", TaskType::Quick, std::nullopt, TaskStatus::ToDo, std::nullopt};
+        NewTask placed{"Correr",           "Saúde",
+                       TaskType::Standard, 45,
+                       TaskStatus::ToDo,   NewSchedule{{}, {}, {}, saoPaulo(9), saoPaulo(9, 45)}};
         TaskChanges estimate;
         estimate.estimate = std::optional<int>(45);
-        estimate.type = QStringLiteral("standard");
+        estimate.type = TaskType::Standard;
         TaskChanges uncategorised;
         uncategorised.categoryId = std::optional<QString>();
         TaskChanges retitled;
@@ -398,31 +419,25 @@ private slots:
         QCOMPARE(syncWait(m_tasks->createTasks({task("A"), task("B")})),
                  QStringList({"t-1", "t-2"}));
 
-        // Unverified lists are taken as they come, unknown fields kept.
-        QJsonObject task{
-            {"id", kTaskId},
-            {"title", "Ler"},
-            {"group", "Casa"},
-            {"type", "quick"},
-            {"estimate", 15},
-            {"status", "InProgress"},
-            {"comment", "cap. 3"},
-            {"categoryId", kCategoryId},
-            {"category", QJsonObject{{"id", kCategoryId}, {"name", "Casa"}, {"color", "teal"}}},
-            {"schedule", scheduleJson()},
-            {"priority", "alta"}};
+        // Task lists are verified like the other records; a field the record
+        // does not name ("priority") is dropped, and times are read once.
         m_fake->on("GET", "/tasks/schedules", 200,
-                   bytes(QJsonArray{task, QJsonObject{{"title", 7}}}));
+                   bytes(QJsonArray{taskJson(), with(with(taskJson(), "schedule", QJsonValue::Null),
+                                                     "estimate", QJsonValue::Null)}));
         const QList<Task> tasks = syncWait(m_tasks->getTasksWithSchedules());
         QCOMPARE(tasks.size(), 2);
         QCOMPARE(tasks[0].id, kTaskId);
+        QCOMPARE(tasks[0].type, TaskType::Quick);
+        QCOMPARE(tasks[0].status, TaskStatus::InProgress);
         QCOMPARE(tasks[0].estimate, std::optional<int>(15));
         QCOMPARE(tasks[0].comment, std::optional<QString>("cap. 3"));
         QCOMPARE(tasks[0].category->color, std::optional<QString>("teal"));
+        QVERIFY(!tasks[0].conclusionDate);
         QVERIFY(tasks[0].schedule);
-        QCOMPARE(tasks[0].schedule->startDate, QStringLiteral("2026-03-02T12:00:00.000Z"));
-        QCOMPARE(tasks[0].json.value("priority").toString(), QStringLiteral("alta"));
-        QCOMPARE(tasks[1].title, QString());
+        QCOMPARE(isoTimestamp(tasks[0].schedule->startDate),
+                 QStringLiteral("2026-03-02T12:00:00.000Z"));
+        QCOMPARE(tasks[0].schedule->startDate, saoPaulo(9));
+        QCOMPARE(tasks[1].minutes(), 5); // a quick task without an estimate
         QVERIFY(!tasks[1].schedule);
 
         m_fake->on("GET", "/schedules", 200, bytes(QJsonArray{scheduleJson()}));
@@ -431,12 +446,12 @@ private slots:
         QVERIFY(!slot.title);
         QVERIFY(slot.isCanceled);
         QCOMPARE(slot.category->name, QStringLiteral("Casa"));
-        QCOMPARE(parseTimestamp(slot.startDate), saoPaulo(9));
+        QCOMPARE(slot.startDate, saoPaulo(9));
         QVERIFY(!Schedule::fromJson(without(scheduleJson(), "isCanceled")).isCanceled);
 
         m_fake->on("PATCH", "/tasks/" + kTaskId, 200, bytes(without(shortTaskJson(), "estimate")));
         const TaskSummary summary = syncWait(m_tasks->updateTaskStatus(kTaskId, "ToDo"));
-        QCOMPARE(summary.status, QStringLiteral("Completed"));
+        QCOMPARE(summary.status, TaskStatus::Completed);
         QVERIFY(!summary.estimate);
 
         m_fake->on("GET", "/categories", 200,
@@ -505,6 +520,49 @@ private slots:
         QTest::newRow("category name missing")
             << "Category" << without(category, "name") << "name: Required";
 
+        const QJsonObject listed = taskJson();
+        QTest::newRow("task") << "Task" << listed << "";
+        QTest::newRow("task without slot, estimate, comment or category")
+            << "Task"
+            << without(without(without(without(without(listed, "schedule"), "estimate"), "comment"),
+                               "category"),
+                       "categoryId")
+            << "";
+        QTest::newRow("task flagged completed") << "Task" << with(listed, "completed", true) << "";
+        QTest::newRow("task id missing") << "Task" << without(listed, "id") << "id: Required";
+        QTest::newRow("task owner missing")
+            << "Task" << without(listed, "userId") << "userId: Required";
+        QTest::newRow("task title not text")
+            << "Task" << with(listed, "title", 7) << "title: Expected string";
+        QTest::newRow("task bad status")
+            << "Task" << with(listed, "status", "Doing")
+            << "status: Invalid enum value. Expected ToDo | InProgress | "
+               "Completed, received 'Doing'";
+        QTest::newRow("task bad type")
+            << "Task" << with(listed, "type", "long")
+            << "type: Invalid enum value. Expected standard | quick, received 'long'";
+        QTest::newRow("task estimate not whole")
+            << "Task" << with(listed, "estimate", 12.5) << "estimate: Expected integer";
+        QTest::newRow("task estimate as text")
+            << "Task" << with(listed, "estimate", "30") << "estimate: Expected number";
+        QTest::newRow("task created not a date")
+            << "Task" << with(listed, "createdAt", "ontem") << "createdAt: Invalid datetime";
+        QTest::newRow("task updated missing")
+            << "Task" << without(listed, "updatedAt") << "updatedAt: Required";
+        QTest::newRow("task concluded not a date")
+            << "Task" << with(listed, "conclusionDate", "2026-03-01")
+            << "conclusionDate: Invalid datetime";
+        QTest::newRow("task flag as text")
+            << "Task" << with(listed, "completed", "yes") << "completed: Expected boolean";
+        QTest::newRow("task slot without end")
+            << "Task" << with(listed, "schedule", without(scheduleJson(), "endDate"))
+            << "schedule.endDate: Required";
+        QTest::newRow("task slot as text")
+            << "Task" << with(listed, "schedule", "amanhã") << "schedule: Expected object";
+        QTest::newRow("task category without name")
+            << "Task" << with(listed, "category", QJsonObject{{"id", kCategoryId}})
+            << "category.name: Required";
+
         const QJsonObject task = shortTaskJson();
         QTest::newRow("short task") << "TaskSummary" << task << "";
         QTest::newRow("short task bad status")
@@ -530,6 +588,8 @@ private slots:
                 Schedule::fromJson(json);
             else if (record == u"Category")
                 Category::fromJson(json);
+            else if (record == u"Task")
+                Task::fromJson(json);
             else
                 TaskSummary::fromJson(json);
         });
@@ -548,6 +608,11 @@ private slots:
         } catch (const OperationError &error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to fetch schedules"));
         }
+
+        m_fake->on("GET", "/tasks/schedules", 200,
+                   bytes(QJsonArray{taskJson(), QJsonObject{{"title", 7}}}));
+        QTest::ignoreMessage(QtCriticalMsg, "Error fetching tasks with schedules: 1.id: Required");
+        QVERIFY_THROWS_EXCEPTION(OperationError, syncWait(m_tasks->getTasksWithSchedules()));
 
         m_fake->on("GET", "/tasks/groups", 200, R"(["Casa", 3])");
         QTest::ignoreMessage(QtCriticalMsg, "Error fetching task groups: 1: Expected string");

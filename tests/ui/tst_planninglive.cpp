@@ -120,7 +120,7 @@ private slots:
             syncWait(m_schedules->createSchedule({ids[0], {}, {}, at(2, 12), at(2, 12, 30)}));
         QCOMPARE(slot.taskId, std::optional<QString>(ids[0]));
         QVERIFY(!slot.isCanceled);
-        QCOMPARE(parseTimestamp(slot.startDate), at(2, 12));
+        QCOMPARE(slot.startDate, at(2, 12));
         const Schedule event =
             syncWait(m_schedules->createSchedule({{}, "Dentista", "Saúde", at(2, 15), at(2, 16)}));
         QVERIFY(!event.taskId);
@@ -129,7 +129,7 @@ private slots:
         syncWait(m_schedules->updateScheduleDates(slot.id, std::nullopt, at(2, 13)));
         const QList<Schedule> placedSlots = syncWait(m_schedules->getSchedules());
         QCOMPARE(placedSlots.size(), 2);
-        QCOMPARE(parseTimestamp(placedSlots[0].endDate), at(2, 13));
+        QCOMPARE(placedSlots[0].endDate, at(2, 13));
 
         QList<Task> tasks = syncWait(m_tasks->getTasksWithSchedules());
         QCOMPARE(tasks.size(), 2);
@@ -143,7 +143,7 @@ private slots:
         syncWait(m_tasks->updateTask(ids[1], retitled));
         // A task without an estimate is answered without one.
         const TaskSummary done = syncWait(m_tasks->updateTaskStatus(ids[1], "Completed"));
-        QCOMPARE(done.status, QStringLiteral("Completed"));
+        QCOMPARE(done.status, TaskStatus::Completed);
         QCOMPARE(done.title, QStringLiteral("Ler dois capítulos"));
         QVERIFY(!done.estimate);
         QCOMPARE(syncWait(m_tasks->updateTaskStatus(ids[0], "InProgress")).estimate,
@@ -174,7 +174,7 @@ private slots:
         const QStringList ids =
             syncWait(m_tasks->createTasks({newTask("A", "Lote"), newTask("B", "Lote")}));
         TaskChanges quick;
-        quick.type = QStringLiteral("quick");
+        quick.type = TaskType::Quick;
         quick.estimate = std::optional<int>();
         syncWait(m_tasks->updateTasksBatch({{ids[0], quick}, {ids[1], quick}}));
 
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(created.size(), 2);
         const QList<Schedule> moved =
             syncWait(m_schedules->updateSchedulesBatch({{created[0].id, at(4, 8), at(4, 8, 5)}}));
-        QCOMPARE(parseTimestamp(moved.constFirst().startDate), at(4, 8));
+        QCOMPARE(moved.constFirst().startDate, at(4, 8));
         syncWait(m_schedules->deleteSchedulesBatch({created[0].id, created[1].id}));
 
         DailySchedulesRequest plan;

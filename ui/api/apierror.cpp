@@ -1,6 +1,5 @@
 #include "apierror.h"
 
-#include "ui/bridge/shellcommand.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -108,8 +107,6 @@ QString failureMessage(std::exception_ptr failure)
     } catch (const ApiError &error) {
         return error.message();
     } catch (const OperationError &error) {
-        return error.message();
-    } catch (const CommandError &error) {
         return error.message();
     } catch (const std::exception &error) {
         return QString::fromUtf8(error.what());

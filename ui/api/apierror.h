@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/bridge/operationerror.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -44,21 +46,6 @@ public:
 
 private:
     QStringList m_issues;
-    QByteArray m_utf8;
-};
-
-// A failure with a fixed message, as the service tables and wrappers raise.
-class OperationError : public std::exception
-{
-public:
-    explicit OperationError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-    {}
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
     QByteArray m_utf8;
 };
 

@@ -5,7 +5,6 @@
 #include "servicesupport.h"
 
 #include <QJsonArray>
-#include <cmath>
 
 namespace orvalo::ui {
 namespace {
@@ -18,22 +17,11 @@ CategoryRef readCategoryRef(const QJsonValue &value, const QString &where)
     return ref;
 }
 
-// Readers for answers taken as they come: a field of another type is none.
-std::optional<QString> looseText(const QJsonObject &object, const char *key)
+template <typename Enum>
+Enum readEnum(RecordReader &reader, const char *key, const QStringList &names,
+              std::optional<Enum> (*named)(const QString &))
 {
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-std::optional<CategoryRef> looseCategory(const QJsonObject &object)
-{
-    const QJsonValue value = object.value(QStringLiteral("category"));
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject category = value.toObject();
-    return CategoryRef{looseText(category, "id").value_or(QString()),
-                       looseText(category, "name").value_or(QString()),
-                       looseText(category, "color")};
+    return named(reader.oneOf(key, names)).value_or(Enum{});
 }
 
 QJsonValue nullable(const std::optional<QString> &text)
@@ -47,6 +35,28 @@ QJsonValue nullable(const std::optional<int> &number)
 }
 
 } // namespace
+
+QString statusName(TaskStatus status)
+{
+    return kTaskStatuses.at(int(status));
+}
+
+std::optional<TaskStatus> statusNamed(const QString &name)
+{
+    const auto at = kTaskStatuses.indexOf(name);
+    return at < 0 ? std::nullopt : std::optional(TaskStatus(at));
+}
+
+QString typeName(TaskType type)
+{
+    return kTaskTypes.at(int(type));
+}
+
+std::optional<TaskType> typeNamed(const QString &name)
+{
+    const auto at = kTaskTypes.indexOf(name);
+    return at < 0 ? std::nullopt : std::optional(TaskType(at));
+}
 
 Schedule Schedule::fromJson(const QJsonValue &value, const QString &where)
 {
@@ -62,59 +72,38 @@ Schedule Schedule::fromJson(const QJsonValue &value, const QString &where)
         schedule.category =
             readNested<CategoryRef>(reader, *category, reader.path("category"), readCategoryRef);
     schedule.isCanceled = reader.booleanOr("isCanceled", false);
-    schedule.startDate = readTimestamp(reader, "startDate");
-    schedule.endDate = readTimestamp(reader, "endDate");
-    schedule.createdAt = readTimestamp(reader, "createdAt");
-    schedule.updatedAt = readTimestamp(reader, "updatedAt");
+    schedule.startDate = readInstant(reader, "startDate");
+    schedule.endDate = readInstant(reader, "endDate");
+    schedule.createdAt = readInstant(reader, "createdAt");
+    schedule.updatedAt = readInstant(reader, "updatedAt");
     reader.finish();
-    return schedule;
-}
-
-Schedule Schedule::fromLooseJson(const QJsonValue &value)
-{
-    const QJsonObject object = value.toObject();
-    Schedule schedule;
-    schedule.id = looseText(object, "id").value_or(QString());
-    schedule.userId = looseText(object, "userId").value_or(QString());
-    schedule.taskId = looseText(object, "taskId");
-    schedule.title = looseText(object, "title");
-    schedule.type = looseText(object, "type");
-    schedule.categoryId = looseText(object, "categoryId");
-    schedule.category = looseCategory(object);
-    schedule.isCanceled = object.value(QStringLiteral("isCanceled")).toBool(false);
-    schedule.startDate = looseText(object, "startDate").value_or(QString());
-    schedule.endDate = looseText(object, "endDate").value_or(QString());
-    schedule.createdAt = looseText(object, "createdAt").value_or(QString());
-    schedule.updatedAt = looseText(object, "updatedAt").value_or(QString());
     return schedule;
 }
 
 Task Task::fromJson(const QJsonValue &value, const QString &where)
 {
-    if (!value.isObject())
-        throw ValidationError({where.isEmpty() ? QStringLiteral("Expected object")
-                                               : QStringLiteral("%1: Expected object").arg(where)});
+    RecordReader reader(value, where);
     Task task;
-    task.json = value.toObject();
-    const QJsonObject &object = task.json;
-    task.id = looseText(object, "id").value_or(QString());
-    task.userId = looseText(object, "userId").value_or(QString());
-    task.title = looseText(object, "title").value_or(QString());
-    task.group = looseText(object, "group").value_or(QString());
-    task.categoryId = looseText(object, "categoryId");
-    task.category = looseCategory(object);
-    task.type = looseText(object, "type").value_or(QString());
-    const QJsonValue estimate = object.value(QStringLiteral("estimate"));
-    if (estimate.isDouble())
-        task.estimate = int(std::lround(estimate.toDouble()));
-    task.status = looseText(object, "status").value_or(QString());
-    task.comment = looseText(object, "comment");
-    task.conclusionDate = looseText(object, "conclusionDate");
-    task.createdAt = looseText(object, "createdAt").value_or(QString());
-    task.updatedAt = looseText(object, "updatedAt").value_or(QString());
-    const QJsonValue schedule = object.value(QStringLiteral("schedule"));
-    if (schedule.isObject())
-        task.schedule = Schedule::fromLooseJson(schedule);
+    task.id = reader.text("id");
+    task.userId = reader.text("userId");
+    task.title = reader.text("title");
+    task.group = reader.text("group");
+    task.categoryId = reader.optionalText("categoryId");
+    if (const auto category = reader.optionalObject("category"))
+        task.category =
+            readNested<CategoryRef>(reader, *category, reader.path("category"), readCategoryRef);
+    task.type = readEnum(reader, "type", kTaskTypes, &typeNamed);
+    task.estimate = reader.optionalWholeNumber("estimate");
+    task.status = readEnum(reader, "status", kTaskStatuses, &statusNamed);
+    task.comment = reader.optionalText("comment");
+    task.conclusionDate = readOptionalInstant(reader, "conclusionDate");
+    task.completed = reader.booleanOr("completed", false);
+    task.createdAt = readInstant(reader, "createdAt");
+    task.updatedAt = readInstant(reader, "updatedAt");
+    if (const auto schedule = reader.optionalObject("schedule"))
+        task.schedule =
+            readNested<Schedule>(reader, *schedule, reader.path("schedule"), &Schedule::fromJson);
+    reader.finish();
     return task;
 }
 
@@ -126,9 +115,9 @@ TaskSummary TaskSummary::fromJson(const QJsonValue &value, const QString &where)
     task.title = reader.text("title");
     task.group = reader.text("group");
     task.estimate = readNumberOrAbsent(reader, "estimate");
-    task.status = reader.oneOf("status", kTaskStatuses);
-    task.createdAt = readTimestamp(reader, "createdAt");
-    task.updatedAt = readTimestamp(reader, "updatedAt");
+    task.status = readEnum(reader, "status", kTaskStatuses, &statusNamed);
+    task.createdAt = readInstant(reader, "createdAt");
+    task.updatedAt = readInstant(reader, "updatedAt");
     reader.finish();
     return task;
 }
@@ -165,9 +154,9 @@ QJsonObject NewTask::toJson() const
 {
     QJsonObject json{{QStringLiteral("title"), title},
                      {QStringLiteral("group"), group},
-                     {QStringLiteral("type"), type},
+                     {QStringLiteral("type"), typeName(type)},
                      {QStringLiteral("estimate"), nullable(estimate)},
-                     {QStringLiteral("status"), status}};
+                     {QStringLiteral("status"), statusName(status)}};
     if (schedule)
         json.insert(QStringLiteral("schedule"), schedule->toJson());
     return json;
@@ -185,7 +174,7 @@ QJsonObject TaskChanges::toJson() const
     if (estimate)
         json.insert(QStringLiteral("estimate"), nullable(*estimate));
     if (type)
-        json.insert(QStringLiteral("type"), *type);
+        json.insert(QStringLiteral("type"), typeName(*type));
     if (comment)
         json.insert(QStringLiteral("comment"), nullable(*comment));
     return json;

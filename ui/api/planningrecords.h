@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace orvalo::ui {
@@ -13,6 +14,34 @@ namespace orvalo::ui {
 inline const QStringList kTaskStatuses = {QStringLiteral("ToDo"), QStringLiteral("InProgress"),
                                           QStringLiteral("Completed")};
 inline const QStringList kTaskTypes = {QStringLiteral("standard"), QStringLiteral("quick")};
+
+// "InProgress" comes from the service but is shown as "ToDo" everywhere.
+enum class TaskStatus { ToDo, InProgress, Completed };
+enum class TaskType { Standard, Quick };
+
+// The wire names ("ToDo", "quick", ...) and back; none for any other text.
+QString statusName(TaskStatus status);
+std::optional<TaskStatus> statusNamed(const QString &name);
+QString typeName(TaskType type);
+std::optional<TaskType> typeNamed(const QString &name);
+
+// The minutes a task counts for when it has no estimate: a quick task is a
+// short one of 5, any other 30.
+constexpr int defaultMinutes(TaskType type)
+{
+    return type == TaskType::Quick ? 5 : 30;
+}
+inline int effectiveMinutes(TaskType type, const std::optional<int> &estimate)
+{
+    return estimate.value_or(defaultMinutes(type));
+}
+// The type a length makes: the quick task's 5 minutes, else a standard one.
+constexpr TaskType typeForMinutes(int minutes)
+{
+    return minutes == defaultMinutes(TaskType::Quick) ? TaskType::Quick : TaskType::Standard;
+}
+// The durations every screen offers: the quick task's, then the standard ones.
+inline constexpr std::array<int, 8> kOfferedMinutes{5, 15, 30, 45, 60, 90, 120, 180};
 
 // The category a task or slot carries along, so its colour serves even when
 // the category itself is not loaded.
@@ -22,6 +51,8 @@ struct CategoryRef
     QString name;
     std::optional<QString> color;
 };
+
+// Record times are read once, on arrival, into local date-times.
 
 // A time slot on the calendar: a task's place, or a standalone event when
 // `taskId` is none.
@@ -35,20 +66,17 @@ struct Schedule
     std::optional<QString> categoryId;
     std::optional<CategoryRef> category;
     bool isCanceled = false;
-    QString startDate;
-    QString endDate;
-    QString createdAt;
-    QString updatedAt;
+    QDateTime startDate;
+    QDateTime endDate;
+    QDateTime createdAt;
+    QDateTime updatedAt;
 
     // Verified: throws ValidationError when the answer does not fit.
     static Schedule fromJson(const QJsonValue &value, const QString &where = {});
-    // The slot embedded in a task answer, which is taken as it comes.
-    static Schedule fromLooseJson(const QJsonValue &value);
 };
 
-// A task as the lists deliver it. These answers are not verified: fields of
-// an unexpected type read as empty, and `json` keeps the answer whole,
-// fields this record does not name included.
+// A task as the lists deliver it, verified like every record; fields it
+// does not name are dropped.
 struct Task
 {
     QString id;
@@ -57,18 +85,22 @@ struct Task
     QString group;
     std::optional<QString> categoryId;
     std::optional<CategoryRef> category;
-    QString type;
+    TaskType type = TaskType::Standard;
     std::optional<int> estimate; // minutes
-    QString status;
+    TaskStatus status = TaskStatus::ToDo;
     std::optional<QString> comment;
-    std::optional<QString> conclusionDate;
-    QString createdAt;
-    QString updatedAt;
+    std::optional<QDateTime> conclusionDate;
+    // A flag some answers carry besides the status; a flagged task is done.
+    bool completed = false;
+    QDateTime createdAt;
+    QDateTime updatedAt;
     std::optional<Schedule> schedule;
-    QJsonObject json;
 
-    // Fails only when the element is not an object.
     static Task fromJson(const QJsonValue &value, const QString &where = {});
+
+    bool isCompleted() const { return status == TaskStatus::Completed; }
+    // Its estimate, else the default of its type.
+    int minutes() const { return effectiveMinutes(type, estimate); }
 };
 
 // The answer to a status change, verified.
@@ -78,9 +110,9 @@ struct TaskSummary
     QString title;
     QString group;
     std::optional<double> estimate;
-    QString status;
-    QString createdAt;
-    QString updatedAt;
+    TaskStatus status = TaskStatus::ToDo;
+    QDateTime createdAt;
+    QDateTime updatedAt;
 
     static TaskSummary fromJson(const QJsonValue &value, const QString &where = {});
 };
@@ -115,9 +147,9 @@ struct NewTask
 {
     QString title;
     QString group;
-    QString type = QStringLiteral("standard");
+    TaskType type = TaskType::Standard;
     std::optional<int> estimate; // none: sent as null
-    QString status = QStringLiteral("ToDo");
+    TaskStatus status = TaskStatus::ToDo;
     // Placed at once; only createTasksWithSchedules sends it.
     std::optional<NewSchedule> schedule;
 
@@ -132,7 +164,7 @@ struct TaskChanges
     std::optional<QString> group;
     std::optional<std::optional<QString>> categoryId;
     std::optional<std::optional<int>> estimate;
-    std::optional<QString> type;
+    std::optional<TaskType> type;
     std::optional<std::optional<QString>> comment;
 
     QJsonObject toJson() const;

@@ -161,6 +161,16 @@ int RecordReader::wholeNumber(const char *key)
     return int(value);
 }
 
+std::optional<int> RecordReader::optionalWholeNumber(const char *key)
+{
+    const auto value = optionalNumber(key);
+    if (value && std::trunc(*value) != *value) {
+        addIssue(QStringLiteral("%1: Expected integer").arg(path(key)));
+        return std::nullopt;
+    }
+    return value ? std::optional(int(*value)) : std::nullopt;
+}
+
 bool RecordReader::boolean(const char *key)
 {
     const auto value = field(key, true);

@@ -35,6 +35,7 @@ public:
     double number(const char *key);
     std::optional<double> optionalNumber(const char *key);
     int wholeNumber(const char *key);
+    std::optional<int> optionalWholeNumber(const char *key); // null or absent: none
     bool boolean(const char *key);
     bool booleanOr(const char *key, bool fallback); // absent or null: fallback
     QString oneOf(const char *key, const QStringList &allowed);

@@ -57,6 +57,17 @@ std::optional<QString> readOptionalTimestamp(RecordReader &reader, const char *k
     return value;
 }
 
+QDateTime readInstant(RecordReader &reader, const char *key)
+{
+    return parseTimestamp(readTimestamp(reader, key)).toLocalTime();
+}
+
+std::optional<QDateTime> readOptionalInstant(RecordReader &reader, const char *key)
+{
+    const auto text = readOptionalTimestamp(reader, key);
+    return text ? std::optional(parseTimestamp(*text).toLocalTime()) : std::nullopt;
+}
+
 std::optional<QString> readNullableText(RecordReader &reader, const char *key)
 {
     if (reader.isObject() && !reader.json().contains(QLatin1String(key))) {

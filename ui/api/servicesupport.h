@@ -106,6 +106,9 @@ QDateTime parseTimestamp(const QString &text);
 // accept a missing key but, unlike the optional ones, refuse null.
 QString readTimestamp(RecordReader &reader, const char *key);
 std::optional<QString> readOptionalTimestamp(RecordReader &reader, const char *key);
+// The same, read into a local date-time.
+QDateTime readInstant(RecordReader &reader, const char *key);
+std::optional<QDateTime> readOptionalInstant(RecordReader &reader, const char *key);
 std::optional<QString> readNullableText(RecordReader &reader,
                                         const char *key); // present, text or null
 std::optional<QString> readTextOrAbsent(RecordReader &reader, const char *key);

@@ -27,6 +27,10 @@ public:
     // Completing a task runs `onCompleted` before the request, whatever its
     // outcome.
     QCoro::Task<TaskSummary> updateTaskStatus(QString id, QString status);
+    QCoro::Task<TaskSummary> updateTaskStatus(QString id, TaskStatus status)
+    {
+        return updateTaskStatus(std::move(id), statusName(status));
+    }
     QCoro::Task<void> deleteTask(QString id);
 
     QCoro::Task<QList<Task>> getTasks();

@@ -6,10 +6,10 @@
 #include "ui/api/servicetables.h"
 #include "ui/assistant/draftreview.h"
 #include "ui/planner/palette.h"
+#include "ui/store/planningcommands.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QUuid>
 
 namespace orvalo::ui {
 namespace conversations {
@@ -38,11 +38,6 @@ namespace {
 QString nowText()
 {
     return isoTimestamp(QDateTime::currentDateTimeUtc());
-}
-
-QString uuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 // What the panel's error line says of a failure (see errorText()).
@@ -437,7 +432,7 @@ QCoro::Task<void> ConversationState::send(QString text)
     const QString conversationId = m_activeId;
 
     ConversationMessage optimistic;
-    optimistic.id = QStringLiteral("temp-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    optimistic.id = PlanningCommands::provisionalId();
     optimistic.conversationId = conversationId;
     optimistic.role = QStringLiteral("user");
     optimistic.content = text;
@@ -478,94 +473,47 @@ QCoro::Task<void> ConversationState::approve(QString messageId, QList<TaskDraft>
     if (m_activeId.isEmpty() || !service() || !m_store || submitted.isEmpty())
         co_return;
     setError({});
-    const QString now = nowText();
     const QString conversationId = m_activeId;
-    const QString userId = m_store->userId();
 
     const int row = m_messages.indexOf(messageId);
     const std::optional<MessageMetadata> previous =
         row >= 0 ? m_messages.records().at(row).message.metadata : std::nullopt;
 
-    QStringList localIds;
-    bool anyTimed = false;
-    bool anyNewGroup = false;
+    // What is sent: a draft whose group names no category yet brings the
+    // colour of the category the service is to make.
     QList<TaskDraft> request;
     MessageMetadata created;
-    for (const TaskDraft &draft : submitted) {
-        const std::optional<Category> category = m_store->categoryNamed(draft.group);
-        const bool matches = category.has_value();
-        const bool timed = draft.startDate.has_value() && draft.endDate.has_value();
-        anyTimed = anyTimed || timed;
-
-        Task task;
-        task.id = QStringLiteral("temp-") + uuid();
-        task.userId = userId;
-        task.title = draft.title;
-        task.group = draft.group;
-        task.type = draft.type;
-        if (matches) {
-            task.categoryId = category->id;
-            task.category = CategoryRef{category->id, category->name, category->color};
-        }
-        task.estimate = draft.estimate           ? draft.estimate
-                        : draft.type == u"quick" ? std::optional<int>(5)
-                                                 : std::nullopt;
-        task.status = QStringLiteral("ToDo");
-        task.createdAt = task.updatedAt = now;
-        if (timed) {
-            Schedule slot;
-            slot.id = QStringLiteral("temp-sch-") + uuid();
-            slot.userId = userId;
-            slot.taskId = task.id;
-            slot.categoryId = task.categoryId;
-            slot.category = task.category;
-            slot.startDate = *draft.startDate;
-            slot.endDate = *draft.endDate;
-            slot.createdAt = slot.updatedAt = now;
-            task.schedule = slot;
-        }
-        localIds.append(task.id);
-        m_store->addTaskLocal(task);
-
+    for (const TaskDraft &draft : std::as_const(submitted)) {
         created.actions.append({QStringLiteral("task_created"), std::nullopt, draft.title});
         TaskDraft sent = draft;
-        if (!matches) {
+        if (!m_store->categoryNamed(draft.group))
             sent.groupColor = palette::nameFor(draft.group);
-            anyNewGroup = true;
-        }
         request.append(sent);
     }
-    replaceMetadata(messageId, created);
 
     QPointer<ConversationState> self(this);
-    QPointer<CalendarDataProvider> store(m_store);
-    auto call = [this, conversationId, messageId, request] {
-        return service()->commitDrafts(conversationId, messageId, request);
-    };
-    const auto result = co_await attempt(call);
-    if (!self || !store)
+    PlanningCommands::Alongside shown{[self, messageId, created] {
+                                          if (self)
+                                              self->replaceMetadata(messageId, created);
+                                      },
+                                      [self, messageId, previous, submitted] {
+                                          if (!self)
+                                              return;
+                                          MessageMetadata restored =
+                                              previous.value_or(MessageMetadata{});
+                                          restored.drafts = submitted;
+                                          restored.actions.clear();
+                                          self->replaceMetadata(messageId, restored);
+                                      }};
+    auto approving = m_services->commands().approveDrafts(conversationId, messageId, request,
+                                                          kApproveFailedNotice, shown);
+    const Attempt<CommittedDrafts> result = co_await std::move(approving);
+    if (!self)
         co_return;
     if (!result) {
-        for (const QString &id : localIds)
-            store->removeTaskLocal(id);
-        MessageMetadata restored = previous.value_or(MessageMetadata{});
-        restored.drafts = submitted;
-        restored.actions.clear();
-        replaceMetadata(messageId, restored);
-        store->reportError(kApproveFailedNotice);
-        store->refetchTasks();
         setError(errorLine(result.failure, QStringLiteral("Erro ao aprovar tarefas")));
         emit change();
         co_return;
-    }
-    if (anyNewGroup)
-        store->refetchCategories();
-    const QStringList &ids = result.value->createdTaskIds;
-    for (qsizetype i = 0; i < ids.size() && i < localIds.size(); ++i)
-        store->replaceTaskId(localIds.at(i), ids.at(i));
-    if (anyTimed) {
-        store->refetchTasks();
-        store->refetchSchedulesWithoutTasks();
     }
     // The answer lists what was created, as the conversation shows it when read
     // again: the source message's own lines would say it twice.

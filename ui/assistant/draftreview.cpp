@@ -52,9 +52,8 @@ void benchmarkMark(const char *name)
 
 int effectiveMinutes(const TaskDraft &draft)
 {
-    if (draft.estimate)
-        return *draft.estimate;
-    return draft.type == u"quick" ? 5 : 30;
+    return orvalo::ui::effectiveMinutes(typeNamed(draft.type).value_or(TaskType::Standard),
+                                        draft.estimate);
 }
 
 QString durationText(int minutes)
@@ -91,7 +90,7 @@ QString dayLabel(const QDate &day, const QDate &today)
 
 const QList<int> &durationChoices()
 {
-    static const QList<int> choices = {5, 15, 30, 45, 60, 90, 120, 180};
+    static const QList<int> choices(kOfferedMinutes.begin(), kOfferedMinutes.end());
     return choices;
 }
 

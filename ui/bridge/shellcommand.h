@@ -1,26 +1,19 @@
 #pragma once
 
+#include "ui/bridge/operationerror.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-#include <exception>
 #include <qcorotask.h>
 
 namespace orvalo::ui {
 
 // A failed call: the shell's (or the bridge's) one message.
-class CommandError : public std::exception
+class CommandError : public OperationError
 {
 public:
-    explicit CommandError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-    {}
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using OperationError::OperationError;
 };
 
 // The one generic call into the shell: runs the named command and resumes

@@ -1,6 +1,5 @@
 #include "buildingrows.h"
 
-#include "ui/api/servicesupport.h"
 #include "ui/assistant/draftreview.h"
 #include "ui/planner/palette.h"
 
@@ -15,13 +14,11 @@ namespace {
 int minutesOf(const Task &task, const std::optional<QDateTime> &start)
 {
     if (task.schedule && start) {
-        const QDateTime end = parseTimestamp(task.schedule->endDate);
+        const QDateTime &end = task.schedule->endDate;
         if (end.isValid())
             return int(std::lround(double(start->secsTo(end)) / 60.0));
     }
-    if (task.estimate)
-        return *task.estimate;
-    return task.type == u"quick" ? 5 : 30;
+    return task.minutes();
 }
 
 } // namespace
@@ -34,19 +31,16 @@ QList<Row> rowsOf(const QList<Task> &tasks, const QList<Category> &categories)
 
     QList<Row> rows;
     for (const Task &task : tasks) {
-        if (task.status == u"Completed")
+        if (task.isCompleted())
             continue;
         Row row;
         row.taskId = task.id;
         row.title = task.title;
         row.group = task.group;
-        if (task.schedule) {
-            const QDateTime start = parseTimestamp(task.schedule->startDate);
-            if (start.isValid())
-                row.start = start.toLocalTime();
-        }
+        if (task.schedule && task.schedule->startDate.isValid())
+            row.start = task.schedule->startDate;
         row.minutes = minutesOf(task, row.start);
-        row.createdAt = parseTimestamp(task.createdAt);
+        row.createdAt = task.createdAt;
 
         std::optional<QString> stored;
         if (task.categoryId) {

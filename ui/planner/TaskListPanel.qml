@@ -135,7 +135,7 @@ Rectangle {
                     required property string taskId
                     required property string title
                     required property bool completed
-                    required property string taskType
+                    required property int menuMinutes
                     required property var comment
                     required property bool scheduled
                     required property var scheduleId
@@ -156,7 +156,7 @@ Rectangle {
                         taskId: taskDrop.taskId
                         title: taskDrop.title
                         completed: taskDrop.completed
-                        taskType: taskDrop.taskType
+                        menuMinutes: taskDrop.menuMinutes
                         comment: taskDrop.comment
                         scheduled: taskDrop.scheduled
                         scheduleId: taskDrop.scheduleId

@@ -13,7 +13,7 @@ FocusScope {
     required property string taskId
     required property string title
     required property bool completed
-    required property string taskType
+    required property int menuMinutes
     required property var comment
     required property bool scheduled
     required property var scheduleId
@@ -287,7 +287,7 @@ FocusScope {
                     host: durationButton
                     menu: DurationMenu {
                         choices: row.controller.durationChoices
-                        current: row.taskType === "quick" ? 5 : row.minutes
+                        current: row.menuMinutes
                         onChosen: (minutes) => row.controller.changeDuration(row.taskId, minutes)
                     }
                 }

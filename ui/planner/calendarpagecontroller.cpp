@@ -6,10 +6,10 @@
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
 #include "ui/planner/freeslot.h"
-#include "ui/planner/planneredits.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
+#include "ui/store/planningcommands.h"
 #include "ui/timer/activetask.h"
 
 #include <QGuiApplication>
@@ -97,7 +97,6 @@ void CalendarPageController::setStore(CalendarDataProvider *store)
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
-    m_edits.reset();
     m_items.setStore(store);
     if (store) {
         connect(store, &CalendarDataProvider::tasksErrorChanged, this,
@@ -131,7 +130,6 @@ void CalendarPageController::setServices(WindowServices *services)
     if (m_services == services)
         return;
     m_services = services;
-    m_edits.reset();
     readSettings();
     emit dependenciesChanged();
 }
@@ -149,11 +147,9 @@ void CalendarPageController::setUser(UserProvider *user)
     emit offlineChanged();
 }
 
-PlannerEdits *CalendarPageController::edits()
+PlanningCommands *CalendarPageController::edits() const
 {
-    if (!m_edits && m_store && m_services)
-        m_edits = std::make_unique<PlannerEdits>(*m_store, m_services->tables());
-    return m_edits.get();
+    return m_store && m_services ? &m_services->commands() : nullptr;
 }
 
 QDate CalendarPageController::today() const
@@ -447,103 +443,29 @@ QCoro::Task<bool> CalendarPageController::create(QString title, QString category
 QCoro::Task<bool> CalendarPageController::createTaskWithSlot(QString title, QString category,
                                                              QDateTime start, QDateTime end)
 {
-    auto creating =
-        createTaskInSlot(title, category, QStringLiteral("standard"), wholeMinutes(start, end),
-                         start, end, PlannerEdits::placeholderId());
+    auto creating = createTaskInSlot(title, category, TaskType::Standard, wholeMinutes(start, end),
+                                     start, end, QString());
     return [](QCoro::Task<std::optional<QString>> creating) -> QCoro::Task<bool> {
         co_return (co_await std::move(creating)).has_value();
     }(std::move(creating));
 }
 
 QCoro::Task<std::optional<QString>>
-CalendarPageController::createTaskInSlot(QString title, QString category, QString type,
+CalendarPageController::createTaskInSlot(QString title, QString category, TaskType type,
                                          int estimate, QDateTime start, QDateTime end,
                                          QString placeholder)
 {
     title = title.trimmed();
     if (title.isEmpty() || !edits() || end <= start)
         return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
-    CalendarDataProvider *store = m_store;
-    ServiceTables *services = &m_services->tables();
-    Task provisional = edits()->provisionalTask(title, category, type, estimate);
-    provisional.id = placeholder;
-    provisional.schedule =
-        edits()->provisionalSchedule(provisional.id, start, end, provisional.categoryId);
-    OptimisticEdit<std::pair<QString, Schedule>> edit{
-        [=] { store->addTaskLocal(provisional); },
-        [=]() -> QCoro::Task<std::pair<QString, Schedule>> {
-            NewTask task;
-            task.title = title;
-            task.group = category;
-            task.type = type;
-            task.estimate = estimate;
-            const QList<NewTask> batch{task};
-            const QStringList ids = co_await services->task.createTasks(batch);
-            if (ids.isEmpty())
-                throw OperationError(QStringLiteral("No task was created"));
-            NewSchedule slot;
-            slot.taskId = ids.first();
-            slot.start = start;
-            slot.end = end;
-            const Schedule created = co_await services->schedule.createSchedule(slot);
-            co_return std::pair(ids.first(), created);
-        },
-        [=](const std::pair<QString, Schedule> &answer) {
-            store->replaceTaskId(placeholder, answer.first);
-            Schedule placed = *provisional.schedule;
-            placed.id = answer.second.id;
-            placed.taskId = answer.first;
-            placed.startDate = answer.second.startDate;
-            placed.endDate = answer.second.endDate;
-            placed.categoryId = answer.second.categoryId;
-            placed.createdAt = answer.second.createdAt;
-            placed.updatedAt = answer.second.updatedAt;
-            store->applyScheduleOnTask(answer.first, placed);
-        },
-        [=] { store->removeTaskLocal(placeholder); },
-        QStringLiteral("Não foi possível criar a tarefa."),
-        {},
-        [store] { store->refetchTasks(); }};
-    return [](CalendarDataProvider *store, OptimisticEdit<std::pair<QString, Schedule>> edit)
-               -> QCoro::Task<std::optional<QString>> {
-        auto writing = store->optimisticWrite(std::move(edit));
-        const auto answer = co_await std::move(writing);
-        co_return answer ? std::optional(answer->first) : std::nullopt;
-    }(store, std::move(edit));
+    return edits()->createTask({title, category, type, estimate, std::pair(start, end), placeholder,
+                                QStringLiteral("Não foi possível criar a tarefa.")});
 }
 
 QCoro::Task<bool> CalendarPageController::createEvent(QString title, QString category,
                                                       QDateTime start, QDateTime end)
 {
-    CalendarDataProvider *store = m_store;
-    ScheduleService *schedules = &m_services->tables().schedule;
-    const auto named = store->categoryNamed(category);
-    Schedule provisional = edits()->provisionalSchedule(
-        QString(), start, end, named ? std::optional(named->id) : std::nullopt);
-    provisional.title = title;
-    provisional.type = category;
-    const QString placeholder = provisional.id;
-    OptimisticEdit<Schedule> edit{[=] { store->addStandaloneSchedule(provisional); },
-                                  [=] {
-                                      NewSchedule event;
-                                      event.title = title;
-                                      event.type = category;
-                                      event.start = start;
-                                      event.end = end;
-                                      return schedules->createSchedule(event);
-                                  },
-                                  [=](const Schedule &created) {
-                                      store->removeStandaloneSchedule(placeholder);
-                                      store->addStandaloneSchedule(created);
-                                  },
-                                  [=] { store->removeStandaloneSchedule(placeholder); },
-                                  QStringLiteral("Não foi possível criar o evento."),
-                                  {},
-                                  [store] { store->refetchSchedulesWithoutTasks(); }};
-    return [](CalendarDataProvider *store, OptimisticEdit<Schedule> edit) -> QCoro::Task<bool> {
-        auto writing = store->optimisticWrite(std::move(edit));
-        co_return (co_await std::move(writing)).has_value();
-    }(store, std::move(edit));
+    return edits()->createEvent(title, category, start, end);
 }
 
 void CalendarPageController::removeEvent(const QString &itemId)
@@ -559,8 +481,7 @@ QCoro::Task<bool> CalendarPageController::remove(QString itemId)
     if (item->isTask())
         return edits()->unscheduleTask(itemId,
                                        QStringLiteral("Não foi possível remover o agendamento."));
-    return edits()->deleteStandaloneEvent(itemId,
-                                          QStringLiteral("Não foi possível remover o evento."));
+    return edits()->deleteEvent(itemId, QStringLiteral("Não foi possível remover o evento."));
 }
 
 void CalendarPageController::removeEventAndTask(const QString &itemId)
@@ -568,26 +489,7 @@ void CalendarPageController::removeEventAndTask(const QString &itemId)
     const auto task = m_store ? m_store->task(itemId) : std::nullopt;
     if (!task || !edits())
         return;
-    CalendarDataProvider *store = m_store;
-    ServiceTables *services = &m_services->tables();
-    const std::optional<QString> slotId =
-        task->schedule ? std::optional(task->schedule->id) : std::nullopt;
-    auto removed = std::make_shared<std::optional<Task>>();
-    OptimisticEdit<void> edit{[=] { *removed = store->removeTaskLocal(itemId); },
-                              [=]() -> QCoro::Task<void> {
-                                  if (slotId)
-                                      co_await services->schedule.deleteSchedule(*slotId);
-                                  co_await services->task.deleteTask(itemId);
-                              },
-                              {},
-                              [=] {
-                                  if (*removed)
-                                      store->addTaskLocal(**removed);
-                              },
-                              QStringLiteral("Não foi possível remover a tarefa."),
-                              {},
-                              [store] { store->refetchTasks(); }};
-    store->optimisticWrite(std::move(edit));
+    edits()->deleteTaskWithSlot(itemId, QStringLiteral("Não foi possível remover a tarefa."));
 }
 
 void CalendarPageController::updateEventTitle(const QString &itemId, const QString &title)
@@ -648,7 +550,7 @@ void CalendarPageController::toggleCompletion(const QString &itemId)
     const auto task = m_store ? m_store->task(itemId) : std::nullopt;
     if (!task || !edits())
         return;
-    const bool completing = task->status != u"Completed";
+    const bool completing = !task->isCompleted();
     edits()->setTaskStatus(itemId, completing,
                            completing ? QStringLiteral("Não foi possível concluir a tarefa.")
                                       : QStringLiteral("Não foi possível reabrir a tarefa."));
@@ -671,7 +573,7 @@ QCoro::Task<bool> CalendarPageController::saveTimes(QString itemId, QDateTime st
         const int minutes = std::max(5, wholeMinutes(start, end));
         return edits()->moveTaskSlot(itemId, start, end, minutes, message);
     }
-    return edits()->moveStandaloneEvent(itemId, start, end, message);
+    return edits()->moveEvent(itemId, start, end, message);
 }
 
 void CalendarPageController::updateEvent(const QString &itemId, const QDateTime &start,
@@ -720,7 +622,7 @@ QCoro::Task<bool> CalendarPageController::moveSlot(QString itemId, QDateTime sta
         return nothing();
     if (const auto task = m_store->task(itemId))
         return edits()->moveTaskSlot(itemId, start, end, std::nullopt, message);
-    return edits()->moveStandaloneEvent(itemId, start, end, message);
+    return edits()->moveEvent(itemId, start, end, message);
 }
 
 QCoro::Task<bool> CalendarPageController::changeItemTimes(QString itemId, QDateTime start,

@@ -16,7 +16,7 @@
 
 namespace orvalo::ui {
 
-class PlannerEdits;
+class PlanningCommands;
 
 // The calendar page: which days it shows and how, the calendar items every
 // view draws, and every change a view asks for.
@@ -147,7 +147,7 @@ public:
     // A task of `estimate` minutes in [start, end), shown at once under
     // `placeholder`; answers the identity the service gave it.
     QCoro::Task<std::optional<QString>> createTaskInSlot(QString title, QString category,
-                                                         QString type, int estimate,
+                                                         TaskType type, int estimate,
                                                          QDateTime start, QDateTime end,
                                                          QString placeholder);
     QCoro::Task<bool> renameTask(QString itemId, QString title);
@@ -176,7 +176,7 @@ signals:
     void openItemRequested(const QString &itemId);
 
 private:
-    PlannerEdits *edits();
+    PlanningCommands *edits() const;
     // Once the store holds the tasks: the bench line, and the heap trimmed.
     void weekLoaded();
     QDate today() const;
@@ -190,7 +190,6 @@ private:
     QPointer<CalendarDataProvider> m_store;
     QPointer<WindowServices> m_services;
     QPointer<UserProvider> m_user;
-    std::unique_ptr<PlannerEdits> m_edits;
     CalendarItemModel m_items;
     ViewMode m_viewMode = ViewMode::List;
     bool m_sidebarOpen = true;

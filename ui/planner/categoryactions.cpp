@@ -1,15 +1,24 @@
 #include "categoryactions.h"
 
-#include "ui/api/apierror.h"
-#include "ui/api/servicesupport.h"
-#include "ui/api/servicetables.h"
-#include "ui/planner/planneredits.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
+#include "ui/store/planningcommands.h"
 
 namespace orvalo::ui {
 
+namespace {
+template <typename T> QCoro::Task<T> nothing(T value)
+{
+    co_return value;
+}
+} // namespace
+
 CategoryActions::CategoryActions(QObject *parent) : QObject(parent) {}
+
+PlanningCommands *CategoryActions::commands() const
+{
+    return m_store && m_services ? &m_services->commands() : nullptr;
+}
 
 void CategoryActions::setStore(CalendarDataProvider *store)
 {
@@ -29,203 +38,38 @@ void CategoryActions::setServices(WindowServices *services)
 
 QCoro::Task<bool> CategoryActions::commitColor(QString categoryId, QString paletteName)
 {
-    CalendarDataProvider *store = m_store;
-    if (!store || !m_services)
-        co_return false;
-    const auto category = store->category(categoryId);
-    if (!category || category->color == paletteName)
-        co_return false;
-    CategoryService *categories = &m_services->tables().category;
-    auto undo = std::make_shared<CategoryPatch>();
-    CategoryPatch patch;
-    patch.color = std::optional(paletteName);
-    OptimisticEdit<Category> edit{
-        [=] { *undo = store->applyCategoryPatch(categoryId, patch); },
-        [=] { return categories->setCategoryColor(categoryId, paletteName); },
-        {},
-        [=] { store->applyCategoryPatch(categoryId, *undo); },
-        QStringLiteral("Não foi possível mudar a cor da categoria."),
-        {},
-        [store] { store->refetchCategories(); }};
-    auto writing = store->optimisticWrite(std::move(edit));
-    co_return (co_await std::move(writing)).has_value();
+    if (!commands())
+        return nothing<bool>(false);
+    return commands()->setCategoryColor(categoryId, paletteName);
 }
 
 QCoro::Task<std::optional<Category>>
 CategoryActions::commitCreate(QString name, std::optional<QString> paletteName, bool makeDefault)
 {
-    CalendarDataProvider *store = m_store;
-    name = name.trimmed();
-    if (!store || !m_services || name.isEmpty())
-        co_return std::nullopt;
-    for (const Category &existing : store->categories())
-        if (existing.name.compare(name, Qt::CaseInsensitive) == 0)
-            co_return existing;
-
-    CategoryService *categories = &m_services->tables().category;
-    const std::optional<QString> formerDefault =
-        store->defaultCategory() ? std::optional(store->defaultCategory()->id) : std::nullopt;
-    Category provisional;
-    provisional.id = PlannerEdits::placeholderId();
-    provisional.userId =
-        store->categories().isEmpty() ? QString() : store->categories().first().userId;
-    provisional.name = name;
-    provisional.color = paletteName;
-    provisional.isDefault = makeDefault;
-    provisional.createdAt = provisional.updatedAt = isoTimestamp(QDateTime::currentDateTimeUtc());
-    const QString placeholder = provisional.id;
-    OptimisticEdit<Category> edit{
-        [=] {
-            store->applyCategoryInsert(provisional);
-            if (makeDefault)
-                store->applyDefaultCategory(placeholder);
-        },
-        [=]() -> QCoro::Task<Category> {
-            Category created = co_await categories->createCategory(name, paletteName);
-            if (makeDefault) {
-                auto marking = attempt([=] { return categories->setDefault(created.id, true); });
-                const auto marked = co_await std::move(marking);
-                if (marked)
-                    created = *marked.value;
-                else
-                    store->reportError(QStringLiteral(
-                        "Categoria criada, mas não foi possível marcá-la como padrão."));
-            }
-            co_return created;
-        },
-        [=](const Category &created) {
-            store->replaceCategoryId(placeholder, created);
-            if (makeDefault)
-                store->applyDefaultCategory(created.isDefault ? std::optional(created.id)
-                                                              : formerDefault);
-        },
-        [=] {
-            store->removeCategoryLocal(placeholder);
-            if (makeDefault)
-                store->applyDefaultCategory(formerDefault);
-        },
-        QStringLiteral("Não foi possível criar a categoria."),
-        {},
-        [store] { store->refetchCategories(); }};
-    auto writing = store->optimisticWrite(std::move(edit));
-    co_return co_await std::move(writing);
+    if (!commands())
+        return nothing<std::optional<Category>>(std::nullopt);
+    return commands()->createCategory(name, paletteName, makeDefault);
 }
 
 QCoro::Task<bool> CategoryActions::commitDelete(QString categoryId)
 {
-    CalendarDataProvider *store = m_store;
-    if (!store || !m_services || !store->category(categoryId))
-        co_return false;
-    CategoryService *categories = &m_services->tables().category;
-    const Category removed = *store->category(categoryId);
-    // The sentence depends on why the service refused: the edit shows none
-    // of its own, this shows the right one.
-    auto refused = std::make_shared<std::exception_ptr>();
-    OptimisticEdit<void> edit{
-        [=] { store->removeCategoryLocal(categoryId); },
-        [=]() -> QCoro::Task<void> {
-            auto deleting = attempt([=] { return categories->deleteCategory(categoryId); });
-            const Attempt<void> done = co_await std::move(deleting);
-            if (done.failure) {
-                *refused = done.failure;
-                std::rethrow_exception(done.failure);
-            }
-        },
-        {},
-        [=] { store->applyCategoryInsert(removed); },
-        QStringLiteral("Não foi possível excluir a categoria."),
-        [=](const QString &fallback) {
-            store->reportError(failureStatus(*refused) == 409
-                                   ? QStringLiteral("Essa categoria ainda está em uso por "
-                                                    "tarefas ou agendamentos.")
-                                   : fallback);
-        },
-        [store] { store->refetchCategories(); }};
-    auto writing = store->optimisticWrite(std::move(edit));
-    co_return co_await std::move(writing);
+    if (!commands())
+        return nothing<bool>(false);
+    return commands()->deleteCategory(categoryId);
 }
 
 QCoro::Task<int> CategoryActions::rename(QString categoryId, QString name, QString message)
 {
-    CalendarDataProvider *store = m_store;
-    name = name.trimmed();
-    if (!store || !m_services)
-        co_return -1;
-    const auto category = store->category(categoryId);
-    if (!category || name.isEmpty() || name == category->name)
-        co_return 0;
-    CategoryService *categories = &m_services->tables().category;
-    // Every task of the category, with its group as it was.
-    QList<std::pair<QString, QString>> members;
-    for (const Task &task : store->tasks())
-        if (task.categoryId == categoryId)
-            members.append({task.id, task.group});
-    const QString formerName = category->name;
-    auto refused = std::make_shared<std::exception_ptr>();
-    OptimisticEdit<Category> edit{
-        [=] {
-            CategoryPatch renamed;
-            renamed.name = name;
-            store->applyCategoryPatch(categoryId, renamed);
-            for (const auto &[taskId, group] : members) {
-                TaskPatch regroup;
-                regroup.group = name;
-                store->applyTaskPatch(taskId, regroup);
-            }
-        },
-        [=]() -> QCoro::Task<Category> {
-            auto renaming = attempt([=] { return categories->renameCategory(categoryId, name); });
-            auto done = co_await std::move(renaming);
-            if (done.failure) {
-                *refused = done.failure;
-                std::rethrow_exception(done.failure);
-            }
-            co_return *done.value;
-        },
-        {},
-        [=] {
-            CategoryPatch back;
-            back.name = formerName;
-            store->applyCategoryPatch(categoryId, back);
-            for (const auto &[taskId, group] : members) {
-                TaskPatch regroup;
-                regroup.group = group;
-                store->applyTaskPatch(taskId, regroup);
-            }
-        },
-        message.isEmpty() ? QStringLiteral("Não foi possível renomear a categoria.") : message,
-        message.isEmpty() ? std::function<void(const QString &)>([](const QString &) {})
-                          : std::function<void(const QString &)>(),
-        [store] {
-            store->refetchCategories();
-            store->refetchTasks();
-        }};
-    auto writing = store->optimisticWrite(std::move(edit));
-    if (co_await std::move(writing))
-        co_return 0;
-    co_return failureStatus(*refused).value_or(-1);
+    if (!commands())
+        return nothing<int>(-1);
+    return commands()->renameCategory(categoryId, name, message);
 }
 
 QCoro::Task<bool> CategoryActions::setDefault(QString categoryId, bool on)
 {
-    CalendarDataProvider *store = m_store;
-    if (!store || !m_services)
-        co_return false;
-    const auto current = store->defaultCategory();
-    const std::optional<QString> former = current ? std::optional(current->id) : std::nullopt;
-    const std::optional<QString> wanted = on ? std::optional(categoryId) : std::nullopt;
-    if (former == wanted)
-        co_return false;
-    CategoryService *categories = &m_services->tables().category;
-    OptimisticEdit<Category> edit{[=] { store->applyDefaultCategory(wanted); },
-                                  [=] { return categories->setDefault(categoryId, on); },
-                                  {},
-                                  [=] { store->applyDefaultCategory(former); },
-                                  QStringLiteral("Não foi possível definir a categoria padrão."),
-                                  {},
-                                  [store] { store->refetchCategories(); }};
-    auto writing = store->optimisticWrite(std::move(edit));
-    co_return (co_await std::move(writing)).has_value();
+    if (!commands())
+        return nothing<bool>(false);
+    return commands()->setDefaultCategory(categoryId, on);
 }
 
 void CategoryActions::setColor(const QString &categoryId, const QString &paletteName)

@@ -13,6 +13,8 @@
 
 namespace orvalo::ui {
 
+class PlanningCommands;
+
 // The category edits every picker offers, each made at once and undone
 // with its sentence when the service refuses it.
 class CategoryActions : public QObject
@@ -51,6 +53,8 @@ signals:
     void dependenciesChanged();
 
 private:
+    PlanningCommands *commands() const;
+
     QPointer<CalendarDataProvider> m_store;
     QPointer<WindowServices> m_services;
 };

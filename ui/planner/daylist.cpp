@@ -248,7 +248,7 @@ QString DayListRow::key() const
 bool itemDone(const CalendarItem &item, const QDateTime &now)
 {
     if (item.isTask())
-        return item.status == u"Completed";
+        return item.isCompleted();
     return item.end < now;
 }
 

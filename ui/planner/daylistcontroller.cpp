@@ -3,11 +3,11 @@
 #include "ui/api/servicesupport.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/planner/palette.h"
-#include "ui/planner/planneredits.h"
 #include "ui/planner/taskpanelrows.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
+#include "ui/store/planningcommands.h"
 
 #include <algorithm>
 
@@ -18,20 +18,6 @@ QString clock(const QDateTime &moment)
 {
     return moment.toString(QStringLiteral("HH:mm"));
 }
-
-struct DurationChoice
-{
-    int minutes;
-    const char *type;
-};
-constexpr std::array<DurationChoice, 8> kDurations{{{5, "quick"},
-                                                    {15, "standard"},
-                                                    {30, "standard"},
-                                                    {45, "standard"},
-                                                    {60, "standard"},
-                                                    {90, "standard"},
-                                                    {120, "standard"},
-                                                    {180, "standard"}}};
 
 } // namespace
 
@@ -344,7 +330,7 @@ void DayListController::rebuildBacklog()
     CalendarDataProvider *store = m_page ? m_page->store() : nullptr;
     if (store) {
         for (const Task &task : store->tasks()) {
-            if (task.schedule || task.status == u"Completed")
+            if (task.schedule || task.isCompleted())
                 continue;
             const QString categoryId = task.categoryId.value_or(QString());
             QString stored = store->storedColor(categoryId);
@@ -412,10 +398,10 @@ QString DayListController::entryLabel() const
 QVariantList DayListController::durationChoices() const
 {
     QVariantList choices;
-    for (const DurationChoice &choice : kDurations)
-        choices.append(QVariantMap{{QStringLiteral("label"), durationLabel(choice.minutes)},
-                                   {QStringLiteral("minutes"), choice.minutes},
-                                   {QStringLiteral("type"), QString::fromLatin1(choice.type)}});
+    for (const int minutes : kOfferedMinutes)
+        choices.append(QVariantMap{{QStringLiteral("label"), durationLabel(minutes)},
+                                   {QStringLiteral("minutes"), minutes},
+                                   {QStringLiteral("type"), typeName(typeForMinutes(minutes))}});
     return choices;
 }
 
@@ -454,19 +440,18 @@ void DayListController::openBlankDayEntry()
 void DayListController::closeEntry()
 {
     m_entryCategory.reset();
-    m_entryMinutes = 30;
-    m_entryType = QStringLiteral("standard");
+    m_entryMinutes = defaultMinutes(TaskType::Standard);
+    m_entryType = TaskType::Standard;
     setEntry(std::nullopt);
 }
 
 void DayListController::setEntryDuration(int minutes)
 {
-    const auto choice = std::find_if(kDurations.cbegin(), kDurations.cend(),
-                                     [minutes](const auto &c) { return c.minutes == minutes; });
-    if (choice == kDurations.cend())
+    if (std::find(kOfferedMinutes.cbegin(), kOfferedMinutes.cend(), minutes) ==
+        kOfferedMinutes.cend())
         return;
     m_entryMinutes = minutes;
-    m_entryType = QString::fromLatin1(choice->type);
+    m_entryType = typeForMinutes(minutes);
     emit entryChanged();
 }
 
@@ -498,7 +483,7 @@ bool DayListController::createFromEntry(const QString &typed, bool keepOpen)
             return false;
         slot = listSlot(*window, m_entryMinutes, busyItems(spot.day));
     }
-    const QString placeholder = PlannerEdits::placeholderId();
+    const QString placeholder = PlanningCommands::provisionalId();
     auto creating = m_page->createTaskInSlot(title, entryCategory(), m_entryType, m_entryMinutes,
                                              slot.start, slot.end, placeholder);
     if (!keepOpen)
@@ -660,7 +645,7 @@ std::optional<DayListController::DropPlan> DayListController::planDrop() const
         if (const auto listed = m_page->items()->item(dragged.id))
             plan.formerStart = listed->start;
         else if (const auto task = m_page->store()->task(dragged.id); task && task->schedule)
-            plan.formerStart = parseTimestamp(task->schedule->startDate).toLocalTime();
+            plan.formerStart = task->schedule->startDate;
     } else {
         placement.lengthSecs =
             qint64(dragged.estimateMinutes > 0 ? dragged.estimateMinutes : 30) * 60;
@@ -713,7 +698,7 @@ void DayListController::dropAtIndicator()
 
 void DayListController::fit(const QString &taskId)
 {
-    if (PlannerEdits::isPlaceholder(taskId) || m_fits.contains(taskId) || m_days.isEmpty())
+    if (PlanningCommands::isProvisional(taskId) || m_fits.contains(taskId) || m_days.isEmpty())
         return;
     const auto task = m_page && m_page->store() ? m_page->store()->task(taskId) : std::nullopt;
     if (!task || task->schedule)

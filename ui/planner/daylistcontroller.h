@@ -168,7 +168,7 @@ public:
     QString entryCategory() const;
     QString entryCategoryId() const;
     int entryMinutes() const { return m_entryMinutes; }
-    QString entryType() const { return m_entryType; }
+    TaskType entryType() const { return m_entryType; }
     QString entryLabel() const;
     QVariantList durationChoices() const;
 
@@ -283,8 +283,8 @@ private:
 
     std::optional<EntrySpot> m_entry;
     std::optional<QString> m_entryCategory; // none: the default one
-    int m_entryMinutes = 30;
-    QString m_entryType = QStringLiteral("standard");
+    int m_entryMinutes = defaultMinutes(TaskType::Standard);
+    TaskType m_entryType = TaskType::Standard;
 
     std::optional<DropIndicator> m_drop;
     QString m_draggedRow;

@@ -18,7 +18,7 @@ namespace eventcard {
 Allowed allowedFor(const CalendarItem &item)
 {
     Allowed allowed;
-    const bool completed = item.status == u"Completed";
+    const bool completed = item.isCompleted();
     const bool openTask = item.isTask() && !completed;
     allowed.category = allowed.title = allowed.times = allowed.start = allowed.complete = openTask;
     // Moving to another day finds a free slot for a task; a standalone event

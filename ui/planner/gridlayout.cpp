@@ -194,7 +194,7 @@ QList<Card> layoutWeek(const QList<CalendarItem> &items, const WeekGeometry &geo
 
         card.isTask = item.isTask();
         card.isGoogle = item.isGoogleEvent;
-        card.completed = card.isTask && item.status == u"Completed";
+        card.completed = card.isTask && item.isCompleted();
         const bool cancelled = !card.isTask && !card.isGoogle && item.isCanceled;
         card.faded = card.completed || cancelled;
         Prepared &shared = prepared[at.item];
@@ -203,7 +203,7 @@ QList<Card> layoutWeek(const QList<CalendarItem> &items, const WeekGeometry &geo
         card.title = cancelled ? QStringLiteral("X ") + item.title : item.title;
 
         const double visibleMinutes = std::max(card.slotHeight, kMinDrawnHeight) / 36.0 * 30.0;
-        const bool quick = item.taskType == u"quick";
+        const bool quick = item.taskType == TaskType::Quick;
         card.size = visibleMinutes <= 15 || quick ? CardSize::Compact
                     : visibleMinutes <= 45        ? CardSize::Medium
                                                   : CardSize::Tall;

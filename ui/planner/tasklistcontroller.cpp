@@ -3,13 +3,12 @@
 #include "platform/localsettings.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
-#include "ui/planner/categoryactions.h"
 #include "ui/planner/freeslot.h"
-#include "ui/planner/planneredits.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/store/calendaritem.h"
+#include "ui/store/planningcommands.h"
 #include "ui/timer/activetask.h"
 
 #include <QJsonDocument>
@@ -20,26 +19,7 @@
 Q_LOGGING_CATEGORY(lcTaskList, "orvalo.tasklist")
 
 namespace orvalo::ui {
-namespace {
-
-struct DurationChoice
-{
-    int minutes;
-    const char *type;
-};
-constexpr DurationChoice kDurations[] = {{5, "quick"},      {15, "standard"}, {30, "standard"},
-                                         {45, "standard"},  {60, "standard"}, {90, "standard"},
-                                         {120, "standard"}, {180, "standard"}};
-
-QString typeForMinutes(int minutes)
-{
-    return minutes == 5 ? QStringLiteral("quick") : QStringLiteral("standard");
-}
-
-const QString kCompleted = QStringLiteral("Completed");
-const QString kToDo = QStringLiteral("ToDo");
-
-} // namespace
+namespace {} // namespace
 
 TaskListController::TaskListController(QObject *parent) : QObject(parent)
 {
@@ -67,7 +47,6 @@ void TaskListController::setStore(CalendarDataProvider *store)
         disconnect(m_store->categoriesModel(), nullptr, this, nullptr);
     }
     m_store = store;
-    m_edits.reset();
     if (store) {
         for (QAbstractItemModel *source :
              {static_cast<QAbstractItemModel *>(store->tasksModel()),
@@ -94,7 +73,6 @@ void TaskListController::setServices(WindowServices *services)
     if (m_services == services)
         return;
     m_services = services;
-    m_edits.reset();
     readCollapsed();
     listen();
     emit dependenciesChanged();
@@ -120,11 +98,9 @@ void TaskListController::setItems(CalendarItemModel *items)
     emit dependenciesChanged();
 }
 
-PlannerEdits *TaskListController::edits()
+PlanningCommands *TaskListController::edits() const
 {
-    if (!m_edits && m_store && m_services)
-        m_edits = std::make_unique<PlannerEdits>(*m_store, m_services->tables());
-    return m_edits.get();
+    return m_store && m_services ? &m_services->commands() : nullptr;
 }
 
 void TaskListController::setNow(const QDateTime &now)
@@ -205,7 +181,7 @@ void TaskListController::listen()
             if (!self)
                 return;
             self->updateItemStatus(payload.value(QStringLiteral("taskTitle")).toString(),
-                                   kCompleted);
+                                   TaskStatus::Completed);
             qCInfo(lcTaskList) << "TaskList: Triggering refetch after task completion";
             if (self->m_store)
                 self->m_store->refetchTasks();
@@ -214,9 +190,11 @@ void TaskListController::listen()
         EventService::callback([self](const QJsonObject &payload) {
             if (!self)
                 return;
-            const QString value = payload.value(QStringLiteral("status")).toString();
-            self->updateItemStatus(payload.value(QStringLiteral("taskTitle")).toString(), value);
-            if (value == kCompleted && self->m_store)
+            const auto value = statusNamed(payload.value(QStringLiteral("status")).toString());
+            if (!value)
+                return;
+            self->updateItemStatus(payload.value(QStringLiteral("taskTitle")).toString(), *value);
+            if (value == TaskStatus::Completed && self->m_store)
                 self->m_store->refetchTasks();
         }));
     m_stopCompleted = completed.unsubscribe;
@@ -228,21 +206,17 @@ void TaskListController::listen()
 }
 
 // The other window finished a task: the first item of that title shows it.
-void TaskListController::updateItemStatus(const QString &title, const QString &status)
+void TaskListController::updateItemStatus(const QString &title, TaskStatus status)
 {
     if (!m_items)
         return;
     for (const CalendarItem &item : m_items->records()) {
         if (item.title != title)
             continue;
-        m_items->update(item.id, {std::nullopt, std::nullopt, status, std::nullopt});
-        if (item.isTask() && m_store) {
-            TaskPatch patch;
-            patch.status = status;
-            if (status == kCompleted)
-                patch.conclusionDate = isoTimestamp(QDateTime::currentDateTimeUtc());
-            m_store->applyTaskPatch(item.id, patch);
-        }
+        const TaskStatus shown = status == TaskStatus::Completed ? status : TaskStatus::ToDo;
+        m_items->update(item.id, {std::nullopt, std::nullopt, shown, std::nullopt});
+        if (item.isTask() && m_services)
+            m_services->commands().followStatus(item.id, status);
         return;
     }
 }
@@ -303,10 +277,10 @@ QString TaskListController::entryCategory() const
 QVariantList TaskListController::durationChoices() const
 {
     QVariantList choices;
-    for (const DurationChoice &choice : kDurations)
-        choices.append(QVariantMap{{QStringLiteral("label"), durationLabel(choice.minutes)},
-                                   {QStringLiteral("minutes"), choice.minutes},
-                                   {QStringLiteral("type"), QString::fromLatin1(choice.type)}});
+    for (const int minutes : kOfferedMinutes)
+        choices.append(QVariantMap{{QStringLiteral("label"), durationLabel(minutes)},
+                                   {QStringLiteral("minutes"), minutes},
+                                   {QStringLiteral("type"), typeName(typeForMinutes(minutes))}});
     return choices;
 }
 
@@ -347,8 +321,8 @@ void TaskListController::closeEntry()
         emit formOpenChanged();
     }
     m_entryCategory.reset();
-    m_entryMinutes = 5;
-    m_entryType = QStringLiteral("quick");
+    m_entryMinutes = defaultMinutes(TaskType::Quick);
+    m_entryType = TaskType::Quick;
     emit entryChanged();
 }
 
@@ -376,25 +350,25 @@ bool TaskListController::createTask(const QString &title)
 QCoro::Task<std::optional<QString>> TaskListController::create(QString title)
 {
     title = title.trimmed();
-    PlannerEdits *planner = edits();
+    PlanningCommands *planner = edits();
     if (title.isEmpty() || !planner)
         return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
     const QString group = m_quickAddGroup.isEmpty() ? entryCategory() : m_quickAddGroup;
     const int minutes = m_entryMinutes;
-    const QString type = m_entryType;
+    const TaskType type = m_entryType;
     // The entry is ready for the next task at once; its row or form stays.
-    m_entryMinutes = 5;
-    m_entryType = QStringLiteral("quick");
+    m_entryMinutes = defaultMinutes(TaskType::Quick);
+    m_entryType = TaskType::Quick;
     emit entryChanged();
-    return planner->createTask(title, group, type, minutes,
-                               QStringLiteral("Não foi possível criar a tarefa."));
+    return planner->createTask({title, group, type, minutes, std::nullopt, QString(),
+                                QStringLiteral("Não foi possível criar a tarefa.")});
 }
 
 void TaskListController::renameTask(const QString &taskId, const QString &title)
 {
     const QString trimmed = title.trimmed();
     const auto task = m_store ? m_store->task(taskId) : std::nullopt;
-    PlannerEdits *planner = edits();
+    PlanningCommands *planner = edits();
     if (!task || !planner || trimmed.isEmpty() ||
         trimmed == m_titleOverrides.value(taskId, task->title))
         return;
@@ -417,37 +391,29 @@ void TaskListController::renameTask(const QString &taskId, const QString &title)
 void TaskListController::changeCategory(const QString &taskId, const QString &name)
 {
     const QString trimmed = name.trimmed();
-    PlannerEdits *planner = edits();
+    PlanningCommands *planner = edits();
     if (!planner || trimmed.isEmpty() || !m_store->task(taskId))
         return;
-    if (!m_store->categoryNamed(trimmed)) {
-        // The category is made on the side: its failure is no one's concern.
-        [](QPointer<CalendarDataProvider> store, CategoryService *categories,
-           QString name) -> QCoro::Task<void> {
-            auto creating = attempt([=] { return categories->createCategory(name); });
-            co_await std::move(creating);
-            if (store)
-                store->refetchCategories();
-        }(m_store, &m_services->tables().category, trimmed);
-    }
+    if (!m_store->categoryNamed(trimmed))
+        planner->addCategoryNamed(trimmed);
     planner->changeTaskCategory(taskId, trimmed,
                                 QStringLiteral("Não foi possível mudar a categoria da tarefa."));
 }
 
 void TaskListController::moveToCategory(const QString &taskId, const QString &categoryId)
 {
-    if (PlannerEdits *planner = edits())
+    if (PlanningCommands *planner = edits())
         planner->moveTaskToCategory(taskId, categoryId);
 }
 
 void TaskListController::unschedule(const QString &taskId)
 {
-    if (PlannerEdits *planner = edits())
+    if (PlanningCommands *planner = edits())
         planner->unscheduleTask(taskId, QStringLiteral("Não foi possível remover o agendamento."));
 }
 
 void TaskListController::setStatusOverride(const QString &taskId,
-                                           const std::optional<QString> &status)
+                                           const std::optional<TaskStatus> &status)
 {
     if (status)
         m_statusOverrides.insert(taskId, *status);
@@ -461,25 +427,25 @@ void TaskListController::toggleComplete(const QString &taskId)
     const auto task = m_store ? m_store->task(taskId) : std::nullopt;
     if (!task)
         return;
-    const QString shown = m_statusOverrides.value(taskId, task->status);
-    setCompleted(taskId, shown != kCompleted);
+    const TaskStatus shown = m_statusOverrides.value(taskId, task->status);
+    setCompleted(taskId, shown != TaskStatus::Completed);
 }
 
 QCoro::Task<bool> TaskListController::setCompleted(QString taskId, bool completed)
 {
     const auto task = m_store ? m_store->task(taskId) : std::nullopt;
-    PlannerEdits *planner = edits();
+    PlanningCommands *planner = edits();
     if (!task || !planner)
         return []() -> QCoro::Task<bool> { co_return false; }();
-    const bool quick = task->type == u"quick";
-    const QString now = completed ? kCompleted : kToDo;
-    const QString before = task->status.isEmpty() ? (completed ? kToDo : kCompleted) : task->status;
-    const std::optional<QString> formerOverride =
+    const bool quick = task->type == TaskType::Quick;
+    const TaskStatus now = completed ? TaskStatus::Completed : TaskStatus::ToDo;
+    const TaskStatus before = task->isCompleted() ? TaskStatus::Completed : TaskStatus::ToDo;
+    const std::optional<TaskStatus> formerOverride =
         m_statusOverrides.contains(taskId) ? std::optional(m_statusOverrides.value(taskId))
                                            : std::nullopt;
     QPointer self(this);
     QPointer<CalendarItemModel> items = m_items;
-    PlannerEdits::Alongside alongside{
+    PlanningCommands::Alongside alongside{
         [=] {
             if (self && quick)
                 self->setStatusOverride(taskId, now);
@@ -500,14 +466,14 @@ QCoro::Task<bool> TaskListController::setCompleted(QString taskId, bool complete
 
 void TaskListController::deleteTask(const QString &taskId)
 {
-    if (PlannerEdits *planner = edits())
+    if (PlanningCommands *planner = edits())
         planner->deleteTask(taskId, QStringLiteral("Não foi possível excluir a tarefa."));
 }
 
 void TaskListController::changeDuration(const QString &taskId, int minutes)
 {
-    if (PlannerEdits *planner = edits())
-        planner->changeDuration(taskId, minutes, typeForMinutes(minutes));
+    if (PlanningCommands *planner = edits())
+        planner->changeDuration(taskId, minutes);
 }
 
 QDate TaskListController::nextMonday(const QDate &today)
@@ -556,8 +522,8 @@ bool TaskListController::scheduleOnTyped(const QString &taskId, const QString &t
 QCoro::Task<bool> TaskListController::schedule(QString taskId, QDate day)
 {
     const auto task = m_store ? m_store->task(taskId) : std::nullopt;
-    PlannerEdits *planner = edits();
-    if (!task || !planner || task->schedule || PlannerEdits::isPlaceholder(taskId))
+    PlanningCommands *planner = edits();
+    if (!task || !planner || task->schedule || PlanningCommands::isProvisional(taskId))
         return []() -> QCoro::Task<bool> { co_return false; }();
     QList<BusyItem> busy = pausesOn(day, m_store->pauses());
     if (m_items)
@@ -582,8 +548,8 @@ void TaskListController::startTask(const QString &taskId)
     item.id = task->id;
     item.title = m_titleOverrides.value(taskId, task->title);
     if (task->schedule) {
-        item.start = parseTimestamp(task->schedule->startDate).toLocalTime();
-        item.end = parseTimestamp(task->schedule->endDate).toLocalTime();
+        item.start = task->schedule->startDate;
+        item.end = task->schedule->endDate;
     }
     item.type = task->group;
     item.categoryId = task->categoryId;
@@ -650,11 +616,8 @@ QCoro::Task<void> TaskListController::renameCategory(int section, QString catego
 {
     if (!m_store || !m_services)
         co_return;
-    CategoryActions actions;
-    actions.setStore(m_store);
-    actions.setServices(m_services);
     QPointer self(this);
-    auto renaming = actions.rename(categoryId, name, {});
+    auto renaming = m_services->commands().renameCategory(categoryId, name, {});
     const int status = co_await std::move(renaming);
     if (!self || status == 0)
         co_return;

@@ -20,7 +20,7 @@
 
 namespace orvalo::ui {
 
-class PlannerEdits;
+class PlanningCommands;
 
 using PanelRowModel = RecordListModel<PanelRow, PanelRowTraits>;
 
@@ -46,7 +46,6 @@ class TaskListController : public QObject
     Q_PROPERTY(bool formOpen READ formOpen NOTIFY formOpenChanged)
     Q_PROPERTY(QString entryCategory READ entryCategory NOTIFY entryChanged)
     Q_PROPERTY(int entryMinutes READ entryMinutes NOTIFY entryChanged)
-    Q_PROPERTY(QString entryType READ entryType NOTIFY entryChanged)
     Q_PROPERTY(QString entryLabel READ entryLabel NOTIFY entryChanged)
     Q_PROPERTY(QVariantList durationChoices READ durationChoices CONSTANT)
     // The group names tasks use, for the pickers' pending names.
@@ -96,7 +95,7 @@ public:
     bool formOpen() const { return m_formOpen; }
     QString entryCategory() const;
     int entryMinutes() const { return m_entryMinutes; }
-    QString entryType() const { return m_entryType; }
+    TaskType entryType() const { return m_entryType; }
     QString entryLabel() const { return durationLabel(m_entryMinutes); }
     QVariantList durationChoices() const;
     QStringList usedGroups() const;
@@ -185,25 +184,24 @@ private:
     void followItems();
     void readCollapsed();
     void writeCollapsed();
-    void setStatusOverride(const QString &taskId, const std::optional<QString> &status);
-    void updateItemStatus(const QString &title, const QString &status);
-    PlannerEdits *edits();
+    void setStatusOverride(const QString &taskId, const std::optional<TaskStatus> &status);
+    void updateItemStatus(const QString &title, TaskStatus status);
+    PlanningCommands *edits() const;
 
     QPointer<CalendarDataProvider> m_store;
     QPointer<WindowServices> m_services;
     QPointer<UserProvider> m_user;
     QPointer<CalendarItemModel> m_items;
-    std::unique_ptr<PlannerEdits> m_edits;
     PanelRowModel m_rows;
-    QHash<QString, QString> m_statusOverrides;
+    QHash<QString, TaskStatus> m_statusOverrides;
     QHash<QString, QString> m_titleOverrides;
     bool m_backlogCollapsed = false;
     bool m_overdueCollapsed = false;
     QString m_quickAddGroup;
     bool m_formOpen = false;
     std::optional<QString> m_entryCategory; // none: the default category
-    int m_entryMinutes = 5;
-    QString m_entryType = QStringLiteral("quick");
+    int m_entryMinutes = defaultMinutes(TaskType::Quick);
+    TaskType m_entryType = TaskType::Quick;
     QStringList m_usedGroups;
     QString m_dropHover;
     std::optional<QDateTime> m_fixedNow;

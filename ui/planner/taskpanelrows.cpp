@@ -1,7 +1,5 @@
 #include "taskpanelrows.h"
 
-#include "ui/api/servicesupport.h"
-
 #include <algorithm>
 
 namespace orvalo::ui {
@@ -29,6 +27,7 @@ enum Role {
     StartRole,
     EndRole,
     MinutesRole,
+    MenuMinutesRole,
     DurationTextRole,
     WhenTextRole,
 };
@@ -38,10 +37,10 @@ QVariant optional(const std::optional<QString> &text)
     return text ? QVariant(*text) : QVariant();
 }
 
-QString effectiveStatus(const Task &task, const QHash<QString, QString> &overrides)
+TaskStatus effectiveStatus(const Task &task, const QHash<QString, TaskStatus> &overrides)
 {
-    const QString status = overrides.value(task.id, task.status);
-    return status == u"InProgress" ? QStringLiteral("ToDo") : status;
+    const TaskStatus status = overrides.value(task.id, task.status);
+    return status == TaskStatus::InProgress ? TaskStatus::ToDo : status;
 }
 
 PanelRow taskRow(const Task &task, PanelRow::Section section, const PanelInputs &in)
@@ -59,8 +58,8 @@ PanelRow taskRow(const Task &task, PanelRow::Section section, const PanelInputs 
     row.categoryColor = task.category ? task.category->color : std::nullopt;
     if (task.schedule) {
         row.scheduleId = task.schedule->id;
-        row.start = parseTimestamp(task.schedule->startDate).toLocalTime();
-        row.end = parseTimestamp(task.schedule->endDate).toLocalTime();
+        row.start = task.schedule->startDate;
+        row.end = task.schedule->endDate;
         row.whenText = row.start.date() == in.now.date()
                            ? row.start.toString(QStringLiteral("HH:mm"))
                            : row.start.toString(QStringLiteral("dd/MM/yyyy"));
@@ -69,8 +68,10 @@ PanelRow taskRow(const Task &task, PanelRow::Section section, const PanelInputs 
         // A row without a slot lasts its estimate from whenever it starts.
         row.minutes = task.estimate.value_or(0);
     }
-    row.durationText = task.type == u"quick" ? QStringLiteral("5 min")
-                                             : QString::number(row.minutes) + QStringLiteral("min");
+    const bool quick = task.type == TaskType::Quick;
+    row.menuMinutes = quick ? defaultMinutes(TaskType::Quick) : row.minutes;
+    row.durationText = quick ? durationLabel(row.menuMinutes)
+                             : QString::number(row.minutes) + QStringLiteral("min");
     return row;
 }
 
@@ -98,7 +99,7 @@ void appendSection(QList<PanelRow> &out, PanelRow::Section section, QList<PanelR
             return aSlot;
         if (aSlot)
             return a.start < b.start;
-        return a.taskType == u"quick" && b.taskType != u"quick";
+        return a.taskType == TaskType::Quick && b.taskType != TaskType::Quick;
     });
 
     QStringList groups;
@@ -175,14 +176,14 @@ QList<PanelRow> buildPanelRows(const PanelInputs &in)
     QList<PanelRow> backlog;
     QList<PanelRow> overdue;
     for (const Task &task : in.tasks) {
-        const bool completed = effectiveStatus(task, in.statusOverrides) == u"Completed";
+        const bool completed = effectiveStatus(task, in.statusOverrides) == TaskStatus::Completed;
         if (!task.schedule) {
             // Tasks finished today stay, struck through, until the day ends.
-            const bool doneToday = completed && task.conclusionDate &&
-                                   parseTimestamp(*task.conclusionDate).toLocalTime() >= midnight;
+            const bool doneToday =
+                completed && task.conclusionDate && *task.conclusionDate >= midnight;
             if (!completed || doneToday)
                 backlog.append(taskRow(task, PanelRow::Section::Backlog, in));
-        } else if (!completed && parseTimestamp(task.schedule->endDate).toLocalTime() < in.now) {
+        } else if (!completed && task.schedule->endDate < in.now) {
             overdue.append(taskRow(task, PanelRow::Section::Overdue, in));
         }
     }
@@ -234,6 +235,7 @@ QHash<int, QByteArray> PanelRowTraits::roleNames()
                                               {StartRole, "start"},
                                               {EndRole, "end"},
                                               {MinutesRole, "minutes"},
+                                              {MenuMinutesRole, "menuMinutes"},
                                               {DurationTextRole, "durationText"},
                                               {WhenTextRole, "whenText"}};
     return names;
@@ -263,11 +265,11 @@ QVariant PanelRowTraits::value(const PanelRow &row, int role)
     case TitleRole:
         return row.title;
     case StatusRole:
-        return row.status;
+        return statusName(row.status);
     case CompletedRole:
         return row.completed();
     case TaskTypeRole:
-        return row.taskType;
+        return typeName(row.taskType);
     case CommentRole:
         return optional(row.comment);
     case CategoryIdRole:
@@ -284,6 +286,8 @@ QVariant PanelRowTraits::value(const PanelRow &row, int role)
         return row.end;
     case MinutesRole:
         return row.minutes;
+    case MenuMinutesRole:
+        return row.menuMinutes;
     case DurationTextRole:
         return row.durationText;
     case WhenTextRole:

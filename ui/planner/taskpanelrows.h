@@ -35,8 +35,8 @@ struct PanelRow
     // Task rows.
     QString taskId;
     QString title;
-    QString status; // "ToDo" or "Completed"
-    QString taskType;
+    TaskStatus status = TaskStatus::ToDo; // never InProgress
+    TaskType taskType = TaskType::Standard;
     std::optional<QString> comment;
     std::optional<QString> categoryId;
     std::optional<QString> categoryColor; // the stored palette name, if any
@@ -44,10 +44,12 @@ struct PanelRow
     QDateTime start; // the slot's, for scheduled rows
     QDateTime end;
     int minutes = 0;
+    // The duration its menu marks: a quick task's own, else `minutes`.
+    int menuMinutes = 0;
     QString durationText;
     QString whenText; // the slot's start, for scheduled rows
 
-    bool completed() const { return status == u"Completed"; }
+    bool completed() const { return status == TaskStatus::Completed; }
     QString key() const;
 };
 
@@ -55,7 +57,7 @@ struct PanelInputs
 {
     QList<Task> tasks;
     QList<Category> categories;
-    QHash<QString, QString> statusOverrides;
+    QHash<QString, TaskStatus> statusOverrides;
     QHash<QString, QString> titleOverrides;
     QDateTime now;
     bool backlogCollapsed = false;

@@ -16,6 +16,7 @@
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
+#include "ui/store/planningcommands.h"
 #include "ui/timer/audioservice.h"
 #include "ui/timer/completioncue.h"
 #include "ui/timer/notificationservice.h"
@@ -57,11 +58,14 @@ WindowContext::WindowContext(Window window, QObject *parent)
                                   &m_services->category, &m_services->google, &m_services->routine,
                                   [this](const QString &message) { m_toasts->showError(message); }},
                                  this);
+    m_commands = new PlanningCommands(
+        *m_calendarData, *m_services,
+        [this](const QString &message) { m_toasts->showError(message); }, this);
     m_taskDrag = new TaskDragProvider(this);
     m_maviChat = new MaviChat(m_events, this);
     m_gates = new AppGates(*m_authProvider, *m_userProvider, this);
-    m_windowServices =
-        new WindowServices({*m_services, *m_localSettings, *m_events, *m_taskWindowService}, this);
+    m_windowServices = new WindowServices(
+        {*m_services, *m_localSettings, *m_events, *m_taskWindowService, *m_commands}, this);
 }
 
 WindowContext::~WindowContext()
@@ -70,6 +74,8 @@ WindowContext::~WindowContext()
     delete m_gates;
     delete m_maviChat;
     delete m_taskDrag;
+    // Edits still under way end with the commands, before the store goes.
+    delete m_commands;
     delete m_calendarData;
     delete m_userProvider;
     delete m_authProvider;

@@ -29,6 +29,7 @@ class UserProvider;
 struct ServiceTables;
 class EventService;
 class NotificationService;
+class PlanningCommands;
 class TaskWindowService;
 class WindowServices;
 
@@ -78,6 +79,7 @@ public:
     AuthProvider *authProvider() const { return m_authProvider; }
     UserProvider *userProvider() const { return m_userProvider; }
     CalendarDataProvider *calendarData() const { return m_calendarData; }
+    PlanningCommands *commands() const { return m_commands; }
     TaskDragProvider *taskDrag() const { return m_taskDrag; }
     MaviChat *maviChat() const { return m_maviChat; }
     AppGates *gates() const { return m_gates; }
@@ -99,6 +101,7 @@ private:
     AuthProvider *m_authProvider = nullptr;
     UserProvider *m_userProvider = nullptr;
     CalendarDataProvider *m_calendarData = nullptr;
+    PlanningCommands *m_commands = nullptr;
     TaskDragProvider *m_taskDrag = nullptr;
     MaviChat *m_maviChat = nullptr;
     AppGates *m_gates = nullptr;

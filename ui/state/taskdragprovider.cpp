@@ -1,7 +1,6 @@
 #include "taskdragprovider.h"
 
 #include "ui/api/planningrecords.h"
-#include "ui/api/servicesupport.h"
 
 namespace orvalo::ui {
 
@@ -12,11 +11,11 @@ DraggedTask draggedTaskOf(const Task &task)
     dragged.title = task.title;
     dragged.categoryId = task.categoryId.value_or(QString());
     dragged.group = task.group;
-    dragged.estimateMinutes = task.estimate.value_or(task.type == u"quick" ? 5 : 30);
+    dragged.estimateMinutes = task.minutes();
     if (task.schedule) {
         dragged.scheduleId = task.schedule->id;
-        dragged.scheduleDurationMs = double(parseTimestamp(task.schedule->startDate)
-                                                .msecsTo(parseTimestamp(task.schedule->endDate)));
+        dragged.scheduleDurationMs =
+            double(task.schedule->startDate.msecsTo(task.schedule->endDate));
     }
     return dragged;
 }

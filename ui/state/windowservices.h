@@ -14,10 +14,12 @@ namespace orvalo::ui {
 
 struct ServiceTables;
 class EventService;
+class PlanningCommands;
 class TaskWindowService;
 
-// The window's service tables and its bridges to the shell and the other
-// window, for the objects that QML creates and that act on their own.
+// The window's service tables, its bridges to the shell and the other
+// window, and its write path, for the objects that QML creates and that act
+// on their own.
 class WindowServices : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
         platform::LocalSettings &settings;
         EventService &events;
         TaskWindowService &taskWindow;
+        PlanningCommands &commands;
     };
 
     explicit WindowServices(Parts parts, QObject *parent = nullptr)
@@ -42,6 +45,7 @@ public:
     platform::LocalSettings &settings() const { return m_parts.settings; }
     EventService &events() const { return m_parts.events; }
     TaskWindowService &taskWindow() const { return m_parts.taskWindow; }
+    PlanningCommands &commands() const { return m_parts.commands; }
 
 private:
     Parts m_parts;

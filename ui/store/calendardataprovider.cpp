@@ -6,9 +6,11 @@
 #include "ui/api/scheduleservice.h"
 #include "ui/api/taskservice.h"
 #include "ui/state/authprovider.h"
+#include "ui/store/optimisticwrite.h"
 
 #include <QCollator>
 #include <QLocale>
+#include <algorithm>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcStore, "orvalo.store")
@@ -117,7 +119,7 @@ void CalendarDataProvider::followSignedInUser()
 
 void CalendarDataProvider::reset()
 {
-    ++m_generation;
+    m_generation.reset();
     m_tasks.clear();
     m_schedules.clear();
     m_categories.clear();
@@ -167,18 +169,6 @@ void CalendarDataProvider::changeScheduleLoads(int delta)
         emit isLoadingSchedulesChanged();
 }
 
-template <typename Call>
-QCoro::Task<std::optional<Attempt<typename std::invoke_result_t<Call &>::value_type>>>
-CalendarDataProvider::load(Call call)
-{
-    QPointer self(this);
-    const quint64 generation = m_generation;
-    auto outcome = co_await attempt(std::move(call));
-    if (!self || generation != m_generation)
-        co_return std::nullopt;
-    co_return outcome;
-}
-
 QCoro::Task<void> CalendarDataProvider::ensureLoaded()
 {
     std::vector<QCoro::Task<void>> loads;
@@ -201,7 +191,7 @@ QCoro::Task<void> CalendarDataProvider::refetchTasks()
     changeTaskLoads(1);
     setTasksError({});
     TaskService *service = m_deps.tasks;
-    auto loading = load([service] { return service->getTasksWithSchedules(false); });
+    auto loading = m_generation.load(this, [service] { return service->getTasksWithSchedules(false); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
@@ -222,7 +212,7 @@ QCoro::Task<void> CalendarDataProvider::refetchSchedulesWithoutTasks()
     changeScheduleLoads(1);
     setSchedulesError({});
     ScheduleService *service = m_deps.schedules;
-    auto loading = load([service] { return service->getSchedules(); });
+    auto loading = m_generation.load(this, [service] { return service->getSchedules(); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
@@ -248,7 +238,7 @@ QCoro::Task<void> CalendarDataProvider::refetchPauses()
     RoutineService *service = m_deps.routines;
     if (!service)
         co_return;
-    auto loading = load([service] { return service->list(); });
+    auto loading = m_generation.load(this, [service] { return service->list(); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
@@ -267,7 +257,7 @@ QCoro::Task<void> CalendarDataProvider::refetchPauses()
 QCoro::Task<void> CalendarDataProvider::refetchCategories()
 {
     CategoryService *service = m_deps.categories;
-    auto loading = load([service] { return service->listCategories(); });
+    auto loading = m_generation.load(this, [service] { return service->listCategories(); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
@@ -291,6 +281,34 @@ std::optional<Task> CalendarDataProvider::removeTaskLocal(const QString &id)
     if (row < 0)
         return std::nullopt;
     return m_tasks.takeAt(row);
+}
+
+auto CalendarDataProvider::takeTaskLocal(const QString &id) -> std::optional<Taken<Task>>
+{
+    const int row = m_tasks.indexOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return Taken<Task>{row, m_tasks.takeAt(row)};
+}
+
+void CalendarDataProvider::restoreTaskLocal(Taken<Task> taken)
+{
+    m_tasks.insert(std::clamp(taken.row, 0, int(tasks().size())), std::move(taken.record));
+}
+
+auto CalendarDataProvider::takeStandaloneSchedule(const QString &id)
+    -> std::optional<Taken<Schedule>>
+{
+    const int row = m_schedules.indexOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return Taken<Schedule>{row, m_schedules.takeAt(row)};
+}
+
+void CalendarDataProvider::restoreStandaloneSchedule(Taken<Schedule> taken)
+{
+    m_schedules.insert(std::clamp(taken.row, 0, int(schedulesWithoutTasks().size())),
+                       std::move(taken.record));
 }
 
 std::optional<CategoryRef> CalendarDataProvider::categoryRef(const std::optional<QString> &id) const
@@ -324,7 +342,6 @@ void CalendarDataProvider::replaceTaskId(const QString &placeholder, const QStri
         return;
     Task task = tasks().at(row);
     task.id = realId;
-    task.json.insert(QStringLiteral("id"), realId);
     if (task.schedule && task.schedule->taskId == placeholder)
         task.schedule->taskId = realId;
     m_tasks.replace(row, std::move(task));
@@ -439,10 +456,8 @@ void CalendarDataProvider::replaceCategoryId(const QString &placeholder, Categor
         if (!onTask && !onSlot)
             continue;
         Task task = current;
-        if (onTask) {
+        if (onTask)
             task.categoryId = realId;
-            task.json.insert(QStringLiteral("categoryId"), realId);
-        }
         if (onSlot)
             task.schedule->categoryId = realId;
         m_tasks.replace(row, std::move(task));

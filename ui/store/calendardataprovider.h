@@ -4,7 +4,7 @@
 #include "ui/api/routinerecords.h"
 #include "ui/api/servicesupport.h"
 #include "ui/store/googlelink.h"
-#include "ui/store/optimisticwrite.h"
+#include "ui/store/loadgeneration.h"
 #include "ui/store/patches.h"
 #include "ui/store/recordmodels.h"
 #include "ui/store/storelistmodel.h"
@@ -28,11 +28,10 @@ class ScheduleService;
 class RoutineService;
 class TaskService;
 
-// The window's one copy of the user's planning data, read and edited by
-// every planning screen of the window. Each collection is loaded once, on
-// demand, and kept until sign-out; screens edit it locally and send the
-// request themselves, normally through optimisticWrite. Views read it
-// through small models of their own.
+// The window's one copy of the user's planning data, read by every planning
+// screen of the window. Each collection is loaded once, on demand, and kept
+// until sign-out. Only the window's PlanningCommands change it, each edit
+// with its request; views read it through small models of their own.
 class CalendarDataProvider : public QObject
 {
     Q_OBJECT
@@ -118,10 +117,40 @@ public:
     // After the pauses were edited (settings, onboarding).
     Q_INVOKABLE void reloadPauses() { refetchPauses(); }
 
+    // Tests poll faster; the product waits GoogleLink::kPollIntervalMs.
+    void setGooglePollIntervalMs(int ms) { m_google.setPollIntervalMs(ms); }
+
+signals:
+    void isLoadingTasksChanged();
+    void isLoadingSchedulesChanged();
+    void hasLoadedTasksChanged();
+    void tasksErrorChanged();
+    void schedulesErrorChanged();
+    void googleConnectedChanged();
+    void isLoadingGoogleChanged();
+    void hasLoadedGoogleChanged();
+    void googleErrorChanged();
+    void categoriesChanged();
+
+private:
+    // The write path, and the tests of these edits themselves.
+    friend class PlanningCommands;
+    friend struct StoreEdits;
+
     // Local edits: no request is sent. A patch answers the patch that
     // undoes it.
     void addTaskLocal(Task task);
     std::optional<Task> removeTaskLocal(const QString &id);
+    // A removal that can be undone in place: the record and where it stood.
+    template <typename Record> struct Taken
+    {
+        int row = -1;
+        Record record;
+    };
+    std::optional<Taken<Task>> takeTaskLocal(const QString &id);
+    void restoreTaskLocal(Taken<Task> taken);
+    std::optional<Taken<Schedule>> takeStandaloneSchedule(const QString &id);
+    void restoreStandaloneSchedule(Taken<Schedule> taken);
     TaskPatch applyTaskPatch(const QString &id, TaskPatch patch);
     void replaceTaskId(const QString &placeholder, const QString &realId);
     void applyScheduleOnTask(const QString &taskId, std::optional<Schedule> schedule);
@@ -139,16 +168,6 @@ public:
     void setSchedulesWithoutTasks(const QList<Schedule> &schedules);
     void setSchedulesWithoutTasks(const std::function<QList<Schedule>(QList<Schedule>)> &rewrite);
 
-    // An edit with the window's error notice (unless it brings its own),
-    // dropped without revert or notice when the store goes with its window.
-    template <typename Answer>
-    QCoro::Task<OptimisticResult<Answer>> optimisticWrite(OptimisticEdit<Answer> edit)
-    {
-        if (!edit.showError)
-            edit.showError = m_deps.showError;
-        return orvalo::ui::optimisticWrite(std::move(edit), QPointer<QObject>(this));
-    }
-
     // Shows `message` as the window's error notice.
     void reportError(const QString &message) const
     {
@@ -156,27 +175,6 @@ public:
             m_deps.showError(message);
     }
 
-    // Tests poll faster; the product waits GoogleLink::kPollIntervalMs.
-    void setGooglePollIntervalMs(int ms) { m_google.setPollIntervalMs(ms); }
-
-signals:
-    void isLoadingTasksChanged();
-    void isLoadingSchedulesChanged();
-    void hasLoadedTasksChanged();
-    void tasksErrorChanged();
-    void schedulesErrorChanged();
-    void googleConnectedChanged();
-    void isLoadingGoogleChanged();
-    void hasLoadedGoogleChanged();
-    void googleErrorChanged();
-    void categoriesChanged();
-
-private:
-    // Runs a load; answers none when the window's user changed meanwhile
-    // (or the store went), so that the answer belongs to nobody.
-    template <typename Call>
-    QCoro::Task<std::optional<Attempt<typename std::invoke_result_t<Call &>::value_type>>>
-    load(Call call);
     void followSignedInUser();
     void reset();
     void sortCategories();
@@ -196,9 +194,8 @@ private:
     bool m_pausesLoaded = false;
     GoogleLink m_google;
 
-    // Loads answer into the generation they started in: a sign-out in
-    // between makes their answer belong to nobody.
-    quint64 m_generation = 0;
+    // A sign-out makes the answers of loads under way belong to nobody.
+    LoadGeneration m_generation;
     int m_taskLoads = 0;
     int m_scheduleLoads = 0;
     bool m_hasLoadedTasks = false;

@@ -1,6 +1,5 @@
 #include "calendaritem.h"
 
-#include "ui/api/servicesupport.h"
 #include "ui/store/calendardataprovider.h"
 
 #include <QHash>
@@ -11,11 +10,6 @@ namespace {
 QVariant optional(const std::optional<QString> &text)
 {
     return text ? QVariant(*text) : QVariant();
-}
-
-QDateTime local(const QString &timestamp)
-{
-    return parseTimestamp(timestamp).toLocalTime();
 }
 
 } // namespace
@@ -48,12 +42,12 @@ QList<CalendarItem> mergeCalendarItems(const QList<Task> &tasks, const QList<Sch
         CalendarItem item;
         item.id = task.id;
         item.title = task.title;
-        item.start = local(task.schedule->startDate);
-        item.end = local(task.schedule->endDate);
+        item.start = task.schedule->startDate;
+        item.end = task.schedule->endDate;
         item.type = task.group;
         item.categoryId = task.categoryId;
         item.categoryColor = colorOf(task.categoryId, task.category);
-        item.status = task.status == u"InProgress" ? QStringLiteral("ToDo") : task.status;
+        item.status = task.isCompleted() ? TaskStatus::Completed : TaskStatus::ToDo;
         item.taskType = task.type;
         item.comment = task.comment;
         item.scheduleId = task.schedule->id;
@@ -65,14 +59,13 @@ QList<CalendarItem> mergeCalendarItems(const QList<Task> &tasks, const QList<Sch
         item.title = schedule.title.value_or(QStringLiteral("Evento"));
         if (item.title.isEmpty())
             item.title = QStringLiteral("Evento");
-        item.start = local(schedule.startDate);
-        item.end = local(schedule.endDate);
+        item.start = schedule.startDate;
+        item.end = schedule.endDate;
         item.type = schedule.type.value_or(QString());
         if (item.type.isEmpty())
             item.type = QStringLiteral("Geral");
         item.categoryId = schedule.categoryId;
         item.categoryColor = colorOf(schedule.categoryId, schedule.category);
-        item.status = QStringLiteral("ToDo");
         item.isCanceled = schedule.isCanceled;
         item.scheduleId = schedule.id;
         items.append(std::move(item));
@@ -132,9 +125,9 @@ QVariant CalendarItemTraits::value(const CalendarItem &item, int role)
     case R::CategoryColorRole:
         return optional(item.categoryColor);
     case R::StatusRole:
-        return item.status;
+        return statusName(item.status);
     case R::TaskTypeRole:
-        return optional(item.taskType);
+        return item.taskType ? QVariant(typeName(*item.taskType)) : QVariant();
     case R::IsTaskRole:
         return item.isTask();
     case R::CommentRole:

@@ -23,8 +23,8 @@ struct CalendarItem
     QString type;
     std::optional<QString> categoryId;
     std::optional<QString> categoryColor; // a stored palette name
-    QString status;
-    std::optional<QString> taskType; // present only on tasks
+    TaskStatus status = TaskStatus::ToDo; // never InProgress
+    std::optional<TaskType> taskType;     // present only on tasks
     std::optional<QString> comment;
     bool isCanceled = false;
     bool isGoogleEvent = false;
@@ -32,6 +32,7 @@ struct CalendarItem
     QString scheduleId; // the task's slot, or the event's own identity
 
     bool isTask() const { return taskType.has_value(); }
+    bool isCompleted() const { return status == TaskStatus::Completed; }
 };
 
 // The items in the order the views take them: every task with a slot
@@ -53,7 +54,7 @@ struct CalendarItemUpdate
 {
     std::optional<QDateTime> start;
     std::optional<QDateTime> end;
-    std::optional<QString> status;
+    std::optional<TaskStatus> status;
     std::optional<QString> title;
 };
 

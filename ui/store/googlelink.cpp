@@ -16,21 +16,9 @@ GoogleLink::GoogleLink(GoogleCalendarService *service, QObject *parent)
     QObject::connect(&m_pollTimer, &QTimer::timeout, this, &GoogleLink::pollTick);
 }
 
-template <typename Call>
-QCoro::Task<std::optional<Attempt<typename std::invoke_result_t<Call &>::value_type>>>
-GoogleLink::load(Call call)
-{
-    QPointer self(this);
-    const quint64 generation = m_generation;
-    auto outcome = co_await attempt(std::move(call));
-    if (!self || generation != m_generation)
-        co_return std::nullopt;
-    co_return outcome;
-}
-
 void GoogleLink::reset()
 {
-    ++m_generation;
+    m_generation.reset();
     m_pollTimer.stop();
     m_events.clear();
     changeLoads(-m_loads);
@@ -82,7 +70,7 @@ void GoogleLink::changeLoads(int delta)
 QCoro::Task<void> GoogleLink::checkConnectionStatus()
 {
     GoogleCalendarService *service = m_service;
-    auto loading = load([service] { return service->getConnectionStatus(); });
+    auto loading = m_generation.load(this, [service] { return service->getConnectionStatus(); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
@@ -106,7 +94,8 @@ QCoro::Task<void> GoogleLink::fetchEvents(QDateTime start, QDateTime end)
     changeLoads(1);
     setError({});
     GoogleCalendarService *service = m_service;
-    auto loading = load([service, start, end] { return service->getGoogleEvents(start, end); });
+    auto loading = m_generation.load(
+        this, [service, start, end] { return service->getGoogleEvents(start, end); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;

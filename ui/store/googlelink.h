@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/api/servicesupport.h"
+#include "ui/store/loadgeneration.h"
 #include "ui/store/recordmodels.h"
 
 #include <QDateTime>
@@ -57,9 +58,6 @@ signals:
     void failed(const QString &message);
 
 private:
-    template <typename Call>
-    QCoro::Task<std::optional<Attempt<typename std::invoke_result_t<Call &>::value_type>>>
-    load(Call call);
     void setHasLoaded(bool loaded);
     void setError(const QString &error);
     void changeLoads(int delta);
@@ -68,7 +66,7 @@ private:
 
     GoogleCalendarService *m_service;
     GoogleEventListModel m_events;
-    quint64 m_generation = 0;
+    LoadGeneration m_generation;
     bool m_connected = false;
     bool m_statusKnown = false;
     int m_loads = 0;

@@ -16,11 +16,11 @@ struct TaskPatch
     std::optional<QString> title;
     std::optional<QString> group;
     std::optional<std::optional<QString>> categoryId;
-    std::optional<QString> type;
+    std::optional<TaskType> type;
     std::optional<std::optional<int>> estimate;
-    std::optional<QString> status;
+    std::optional<TaskStatus> status;
     std::optional<std::optional<QString>> comment;
-    std::optional<std::optional<QString>> conclusionDate;
+    std::optional<std::optional<QDateTime>> conclusionDate;
 
     bool isEmpty() const
     {
@@ -31,8 +31,8 @@ struct TaskPatch
 
 struct SchedulePatch
 {
-    std::optional<QString> startDate;
-    std::optional<QString> endDate;
+    std::optional<QDateTime> startDate;
+    std::optional<QDateTime> endDate;
     std::optional<std::optional<QString>> title;
     std::optional<std::optional<QString>> type;
     std::optional<std::optional<QString>> categoryId;

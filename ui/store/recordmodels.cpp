@@ -121,27 +121,27 @@ QVariant TaskRecordTraits::value(const Task &task, int role)
     case TaskCategoryColorRole:
         return task.category ? variant(task.category->color) : QVariant();
     case TaskTypeRole:
-        return task.type;
+        return typeName(task.type);
     case TaskEstimateRole:
         return task.estimate ? QVariant(*task.estimate) : QVariant();
     case TaskStatusRole:
-        return task.status;
+        return statusName(task.status);
     case TaskCommentRole:
         return variant(task.comment);
     case TaskConclusionDateRole:
-        return variant(task.conclusionDate);
+        return task.conclusionDate ? QVariant(isoTimestamp(*task.conclusionDate)) : QVariant();
     case TaskCreatedAtRole:
-        return task.createdAt;
+        return isoTimestamp(task.createdAt);
     case TaskUpdatedAtRole:
-        return task.updatedAt;
+        return isoTimestamp(task.updatedAt);
     case TaskHasScheduleRole:
         return task.schedule.has_value();
     case TaskScheduleIdRole:
         return task.schedule ? QVariant(task.schedule->id) : QVariant();
     case TaskScheduleStartRole:
-        return task.schedule ? QVariant(task.schedule->startDate) : QVariant();
+        return task.schedule ? QVariant(isoTimestamp(task.schedule->startDate)) : QVariant();
     case TaskScheduleEndRole:
-        return task.schedule ? QVariant(task.schedule->endDate) : QVariant();
+        return task.schedule ? QVariant(isoTimestamp(task.schedule->endDate)) : QVariant();
     }
     return {};
 }
@@ -186,13 +186,13 @@ QVariant ScheduleRecordTraits::value(const Schedule &schedule, int role)
     case ScheduleIsCanceledRole:
         return schedule.isCanceled;
     case ScheduleStartDateRole:
-        return schedule.startDate;
+        return isoTimestamp(schedule.startDate);
     case ScheduleEndDateRole:
-        return schedule.endDate;
+        return isoTimestamp(schedule.endDate);
     case ScheduleCreatedAtRole:
-        return schedule.createdAt;
+        return isoTimestamp(schedule.createdAt);
     case ScheduleUpdatedAtRole:
-        return schedule.updatedAt;
+        return isoTimestamp(schedule.updatedAt);
     }
     return {};
 }
@@ -254,7 +254,7 @@ QVariant GoogleEventRecordTraits::value(const GoogleEventItem &item, int role)
     case GoogleColorRole:
         return item.color;
     case GoogleStatusRole:
-        return item.status;
+        return statusName(item.status);
     case GoogleIsGoogleEventRole:
         return item.isGoogleEvent;
     }

@@ -19,7 +19,7 @@ struct GoogleEventItem
     QDateTime end;
     QString type = QStringLiteral("Google Calendar");
     QString color = QStringLiteral("#4285f4");
-    QString status = QStringLiteral("ToDo");
+    TaskStatus status = TaskStatus::ToDo;
     bool isGoogleEvent = true;
 
     static GoogleEventItem fromEvent(const GoogleEvent &event);

@@ -57,7 +57,7 @@ QJsonObject ActiveTaskRecord::toJson() const
                      {QStringLiteral("total_duration"), totalDuration},
                      {QStringLiteral("paused"), paused},
                      {QStringLiteral("remaining_ms"), double(remainingMs)},
-                     {QStringLiteral("status"), status}};
+                     {QStringLiteral("status"), statusName(status)}};
     // A record read back without one of its instants stays without it.
     if (startTime.isValid())
         json.insert(QStringLiteral("start_time"), isoTimestamp(startTime));
@@ -91,8 +91,8 @@ std::optional<ActiveTaskRecord> ActiveTaskRecord::fromJson(const QJsonObject &js
     record.paused = json.value(QStringLiteral("paused")).toBool(false);
     record.remainingMs = wholeNumber("remaining_ms", 0, kLongestMs);
     record.status = json.value(QStringLiteral("status")).toString() == u"Completed"
-                        ? QStringLiteral("Completed")
-                        : QStringLiteral("ToDo");
+                        ? TaskStatus::Completed
+                        : TaskStatus::ToDo;
     const QDateTime completed = instant(json, "completed_at");
     if (completed.isValid())
         record.completedAt = completed;

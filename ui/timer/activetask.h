@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/api/planningrecords.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -14,7 +16,6 @@ namespace orvalo::ui {
 
 class EventService;
 class TaskWindowService;
-struct Task;
 
 inline const QString kActiveTaskKey = QStringLiteral("activeTaskData");
 
@@ -35,7 +36,7 @@ struct ActiveTaskRecord
     int totalDuration = 0; // minutes
     bool paused = false;
     qint64 remainingMs = 0;
-    QString status = QStringLiteral("ToDo");
+    TaskStatus status = TaskStatus::ToDo; // ToDo or Completed
     std::optional<QDateTime> completedAt;
 
     QJsonObject toJson() const;

@@ -110,7 +110,7 @@ ActiveTaskRecord extendedAt(ActiveTaskRecord record, int minutes, const QDateTim
 
 ActiveTaskRecord completedAt(ActiveTaskRecord record, const QDateTime &now)
 {
-    record.status = QStringLiteral("Completed");
+    record.status = TaskStatus::Completed;
     record.progress = 100;
     record.completedAt = now;
     return record;
@@ -122,11 +122,10 @@ std::optional<NextTask> chooseNextTask(const QList<Task> &tasks, const QString &
     const QDateTime midnight(now.toLocalTime().date().addDays(1), QTime(0, 0));
     std::optional<NextTask> next;
     for (const Task &task : tasks) {
-        if (!task.schedule || task.id == completedId || task.status == u"Completed" ||
-            task.json.value(QStringLiteral("completed")).toBool(false))
+        if (!task.schedule || task.id == completedId || task.isCompleted() || task.completed)
             continue;
-        const QDateTime start = parseTimestamp(task.schedule->startDate);
-        const QDateTime end = parseTimestamp(task.schedule->endDate);
+        const QDateTime &start = task.schedule->startDate;
+        const QDateTime &end = task.schedule->endDate;
         if (!start.isValid() || start >= midnight)
             continue;
         // A slot already under way is still to be done today: it starts "now".
@@ -150,8 +149,8 @@ QString startsText(int minutesUntilStart)
 ActiveTaskRecord recordForNextTask(const NextTask &next, const std::optional<Schedule> &slot,
                                    const QDateTime &now)
 {
-    const QDateTime start = slot ? parseTimestamp(slot->startDate) : next.start;
-    const QDateTime end = slot ? parseTimestamp(slot->endDate) : next.end;
+    const QDateTime start = slot ? slot->startDate : next.start;
+    const QDateTime end = slot ? slot->endDate : next.end;
     ActiveTaskRecord record;
     record.id = next.id;
     record.title = next.title;

@@ -19,7 +19,7 @@ std::optional<CurrentItem> findCurrentItem(const QList<CalendarItem> &items, con
     for (const CalendarItem &item : items) {
         if (!item.start.isValid() || !item.end.isValid() || now < item.start || item.end < now)
             continue;
-        if (!item.status.isEmpty() && item.status != u"ToDo")
+        if (item.status != TaskStatus::ToDo)
             continue;
         const double length = double(item.start.msecsTo(item.end)) / kMinuteMs;
         const double elapsed = double(item.start.msecsTo(now)) / kMinuteMs;

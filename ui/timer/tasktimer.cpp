@@ -7,6 +7,7 @@
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
 #include "ui/state/windowservices.h"
+#include "ui/store/planningcommands.h"
 #include "ui/timer/audioservice.h"
 #include "ui/timer/notificationservice.h"
 
@@ -26,18 +27,6 @@ constexpr int kTickMarginMs = 15;
 QString recordText(const ActiveTaskRecord &record)
 {
     return QString::fromUtf8(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact));
-}
-
-// Fire and forget: the status goes out without holding up the screen, and
-// its failure is logged by the service table.
-QCoro::Task<void> sendCompletion(QPointer<WindowServices> services, QString taskId)
-{
-    if (!services)
-        co_return;
-    auto sending = attempt([&services, &taskId] {
-        return services->tables().task.updateTaskStatus(taskId, QStringLiteral("Completed"));
-    });
-    co_await std::move(sending);
 }
 
 } // namespace
@@ -215,8 +204,8 @@ void TaskTimer::show(const ActiveTaskRecord &record)
     m_record = record;
     const qint64 left = remainingMs(record, now());
     m_remaining = left;
-    if (m_previousRemaining && *m_previousRemaining > 0 && left == 0 && record.status == u"ToDo" &&
-        m_announcedId != record.id) {
+    if (m_previousRemaining && *m_previousRemaining > 0 && left == 0 &&
+        record.status == TaskStatus::ToDo && m_announcedId != record.id) {
         m_announcedId = record.id;
         announceEnd(record);
     }
@@ -245,7 +234,7 @@ void TaskTimer::publish()
     double ring = 0;
     if (m_record && m_remaining) {
         const qint64 left = *m_remaining;
-        if (m_record->status == u"Completed")
+        if (m_record->status == TaskStatus::Completed)
             phase = Phase::Completed;
         else if (left == 0)
             phase = Phase::TimeUp;
@@ -282,7 +271,7 @@ void TaskTimer::publish()
 
 std::optional<int> TaskTimer::nextTickMs() const
 {
-    if (!m_record || !m_remaining || m_record->paused || m_record->status != u"ToDo" ||
+    if (!m_record || !m_remaining || m_record->paused || m_record->status != TaskStatus::ToDo ||
         *m_remaining <= 0)
         return std::nullopt;
     const qint64 left = *m_remaining;
@@ -398,7 +387,7 @@ void TaskTimer::reportPanelHeight(qreal height)
 
 QCoro::Task<void> TaskTimer::completeTask()
 {
-    if (!m_record || m_completing || m_record->status == u"Completed" || !m_services)
+    if (!m_record || m_completing || m_record->status == TaskStatus::Completed || !m_services)
         co_return;
     QPointer self(this);
     QPointer<WindowServices> services = m_services;
@@ -406,7 +395,9 @@ QCoro::Task<void> TaskTimer::completeTask()
     const QString taskId = m_record->id;
     const QString title = m_record->title;
     if (!taskId.isEmpty()) {
-        auto sending = sendCompletion(services, taskId);
+        // Fire and forget: the status goes out without holding up the screen,
+        // and its failure is logged by the service table.
+        auto sending = services->commands().sendCompletion(taskId);
         Q_UNUSED(sending);
     }
     const QDateTime at = now();
