@@ -266,6 +266,13 @@ def main():
         Subject("app (calendar page)", [app], prepare=lambda home: calendarseed.seed(service, home),
                 settle="calendar-loaded", shown="calendar-settled-ms "),
     ]
+    # The same week with each start-up and drawing trick turned off in turn:
+    # what each one buys.
+    for trick in ("startup-heap", "shader-warmup", "grid-tiles"):
+        subjects.append(Subject(f"  without {trick}", [app],
+                                prepare=lambda home: calendarseed.seed(service, home),
+                                env={"ORVALO_SPEED_TRICKS_OFF": trick},
+                                settle="calendar-loaded", shown="calendar-settled-ms "))
     # Started from a per-user install, the one kind that checks for updates:
     # without a release manifest address, and with one on a local server
     # that has no newer release (the check runs after the first frame).

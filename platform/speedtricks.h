@@ -1,0 +1,25 @@
+#pragma once
+
+namespace orvalo::platform {
+
+// The start-up and drawing tricks that buy speed with machinery of their
+// own. Each is on unless ORVALO_SPEED_TRICKS_OFF names it, so that its
+// gain can be measured against the plain way (make bench does) and a fault
+// in it can be ruled out by turning it off: a comma-separated list of the
+// names below, or "all".
+enum class SpeedTrick {
+    // One malloc heap for every thread, grown once for start-up.
+    StartUpHeap,
+    // A frame of the page's kinds of drawing out of sight before the page.
+    ShaderWarmUp,
+    // The grid's cards painted a few hours of a day at a time, not a day.
+    GridTiles,
+};
+
+const char *speedTrickName(SpeedTrick trick);
+
+// Reads the environment each time: cheap, and safe before main() starts
+// any thread (nothing here allocates).
+bool speedTrickOn(SpeedTrick trick);
+
+} // namespace orvalo::platform
