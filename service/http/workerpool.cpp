@@ -266,9 +266,11 @@ void WorkerPool::runBatches(Lane &lane, Worker &worker)
         // Nothing is acknowledged before it is durable; if the commit fails, none of
         // the batch happened.
         const Clock::time_point commitStart = Clock::now();
-        const bool committed = intact && db.commitBatch();
-        if (!intact && db.inBatch())
-            db.commitBatch();
+        bool committed = false;
+        if (intact)
+            committed = db.commitBatch();
+        else
+            db.rollBackBatch();
         commitTime = Clock::now() - commitStart;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (jobs[i].work) {

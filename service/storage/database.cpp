@@ -496,14 +496,28 @@ bool Database::batchIntact() const
 
 bool Database::commitBatch()
 {
-    const bool intact = batchIntact();
+    if (!batchIntact()) {
+        rollBackBatch();
+        return false;
+    }
     m_batch = false;
-    if (intact && runPlain(QStringLiteral("COMMIT")))
+    if (runPlain(QStringLiteral("COMMIT")))
         return true;
     qCCritical(lcStorage) << "group commit failed:"
                           << (m_sqlite ? sqlite3_errmsg(m_sqlite) : "no connection");
     runPlain(QStringLiteral("ROLLBACK"));
     return false;
+}
+
+void Database::rollBackBatch()
+{
+    if (!m_batch)
+        return;
+    m_batch = false;
+    qCCritical(lcStorage) << "a broken batch is rolled back:"
+                          << (m_sqlite ? sqlite3_errmsg(m_sqlite) : "no connection");
+    // The error that broke it may have ended its transaction already.
+    runPlain(QStringLiteral("ROLLBACK"));
 }
 
 bool Database::begin()

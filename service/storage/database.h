@@ -56,8 +56,11 @@ public:
     void endBatchItem();
     // False once an error has ended the batch's transaction early.
     bool batchIntact() const;
-    // Commits, or rolls back and returns false.
+    // Makes the batch durable; a batch that is not intact, or whose commit fails, is
+    // rolled back instead and false returned.
     bool commitBatch();
+    // Gives up the batch (one an error broke): what is left of it is rolled back.
+    void rollBackBatch();
     bool inBatch() const { return m_batch; }
     bool inTransaction() const { return m_inTransaction || m_batch; }
 
