@@ -3,6 +3,7 @@
 #include "service/planning/categories.h"
 #include "service/planning/schedules.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 #include <algorithm>
 
@@ -45,8 +46,8 @@ QList<Draft> readDrafts(Fields &fields, const QTimeZone &zone)
                 item.oneOf(QStringLiteral("groupColor"), palette(), Fields::Nullable);
             if (start.value && end.value) {
                 if (*end.value <= *start.value)
-                    item.fail(
-                        QStringLiteral("drafts[%1].endDate deve ser posterior a startDate").arg(i));
+                    item.fail(QStringLiteral("drafts[%1].").arg(i) +
+                              wire::text(wire::Reply::EndDateNotAfterStartDate));
                 draft.slot = planning::Interval{*start.value, *end.value};
             }
             draft.color = color.valueOr(QString());

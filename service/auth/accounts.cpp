@@ -5,6 +5,7 @@
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
 #include "service/wire/logging.h"
+#include "service/wire/wording.h"
 
 #include <QRegularExpression>
 
@@ -20,10 +21,10 @@ Registration readRegistration(Fields &fields)
     const auto name = fields.text(QStringLiteral("name"), Fields::Required | Fields::NotBlank, 100);
     const auto email = fields.text(QStringLiteral("email"), Fields::Required, 254);
     if (email.value && !wire::isEmail(email.value->trimmed()))
-        fields.fail(QStringLiteral("email deve ser um endereço de e-mail válido"));
+        fields.fail(wire::text(wire::Reply::EmailInvalid));
     const auto password = fields.text(QStringLiteral("password"), Fields::Required, 1024);
     if (password.value && password.value->size() < 6)
-        fields.fail(QStringLiteral("password deve ter ao menos 6 caracteres"));
+        fields.fail(wire::text(wire::Reply::PasswordTooShort));
     const auto bio = fields.text(QStringLiteral("bio"), Fields::Nullable, 2000);
     const auto preferences = fields.text(QStringLiteral("timePreferences"), Fields::Nullable, 2000);
     return {name.valueOr(QString()), email.valueOr(QString()), password.valueOr(QString()),
@@ -36,7 +37,7 @@ QJsonObject registerUser(Database &db, const Registration &registration)
     QSqlQuery taken =
         db.exec(QStringLiteral("SELECT 1 FROM users WHERE email_key = ?"), {emailKey(email)});
     if (taken.next())
-        throw DomainError::conflict(QStringLiteral("Já existe uma conta com esse e-mail."));
+        throw wire::error(wire::Reply::EmailTaken);
     // Hashing is slow on purpose; it happens before the write so no lock is held meanwhile.
     const QString hash = passwords::hash(registration.password);
     const qint64 now = wire::nowMs();
@@ -98,7 +99,7 @@ QJsonObject profile(Database &db, const QString &userId)
                                            "updated_at FROM users WHERE id = ?"),
                             {userId});
     if (!row.next())
-        throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
+        throw wire::error(wire::Reply::UserNotFound);
     return {{QStringLiteral("id"), row.value(0).toString()},
             {QStringLiteral("name"), row.value(1).toString()},
             {QStringLiteral("email"), row.value(2).toString()},
@@ -114,7 +115,7 @@ QJsonObject profile(Database &db, const QString &userId)
 QJsonObject profileFor(Database &db, const QString &viewerId, const QString &id)
 {
     if (id.toLower() != viewerId)
-        throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
+        throw wire::error(wire::Reply::UserNotFound);
     return profile(db, viewerId);
 }
 
@@ -125,7 +126,7 @@ ProfileChange readProfileChange(Fields &fields)
     change.phone = fields.text(QStringLiteral("phone"), Fields::Nullable, 11);
     static const QRegularExpression phonePattern(QStringLiteral("^\\d{10,11}$"));
     if (change.phone.value && !phonePattern.match(*change.phone.value).hasMatch()) {
-        fields.fail(QStringLiteral("phone deve ter 10 ou 11 dígitos"));
+        fields.fail(wire::text(wire::Reply::PhoneInvalid));
         change.phone.value.reset();
     }
     change.bio = fields.text(QStringLiteral("bio"), Fields::Nullable, 2000);
@@ -140,12 +141,11 @@ void checkDayWindow(Database &db, const QString &userId, const Field<QString> &s
     QSqlQuery row =
         db.exec(QStringLiteral("SELECT start_time, end_time FROM users WHERE id = ?"), {userId});
     if (!row.next())
-        throw DomainError::notFound(QStringLiteral("Usuário não encontrado."));
+        throw wire::error(wire::Reply::UserNotFound);
     const QString from = start.present ? start.valueOr(QString()) : row.value(0).toString();
     const QString to = end.present ? end.valueOr(QString()) : row.value(1).toString();
     if (!from.isEmpty() && !to.isEmpty() && wire::minutesOfDay(to) <= wire::minutesOfDay(from))
-        throw DomainError::invalid(
-            QStringList{QStringLiteral("endTime deve ser posterior a startTime")});
+        throw wire::problem(wire::Reply::EndTimeNotAfterStartTime);
 }
 
 void setDayWindow(Database &db, const QString &userId, const Field<QString> &start,

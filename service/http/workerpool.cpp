@@ -2,6 +2,7 @@
 
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
+#include "service/wire/wording.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -277,13 +278,12 @@ void WorkerPool::runBatches(Lane &lane, Worker &worker)
                 if (committed && i < responses.size())
                     jobs[i].done(i < failures.size() ? failures[i] : nullptr);
                 else
-                    jobs[i].done(std::make_exception_ptr(DomainError::unavailable(
-                        QStringLiteral("Banco de dados indisponível. Tente novamente."))));
+                    jobs[i].done(
+                        std::make_exception_ptr(wire::error(wire::Reply::DatabaseUnavailable)));
                 continue;
             }
             if (!committed || i >= responses.size()) {
-                jobs[i].reply(Response::error(
-                    503, QStringLiteral("Banco de dados indisponível. Tente novamente.")));
+                jobs[i].reply(Response::error(503, wire::text(wire::Reply::DatabaseUnavailable)));
             } else if (responses[i].deferred) {
                 responses[i].deferred->deliverTo(std::move(jobs[i].reply));
             } else {

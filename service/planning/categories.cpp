@@ -3,6 +3,7 @@
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service::planning {
 
@@ -22,7 +23,7 @@ static QJsonObject categoryJson(const QSqlQuery &row)
 
 static DomainError categoryNotFound()
 {
-    return DomainError::notFound(QStringLiteral("Categoria não encontrada."));
+    return wire::error(wire::Reply::CategoryNotFound);
 }
 
 QString nameKey(const QString &name)
@@ -83,7 +84,7 @@ static void ensureNameFree(Database &db, const QString &userId, const QString &n
 {
     const auto existing = categoryByName(db, userId, name);
     if (existing && existing->id != exceptId)
-        throw DomainError::conflict(QStringLiteral("Já existe uma categoria com esse nome."));
+        throw wire::error(wire::Reply::CategoryNameTaken);
 }
 
 CategoryChange readCategory(Fields &fields, bool creating)
@@ -192,8 +193,7 @@ void deleteCategory(Database &db, const QString &userId, const QString &id)
                        "user_id = ?)"),
         {id, userId, id, userId});
     if (used.next() && used.value(0).toLongLong() > 0) {
-        throw DomainError::conflict(
-            QStringLiteral("Essa categoria ainda está em uso por tarefas ou agendamentos."));
+        throw wire::error(wire::Reply::CategoryInUse);
     }
     db.exec(QStringLiteral("DELETE FROM categories WHERE id = ? AND user_id = ?"), {id, userId});
     transaction.commit();

@@ -3,6 +3,7 @@
 #include "service/auth/accounts.h"
 #include "service/storage/database.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service::planning {
 
@@ -18,11 +19,14 @@ Onboarding readOnboarding(Fields &fields)
         onboarding.routineList, QStringLiteral("routines"), [](Fields &item, qsizetype i) {
             RoutineInput routine = readRoutine(item, false);
             if (!routine.name.value)
-                item.fail(QStringLiteral("routines[%1].name é obrigatório").arg(i));
+                item.fail(wire::text(wire::Reply::FieldRequired)
+                              .arg(QStringLiteral("routines[%1].name").arg(i)));
             if (!routine.startTime.value || !routine.endTime.value)
-                item.fail(QStringLiteral("routines[%1] precisa de startTime e endTime").arg(i));
+                item.fail(wire::text(wire::Reply::PauseWithoutTimes)
+                              .arg(QStringLiteral("routines[%1]").arg(i)));
             if (routine.kind.value && *routine.kind.value != QLatin1String("blocked"))
-                item.fail(QStringLiteral("routines[%1].kind deve ser blocked").arg(i));
+                item.fail(wire::text(wire::Reply::PauseNotBlocked)
+                              .arg(QStringLiteral("routines[%1].kind").arg(i)));
             routine.kind.value = QStringLiteral("blocked");
             return routine;
         });

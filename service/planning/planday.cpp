@@ -9,6 +9,7 @@
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service::planning {
 
@@ -48,12 +49,11 @@ QList<Candidate> candidates(Database &db, const QString &userId, const PlanDayRe
                                                "s.task_id = t.id WHERE t.id = ? AND t.user_id = ?"),
                                 {id, userId});
         if (!row.next())
-            throw DomainError::notFound(QStringLiteral("Tarefa não encontrada: %1").arg(id));
+            throw wire::error(wire::Reply::TaskNotFoundById, id);
         if (!row.value(3).isNull()) {
             const bool overdue = row.value(4).toLongLong() <= now;
             if (!(overdue && request.cancelOverdue)) {
-                throw DomainError::conflict(
-                    QStringLiteral("A tarefa %1 já tem um horário na agenda.").arg(id));
+                throw wire::error(wire::Reply::TaskAlreadyScheduledById, id);
             }
             db.exec(QStringLiteral("DELETE FROM schedules WHERE id = ? AND user_id = ?"),
                     {row.value(3), userId});
@@ -100,9 +100,7 @@ QByteArray planDay(Database &db, const QString &userId, const PlanDayRequest &re
     }
     if (!unplaced.isEmpty()) {
         // Nothing is half-planned: the caller learns which tasks did not fit.
-        throw DomainError(DomainError::Kind::Unprocessable,
-                          QStringLiteral("Não há horário livre para: %1")
-                              .arg(unplaced.join(QStringLiteral(", "))));
+        throw wire::error(wire::Reply::NoFreeSlotFor, unplaced.join(QStringLiteral(", ")));
     }
     transaction.commit();
     return listSchedules(db, userId, created);

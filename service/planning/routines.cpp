@@ -5,6 +5,7 @@
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 #include <QJsonDocument>
 
@@ -24,7 +25,7 @@ RoutineInput readRoutine(Fields &fields, bool creating)
     input.daysOfWeek = fields.daysOfWeek(QStringLiteral("daysOfWeek"), Fields::Nullable);
     if (input.startTime.value && input.endTime.value &&
         *input.startTime.value == *input.endTime.value)
-        fields.fail(QStringLiteral("endTime deve ser diferente de startTime"));
+        fields.fail(wire::text(wire::Reply::EndTimeSameAsStartTime));
     return input;
 }
 
@@ -79,7 +80,7 @@ QJsonArray listRoutines(Database &db, const QString &userId)
 
 static DomainError routineNotFound()
 {
-    return DomainError::notFound(QStringLiteral("Rotina não encontrada."));
+    return wire::error(wire::Reply::RoutineNotFound);
 }
 
 QJsonObject getRoutine(Database &db, const QString &userId, const QString &id)
@@ -117,8 +118,7 @@ void applyRoutineUpdate(Database &db, const QString &userId, const QString &id,
     const QString end = input.endTime.present ? input.endTime.valueOr(QString())
                                               : current.value(QStringLiteral("endTime")).toString();
     if (!start.isEmpty() && start == end)
-        throw DomainError::invalid(
-            QStringList{QStringLiteral("endTime deve ser diferente de startTime")});
+        throw wire::problem(wire::Reply::EndTimeSameAsStartTime);
     QStringList sets{QStringLiteral("updated_at = ?")};
     QVariantList args{wire::nowMs()};
     auto set = [&](const char *column, const QVariant &value) {
@@ -233,7 +233,7 @@ void deleteMapping(Database &db, const QString &userId, const QString &groupName
     if (db.execUpdate(QStringLiteral("DELETE FROM group_routine_mappings WHERE user_id = ? AND "
                                      "group_key = ?"),
                       {userId, nameKey(groupName)}) == 0)
-        throw DomainError::notFound(QStringLiteral("Associação não encontrada."));
+        throw wire::error(wire::Reply::MappingNotFound);
 }
 
 static RoutineWindow windowFrom(const QSqlQuery &row, int offset)

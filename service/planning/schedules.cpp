@@ -7,6 +7,7 @@
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
 #include "service/wire/jsonwriter.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service::planning {
 
@@ -78,7 +79,7 @@ ScheduleInput readNewSchedule(Fields &fields, const QTimeZone &zone)
     input.start = fields.timestamp(QStringLiteral("startTime"), Fields::Required, zone);
     input.end = fields.timestamp(QStringLiteral("endTime"), Fields::Required, zone);
     if (input.start.value && input.end.value && *input.end.value <= *input.start.value)
-        fields.fail(QStringLiteral("endTime deve ser posterior a startTime"));
+        fields.fail(wire::text(wire::Reply::EndTimeNotAfterStartTime));
     return input;
 }
 
@@ -164,7 +165,7 @@ QByteArray listSchedules(Database &db, RecordCache &records, const QString &user
 
 static DomainError scheduleNotFound()
 {
-    return DomainError::notFound(QStringLiteral("Agendamento não encontrado."));
+    return wire::error(wire::Reply::ScheduleNotFound);
 }
 
 QByteArray getSchedule(Database &db, const QString &userId, const QString &id)
@@ -193,16 +194,15 @@ QString insertSchedule(Database &db, const QString &userId, const ScheduleInput 
     const QString taskId = input.taskId.valueOr(QString());
     if (!taskId.isEmpty()) {
         if (!ownsTask(db, userId, taskId))
-            throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
+            throw wire::error(wire::Reply::TaskNotFound);
         QSqlQuery existing =
             db.exec(QStringLiteral("SELECT 1 FROM schedules WHERE task_id = ? AND user_id = ?"),
                     {taskId, userId});
         if (existing.next()) {
-            throw DomainError::conflict(QStringLiteral("Esta tarefa já tem um horário na agenda."));
+            throw wire::error(wire::Reply::TaskAlreadyScheduled);
         }
         if (input.isCanceled.valueOr(false))
-            throw DomainError::invalid(
-                QStringLiteral("Apenas eventos avulsos podem ser cancelados."));
+            throw wire::error(wire::Reply::OnlyStandaloneCanceled);
     }
     const qint64 now = wire::nowMs();
     const QString id = wire::newId();
@@ -235,10 +235,9 @@ void applyScheduleUpdate(Database &db, const QString &userId, const QString &id,
     const qint64 start = input.start.valueOr(row.value(1).toLongLong());
     const qint64 end = input.end.valueOr(row.value(2).toLongLong());
     if (end <= start)
-        throw DomainError::invalid(
-            QStringList{QStringLiteral("endDate deve ser posterior a startDate")});
+        throw wire::problem(wire::Reply::EndDateNotAfterStartDate);
     if (!standalone && input.isCanceled.valueOr(false))
-        throw DomainError::invalid(QStringLiteral("Apenas eventos avulsos podem ser cancelados."));
+        throw wire::error(wire::Reply::OnlyStandaloneCanceled);
     QStringList sets{QStringLiteral("start_date = ?"), QStringLiteral("end_date = ?"),
                      QStringLiteral("updated_at = ?")};
     QVariantList args{start, end, wire::nowMs()};
@@ -312,8 +311,7 @@ void deleteSchedule(Database &db, const QString &userId, const QString &id)
 
 void deleteSchedules(Database &db, const QString &userId, const QStringList &ids)
 {
-    removeAllOrNone(db, userId, ids, removeSchedule,
-                    QStringLiteral("Agendamento não encontrado: %1"));
+    removeAllOrNone(db, userId, ids, removeSchedule, wire::Reply::ScheduleNotFoundById);
 }
 
 } // namespace orvalo::service::planning

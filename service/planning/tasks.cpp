@@ -7,6 +7,7 @@
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
 #include "service/wire/jsonwriter.h"
+#include "service/wire/wording.h"
 
 #include <QJsonDocument>
 
@@ -51,21 +52,23 @@ TaskInput readTaskStatus(Fields &fields)
 
 QList<NewTask> readNewTasks(Fields &fields, const QTimeZone &zone, bool withSchedules)
 {
-    return fields.objects(
-        QStringLiteral("tasks"), Fields::Required | Fields::NonEmpty, kMaxBatch,
-        [&](Fields &item, qsizetype i) {
-            NewTask task{readTask(item, true), std::nullopt};
-            const QJsonValue schedule = item.object().value(QStringLiteral("schedule"));
-            if (withSchedules && schedule.isObject()) {
-                Fields slot = item.nested(schedule.toObject(), QStringLiteral("schedule"));
-                task.slot = readNewSchedule(slot, zone);
-                item.merge(slot);
-            } else if (withSchedules && !schedule.isNull() &&
-                       item.has(QStringLiteral("schedule"))) {
-                item.fail(QStringLiteral("tasks[%1].schedule deve ser um objeto").arg(i));
-            }
-            return task;
-        });
+    return fields.objects(QStringLiteral("tasks"), Fields::Required | Fields::NonEmpty, kMaxBatch,
+                          [&](Fields &item, qsizetype i) {
+                              NewTask task{readTask(item, true), std::nullopt};
+                              const QJsonValue schedule =
+                                  item.object().value(QStringLiteral("schedule"));
+                              if (withSchedules && schedule.isObject()) {
+                                  Fields slot =
+                                      item.nested(schedule.toObject(), QStringLiteral("schedule"));
+                                  task.slot = readNewSchedule(slot, zone);
+                                  item.merge(slot);
+                              } else if (withSchedules && !schedule.isNull() &&
+                                         item.has(QStringLiteral("schedule"))) {
+                                  item.fail(wire::text(wire::Reply::FieldNotObject)
+                                                .arg(QStringLiteral("tasks[%1].schedule").arg(i)));
+                              }
+                              return task;
+                          });
 }
 
 QList<Update<TaskInput>> readTaskUpdates(Fields &fields)
@@ -191,11 +194,11 @@ QByteArray listTasks(Database &db, RecordCache &records, const QString &userId, 
 QByteArray getTask(Database &db, const QString &userId, const QString &id)
 {
     if (!wire::isUuid(id))
-        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw wire::error(wire::Reply::TaskNotFound);
     const auto row =
         db.select(kTaskSelect + QStringLiteral("WHERE t.user_id = ? AND t.id = ?"), {userId, id});
     if (!row->next())
-        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw wire::error(wire::Reply::TaskNotFound);
     JsonWriter out;
     writeTask(out, *row);
     return out.take();
@@ -238,7 +241,7 @@ QString insertTask(Database &db, const QString &userId, const TaskInput &input, 
     if (input.categoryId.value) {
         const auto category = categoryById(db, userId, *input.categoryId.value);
         if (!category)
-            throw DomainError::notFound(QStringLiteral("Categoria não encontrada."));
+            throw wire::error(wire::Reply::CategoryNotFound);
         categoryId = category->id;
         group = category->name;
     } else {
@@ -262,7 +265,7 @@ QString insertTask(Database &db, const QString &userId, const TaskInput &input, 
 void applyTaskUpdate(Database &db, const QString &userId, const QString &id, const TaskInput &input)
 {
     if (!wire::isUuid(id) || !ownsTask(db, userId, id))
-        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw wire::error(wire::Reply::TaskNotFound);
     const qint64 now = wire::nowMs();
     QStringList sets;
     QVariantList args;
@@ -275,7 +278,7 @@ void applyTaskUpdate(Database &db, const QString &userId, const QString &id, con
     if (input.categoryId.value) {
         const auto category = categoryById(db, userId, *input.categoryId.value);
         if (!category)
-            throw DomainError::notFound(QStringLiteral("Categoria não encontrada."));
+            throw wire::error(wire::Reply::CategoryNotFound);
         set("category_id", category->id);
         set("group_name", category->name);
         set("group_key", nameKey(category->name));
@@ -364,12 +367,12 @@ QJsonObject setTaskStatus(Database &db, const QString &userId, const QString &id
 void deleteTask(Database &db, const QString &userId, const QString &id)
 {
     if (!removeTask(db, userId, id))
-        throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
+        throw wire::error(wire::Reply::TaskNotFound);
 }
 
 void deleteTasks(Database &db, const QString &userId, const QStringList &ids)
 {
-    removeAllOrNone(db, userId, ids, removeTask, QStringLiteral("Tarefa não encontrada: %1"));
+    removeAllOrNone(db, userId, ids, removeTask, wire::Reply::TaskNotFoundById);
 }
 
 } // namespace orvalo::service::planning
