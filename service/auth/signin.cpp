@@ -30,7 +30,8 @@ SignIn::SignIn(Database &db, TokenService &tokens, const Limits &limits,
       m_signUps(db, QStringLiteral("sign-up-address"), limits.signUpsPerAddress, clock)
 {}
 
-QJsonObject SignIn::attempt(const QString &email, const QString &password, const QString &address)
+wire::SignedIn SignIn::attempt(const QString &email, const QString &password,
+                               const QString &address)
 {
     const QString pair = accounts::emailKey(email) + QLatin1Char('\n') + address;
     if (m_byPair.waitFor(pair) > 0 || m_byAddress.waitFor(address) > 0)
@@ -49,14 +50,11 @@ QJsonObject SignIn::attempt(const QString &email, const QString &password, const
     }
     m_byPair.clear(pair);
     const TokenService::Pair tokens = m_tokens.issuePair(credentials->id);
-    return {{QStringLiteral("access_token"), tokens.accessToken},
-            {QStringLiteral("refresh_token"), tokens.refreshToken},
-            {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), credentials->id},
-                                                 {QStringLiteral("name"), credentials->name},
-                                                 {QStringLiteral("email"), credentials->email}}}};
+    return {tokens.accessToken, tokens.refreshToken, credentials->id, credentials->name,
+            credentials->email};
 }
 
-QJsonObject SignIn::signUp(const accounts::Registration &registration, const QString &address)
+wire::NewAccount SignIn::signUp(const accounts::Registration &registration, const QString &address)
 {
     if (m_signUps.waitFor(address) > 0)
         throw wire::error(wire::Reply::TooManySignUps);

@@ -2,6 +2,7 @@
 
 #include "service/auth/accounts.h"
 #include "service/storage/database.h"
+#include "service/storage/routinestore.h"
 #include "service/wire/formats.h"
 #include "service/wire/wording.h"
 
@@ -24,24 +25,23 @@ Onboarding readOnboarding(Fields &fields)
             if (!routine.startTime.value || !routine.endTime.value)
                 item.fail(wire::text(wire::Reply::PauseWithoutTimes)
                               .arg(QStringLiteral("routines[%1]").arg(i)));
-            if (routine.kind.value && *routine.kind.value != QLatin1String("blocked"))
+            if (routine.kind.value && *routine.kind.value != wire::RoutineKind::Blocked)
                 item.fail(wire::text(wire::Reply::PauseNotBlocked)
                               .arg(QStringLiteral("routines[%1].kind").arg(i)));
-            routine.kind.value = QStringLiteral("blocked");
+            routine.kind.value = wire::RoutineKind::Blocked;
             return routine;
         });
     return onboarding;
 }
 
-QJsonObject completeOnboarding(Database &db, const QString &userId, const Onboarding &onboarding)
+wire::Profile completeOnboarding(Database &db, const QString &userId, const Onboarding &onboarding)
 {
     const qint64 now = wire::nowMs();
     Transaction transaction(db);
     accounts::checkDayWindow(db, userId, onboarding.dayStart, onboarding.dayEnd);
     accounts::setDayWindow(db, userId, onboarding.dayStart, onboarding.dayEnd, now);
     if (onboarding.routineList.present) {
-        db.exec(QStringLiteral("DELETE FROM routines WHERE user_id = ? AND kind = 'blocked'"),
-                {userId});
+        routinestore::deletePauses(db, userId);
         for (const RoutineInput &routine : onboarding.routines)
             insertRoutine(db, userId, routine);
     }

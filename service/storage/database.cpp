@@ -419,6 +419,11 @@ std::unique_ptr<Rows> Database::select(const QString &sql, const QVariantList &a
     return rows;
 }
 
+std::unique_ptr<Rows> Database::selectAsStored(const QString &sql, const QVariantList &args)
+{
+    return std::make_unique<QueryRows>(exec(sql, args));
+}
+
 int Database::runPrepared(const QString &sql, const QVariantList &args)
 {
     bool cached = false;
