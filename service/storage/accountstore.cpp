@@ -67,6 +67,21 @@ std::optional<AccountName> accountName(Database &db, const QString &userId)
 
 std::optional<wire::Profile> profile(Database &db, const QString &userId)
 {
+    struct At
+    {
+        enum : int {
+            Id,
+            Name,
+            Email,
+            Phone,
+            Bio,
+            StartTime,
+            EndTime,
+            OnboardingCompletedAt,
+            CreatedAt,
+            UpdatedAt
+        };
+    };
     const auto row = db.select(QStringLiteral("SELECT id, name, email, phone, bio, start_time, "
                                               "end_time, onboarding_completed_at, created_at, "
                                               "updated_at FROM users WHERE id = ?"),
@@ -74,17 +89,17 @@ std::optional<wire::Profile> profile(Database &db, const QString &userId)
     if (!row->next())
         return std::nullopt;
     wire::Profile profile;
-    profile.id = textAt(*row, 0);
-    profile.name = textAt(*row, 1);
-    profile.email = textAt(*row, 2);
-    profile.phone = optionalTextAt(*row, 3);
-    profile.bio = optionalTextAt(*row, 4);
-    profile.startTime = optionalTextAt(*row, 5);
-    profile.endTime = optionalTextAt(*row, 6);
-    if (!row->isNull(7))
-        profile.onboardingCompletedAt = row->integer(7);
-    profile.createdAt = row->integer(8);
-    profile.updatedAt = row->integer(9);
+    profile.id = textAt(*row, At::Id);
+    profile.name = textAt(*row, At::Name);
+    profile.email = textAt(*row, At::Email);
+    profile.phone = optionalTextAt(*row, At::Phone);
+    profile.bio = optionalTextAt(*row, At::Bio);
+    profile.startTime = optionalTextAt(*row, At::StartTime);
+    profile.endTime = optionalTextAt(*row, At::EndTime);
+    if (!row->isNull(At::OnboardingCompletedAt))
+        profile.onboardingCompletedAt = row->integer(At::OnboardingCompletedAt);
+    profile.createdAt = row->integer(At::CreatedAt);
+    profile.updatedAt = row->integer(At::UpdatedAt);
     return profile;
 }
 

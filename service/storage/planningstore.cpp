@@ -484,18 +484,23 @@ namespace {
 
 const QString kCategorySelect = QStringLiteral(
     "SELECT id, user_id, name, color, is_default, created_at, updated_at FROM categories ");
+// Its columns.
+struct CategoryAt
+{
+    enum : int { Id, UserId, Name, Color, IsDefault, CreatedAt, UpdatedAt };
+};
 
 wire::Category categoryFrom(const Rows &row)
 {
     wire::Category category;
-    category.id = wire::utf8Text(row.text(0));
-    category.userId = wire::utf8Text(row.text(1));
-    category.name = wire::utf8Text(row.text(2));
-    if (!row.isNull(3))
-        category.color = wire::utf8Text(row.text(3));
-    category.isDefault = row.integer(4) != 0;
-    category.createdAt = row.integer(5);
-    category.updatedAt = row.integer(6);
+    category.id = wire::utf8Text(row.text(CategoryAt::Id));
+    category.userId = wire::utf8Text(row.text(CategoryAt::UserId));
+    category.name = wire::utf8Text(row.text(CategoryAt::Name));
+    if (!row.isNull(CategoryAt::Color))
+        category.color = wire::utf8Text(row.text(CategoryAt::Color));
+    category.isDefault = row.integer(CategoryAt::IsDefault) != 0;
+    category.createdAt = row.integer(CategoryAt::CreatedAt);
+    category.updatedAt = row.integer(CategoryAt::UpdatedAt);
     return category;
 }
 
