@@ -34,11 +34,6 @@ DomainError refusal(const speech::DecodeError &error, double maxSeconds)
     return wire::error(wire::Reply::AudioUnreadable);
 }
 
-DomainError engineFailed()
-{
-    return wire::error(wire::Reply::TranscriptionFailed);
-}
-
 QString fileStamp(const QString &path)
 {
     struct stat status = {};
@@ -215,7 +210,7 @@ Transcript LocalTranscriber::work(const Job &job)
         return {QString(), refusal(error, m_settings.maxSeconds)};
     } catch (const std::exception &error) {
         qCWarning(lcService) << "voice note not decoded:" << error.what();
-        return {QString(), engineFailed()};
+        return {QString(), wire::error(wire::Reply::TranscriptionFailed)};
     }
     std::optional<DomainError> problem;
     const std::shared_ptr<speech::SpeechModel> model = this->model(&problem);
@@ -245,7 +240,7 @@ Transcript LocalTranscriber::work(const Job &job)
         break;
     }
     qCWarning(lcService) << "speech engine failed:" << failure.c_str();
-    return {QString(), engineFailed()};
+    return {QString(), wire::error(wire::Reply::TranscriptionFailed)};
 }
 
 } // namespace orvalo::service::assistant

@@ -102,15 +102,6 @@ HttpTranscriber::~HttpTranscriber()
     delete m_thread;
 }
 
-namespace {
-
-DomainError unavailable()
-{
-    return wire::error(wire::Reply::TranscriptionFailed);
-}
-
-} // namespace
-
 void HttpTranscriber::transcribe(const QByteArray &audio, const QString &mimeType,
                                  const QString &fileName, TranscriptReady done, Abandoned)
 {
@@ -153,10 +144,10 @@ void HttpTranscriber::transcribe(const QByteArray &audio, const QString &mimeTyp
             if (timedOut || status == 0) {
                 qCWarning(lcService) << "transcription backend unreachable:" << m_endpoint.host()
                                      << (timedOut ? "timed out" : "no answer");
-                transcript.error = unavailable();
+                transcript.error = wire::error(wire::Reply::TranscriptionFailed);
             } else if (status < 200 || status >= 300) {
                 qCWarning(lcService) << "transcription backend answered" << status;
-                transcript.error = unavailable();
+                transcript.error = wire::error(wire::Reply::TranscriptionFailed);
             } else {
                 const QJsonValue text = QJsonDocument::fromJson(reply->readAll())
                                             .object()
@@ -165,7 +156,7 @@ void HttpTranscriber::transcribe(const QByteArray &audio, const QString &mimeTyp
                     transcript.text = text.toString().trimmed();
                 } else {
                     qCWarning(lcService) << "transcription backend answered without text";
-                    transcript.error = unavailable();
+                    transcript.error = wire::error(wire::Reply::TranscriptionFailed);
                 }
             }
             done(transcript);
