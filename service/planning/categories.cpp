@@ -13,24 +13,24 @@ QString nameKey(const QString &name)
 
 std::optional<CategoryName> categoryByName(Database &db, const QString &userId, const QString &name)
 {
-    return planningstore::categoryByKey(db, userId, nameKey(name));
+    return categorystore::categoryByKey(db, userId, nameKey(name));
 }
 
 QString defaultGroupName(Database &db, const QString &userId)
 {
-    return planningstore::defaultCategoryName(db, userId).value_or(QStringLiteral("Geral"));
+    return categorystore::defaultCategoryName(db, userId).value_or(QStringLiteral("Geral"));
 }
 
 QList<wire::Category> listCategories(Database &db, const QString &userId)
 {
-    return planningstore::categories(db, userId);
+    return categorystore::categories(db, userId);
 }
 
 wire::Category getCategory(Database &db, const QString &userId, const QString &id)
 {
     std::optional<wire::Category> category;
     if (wire::isUuid(id))
-        category = planningstore::category(db, userId, id);
+        category = categorystore::category(db, userId, id);
     if (!category)
         throw wire::error(wire::Reply::CategoryNotFound);
     return *category;
@@ -59,7 +59,7 @@ wire::Category createCategory(Database &db, const QString &userId, const Categor
 {
     const QString name = change.name.valueOr(QString()).trimmed();
     const qint64 now = wire::nowMs();
-    const planningstore::CategoryRow category{wire::newId(),
+    const categorystore::CategoryRow category{wire::newId(),
                                               userId,
                                               name,
                                               nameKey(name),
@@ -69,11 +69,11 @@ wire::Category createCategory(Database &db, const QString &userId, const Categor
     Transaction transaction(db);
     ensureNameFree(db, userId, name, QString());
     if (category.isDefault)
-        planningstore::clearDefaultCategory(db, userId, now);
-    planningstore::insertCategory(db, category);
+        categorystore::clearDefaultCategory(db, userId, now);
+    categorystore::insertCategory(db, category);
     // Tasks and events that already carry this name belong to the new category.
-    planningstore::adoptTasks(db, userId, category.id, category.nameKey);
-    planningstore::adoptEvents(db, userId, category.id, category.nameKey);
+    categorystore::adoptTasks(db, userId, category.id, category.nameKey);
+    categorystore::adoptEvents(db, userId, category.id, category.nameKey);
     transaction.commit();
     return getCategory(db, userId, category.id);
 }
@@ -87,14 +87,14 @@ wire::Category updateCategory(Database &db, const QString &userId, const QString
     if (change.name.value) {
         const QString name = change.name.value->trimmed();
         ensureNameFree(db, userId, name, id);
-        planningstore::renameCategory(db, userId, id, name, nameKey(name), now);
+        categorystore::renameCategory(db, userId, id, name, nameKey(name), now);
     }
     if (change.color.present)
-        planningstore::setCategoryColor(db, userId, id, change.color.value, now);
+        categorystore::setCategoryColor(db, userId, id, change.color.value, now);
     if (change.isDefault.value) {
         if (*change.isDefault.value)
-            planningstore::clearDefaultCategory(db, userId, now);
-        planningstore::setCategoryDefault(db, userId, id, *change.isDefault.value, now);
+            categorystore::clearDefaultCategory(db, userId, now);
+        categorystore::setCategoryDefault(db, userId, id, *change.isDefault.value, now);
     }
     transaction.commit();
     return getCategory(db, userId, id);
@@ -104,9 +104,9 @@ void deleteCategory(Database &db, const QString &userId, const QString &id)
 {
     Transaction transaction(db);
     getCategory(db, userId, id);
-    if (planningstore::categoryInUse(db, userId, id))
+    if (categorystore::categoryInUse(db, userId, id))
         throw wire::error(wire::Reply::CategoryInUse);
-    planningstore::deleteCategory(db, userId, id);
+    categorystore::deleteCategory(db, userId, id);
     transaction.commit();
 }
 
@@ -115,10 +115,10 @@ void ensureCategory(Database &db, const QString &userId, const QString &name, co
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || categoryByName(db, userId, trimmed))
         return;
-    const planningstore::CategoryRow category{wire::newId(), userId, trimmed,      nameKey(trimmed),
+    const categorystore::CategoryRow category{wire::newId(), userId, trimmed,      nameKey(trimmed),
                                               color,         false,  wire::nowMs()};
-    planningstore::insertCategory(db, category);
-    planningstore::adoptTasks(db, userId, category.id, category.nameKey);
+    categorystore::insertCategory(db, category);
+    categorystore::adoptTasks(db, userId, category.id, category.nameKey);
 }
 
 } // namespace orvalo::service::planning

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/storage/planningstore.h"
+#include "service/storage/categorystore.h"
 #include "service/wire/fields.h"
 #include "service/wire/planningrecords.h"
 
@@ -16,7 +16,7 @@ namespace orvalo::service::planning {
 // Names are compared the way people read them: without regard to letter case.
 QString nameKey(const QString &name);
 
-using planningstore::CategoryName;
+using categorystore::CategoryName;
 std::optional<CategoryName> categoryByName(Database &db, const QString &userId,
                                            const QString &name);
 // The name a task or event gets when none is chosen.

@@ -1,6 +1,7 @@
 #include "service/planning/tasks.h"
 
 #include "service/planning/categories.h"
+#include "service/storage/categorystore.h"
 #include "service/storage/database.h"
 #include "service/storage/planningstore.h"
 #include "service/wire/formats.h"
@@ -104,7 +105,7 @@ static std::pair<std::optional<QString>, QString> resolveGroup(Database &db, con
 
 static CategoryName chosenCategory(Database &db, const QString &userId, const QString &id)
 {
-    const auto category = planningstore::categoryById(db, userId, id);
+    const auto category = categorystore::categoryById(db, userId, id);
     if (!category)
         throw wire::error(wire::Reply::CategoryNotFound);
     return *category;

@@ -1,5 +1,6 @@
 #include "service/planning/dayplanner.h"
 #include "service/storage/accountstore.h"
+#include "service/storage/categorystore.h"
 #include "service/storage/database.h"
 #include "service/storage/migrations.h"
 #include "service/storage/planningstore.h"
@@ -180,7 +181,7 @@ private slots:
         Database &db = store.db;
         const QString user = store.user;
         const QString category = wire::newId();
-        planningstore::insertCategory(db, {category, user, "Casa", "casa", "pink", false, 1500});
+        categorystore::insertCategory(db, {category, user, "Casa", "casa", "pink", false, 1500});
         const QString full = wire::newId();
         const QString bare = wire::newId();
         planningstore::insertTask(db, {full, user, "Lavar \"tudo\"", "Casa", "casa", category,
