@@ -9,8 +9,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 cmake --build "$build" --target orvalo orvalo-service orvalo-minimal-window orvalo-store-bench orvalo-grid-bench orvalo-grid-frame-bench \
   orvalo-daylist-bench >/dev/null
 
+# The release package, for the rows that start from a per-user install.
+cmake --build "$build" --target orvalo-icon-render >/dev/null
+python3 "$here/../packaging/release.py" package --config "$build/packaging/release.json" \
+  --out "$build/bench/release" --no-screenshots >/dev/null
+package=$(ls "$build"/bench/release/orvalo-*.tar.gz | head -n 1)
+
 echo "== start-up, memory and idle cost against a minimal Qt Quick window (virtual desktop)"
-ORVALO_DESKTOP_SCREEN=1920x1200x24 "$here/../tests/e2e/run-in-desktop.sh" \
+ORVALO_BENCH_PACKAGE="$package" ORVALO_DESKTOP_SCREEN=1920x1200x24 "$here/../tests/e2e/run-in-desktop.sh" \
   /usr/bin/python3 "$here/startup.py" "$build" 5 "$@"
 
 echo "== store models"

@@ -25,6 +25,7 @@ import time
 from typing import Callable, Optional
 
 import calendarseed
+import peruser
 
 BACKENDS = {"OpenGL": {}, "software": {"QT_QUICK_BACKEND": "software"}}
 MEMORY_AFTER_S = 5.0
@@ -265,6 +266,18 @@ def main():
         Subject("app (calendar page)", [app], prepare=lambda home: calendarseed.seed(service, home),
                 settle="calendar-loaded", shown="calendar-settled-ms "),
     ]
+    # Started from a per-user install, the one kind that checks for updates:
+    # without a release manifest address, and with one on a local server
+    # that has no newer release (the check runs after the first frame).
+    package = os.environ.get("ORVALO_BENCH_PACKAGE")
+    if package:
+        install = peruser.Install(package)
+        manifest = peruser.ManifestServer(install.version)
+        subjects += [
+            Subject("per-user install, no update endpoint", install.command, prepare=install.into),
+            Subject("per-user install, update endpoint", install.command, prepare=install.into,
+                    env={"ORVALO_RELEASE_MANIFEST_URL": manifest.url}),
+        ]
     geometry = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
     m = re.search(r"dimensions:\s*(\S+)", geometry)
     print(f"screen {m.group(1) if m else '?'}, {os.cpu_count()} cores, OpenGL renderer: {gl_renderer(baseline)}")

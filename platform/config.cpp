@@ -32,10 +32,6 @@ QString productName()
 {
     return QString::fromUtf8(buildconfig::productName);
 }
-QString version()
-{
-    return QString::fromUtf8(buildconfig::version);
-}
 QString appIdentifier()
 {
     return QString::fromUtf8(buildconfig::appIdentifier);

@@ -47,8 +47,11 @@ Download::~Download()
 QString Download::partPath(const Target &target)
 {
     // Named after the content it will be, so that a part is only ever resumed
-    // into the same file.
+    // into the same file; without a published hash the caller's check is
+    // what keeps another file's bytes out.
     const QByteArray hash = !target.sha256.isEmpty() ? target.sha256 : target.gitSha1;
+    if (hash.isEmpty())
+        return target.path + QStringLiteral(".part");
     return target.path + QLatin1Char('.') + QString::fromLatin1(hash.left(16)) +
            QStringLiteral(".part");
 }
@@ -151,6 +154,7 @@ void Download::onHead()
         }
         if (match.captured(2) != QLatin1String("*") && m_total < 0)
             m_total = match.captured(2).toLongLong();
+        emit responded(m_total);
     } else if (status == 200) {
         // The server sends the whole file whatever was asked.
         if (m_received > 0 && !hashExisting(0))
@@ -158,6 +162,7 @@ void Download::onHead()
         const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (m_total < 0 && length > 0)
             m_total = length;
+        emit responded(m_total);
     }
 }
 
@@ -217,14 +222,22 @@ void Download::complete()
         return fail(errno == ENOSPC ? Failure::DiskFull : Failure::Disk, m_part.errorString());
     const QByteArray sha256 = m_sha256.result().toHex();
     const QByteArray sha1 = m_sha1.result().toHex();
-    const bool sizeOk = m_target.size < 0 || m_received == m_target.size;
-    const bool hashOk = !m_target.sha256.isEmpty() ? sha256 == m_target.sha256.toLower()
-                                                   : sha1 == m_target.gitSha1.toLower();
+    // The size the server announced counts too: fewer bytes than that is a
+    // file cut short.
+    const qint64 expected = m_target.size >= 0 ? m_target.size : m_total;
+    const bool sizeOk = expected < 0 || m_received == expected;
+    const bool hashOk = !m_target.sha256.isEmpty()    ? sha256 == m_target.sha256.toLower()
+                        : !m_target.gitSha1.isEmpty() ? sha1 == m_target.gitSha1.toLower()
+                                                      : bool(m_target.verify);
     if (!sizeOk || !hashOk) {
         return fail(Failure::Damaged, QStringLiteral("%1 does not match its published hash")
                                           .arg(QFileInfo(m_target.path).fileName()));
     }
     m_part.close();
+    if (m_target.verify) {
+        if (const QString why = m_target.verify(m_part.fileName()); !why.isEmpty())
+            return fail(Failure::Damaged, why);
+    }
     if (::rename(QFile::encodeName(m_part.fileName()).constData(),
                  QFile::encodeName(m_target.path).constData()) != 0)
         return fail(Failure::Disk, QString::fromLocal8Bit(strerror(errno)));

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -18,7 +19,8 @@ namespace orvalo::platform {
 //    start asks only for the rest (HTTP Range); a server that ignores the range
 //    sends everything again;
 //  - it is verified: the whole file's SHA-256 (or the Git blob SHA-1 the hub
-//    publishes for small files) and size must match before it is used;
+//    publishes for small files) and size must match before it is used, and
+//    so must the caller's own check (a signature) when it has one;
 //  - it is atomic: the verified file is flushed to disk and renamed into place,
 //    so `path` is never a half-written or unverified file.
 class Download : public QObject
@@ -52,6 +54,11 @@ public:
         QByteArray gitSha1;
         // Bytes expected; -1 when unknown.
         qint64 size = -1;
+        // A check of the whole file before it takes `path`, given the path
+        // where it waits; answers an empty text when it passes, else why not
+        // (the download then fails as Damaged with that detail). With it the
+        // hashes may be left empty.
+        std::function<QString(const QString &waiting)> verify;
     };
 
     explicit Download(QNetworkAccessManager &network, QObject *parent = nullptr);
@@ -67,6 +74,9 @@ public:
     static QString partPath(const Target &target);
 
 signals:
+    // The server has answered with the file (again, after a restart from
+    // nothing); `total` is its whole size, -1 when unknown.
+    void responded(qint64 total);
     void progress(qint64 received, qint64 total);
     // The verified file is at target().path.
     void finished();

@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "platform/memoryrelief.h"
 #include "platform/processclock.h"
+#include "platform/updater.h"
 #include "service/embeddedservice.h"
 #include "service/speech/voicemodels.h"
 #include "shell/commands/commandhandler.h"
@@ -26,6 +27,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(OrvaloPlugin)
@@ -181,9 +183,7 @@ void readPoolSettings(orvalo::service::ServiceOptions &options)
         options.databaseConnections = -1;
 }
 
-} // namespace
-
-int run(int argc, char **argv)
+int runApplication(int argc, char **argv, orvalo::platform::Restarter &restarter)
 {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(orvalo::config::productName());
@@ -216,6 +216,16 @@ int run(int argc, char **argv)
     orvalo::shell::remove_abandoned_auth_files();
     orvalo::shell::SessionState session;
     orvalo::shell::WindowManager windows;
+    // The update facility, then the process facility: the main window's
+    // interface checks for a release once it starts (after the first frame)
+    // and restarts into what it installed.
+    orvalo::platform::Updater updater(orvalo::platform::UpdateSettings::fromBuild());
+    restarter.setEndLoop([&windows] { windows.quit(); });
+    orvalo::platform::registerUpdateFacilities(&updater, &restarter);
+    struct Unregister
+    {
+        ~Unregister() { orvalo::platform::registerUpdateFacilities(nullptr, nullptr); }
+    } unregister;
     orvalo::shell::CommandHandler commands(session, windows);
     orvalo::platform::CommandBridge::install(&commands);
 
@@ -270,8 +280,9 @@ int run(int argc, char **argv)
     }
     QObject::connect(
         mainWindow, &QQuickWindow::frameSwapped, mainWindow,
-        [] {
+        [&updater] {
             milestone("first frame");
+            updater.startupEnded();
             // Start-up ends a moment after it, or after the first week has
             // come in (the calendar asks too).
             orvalo::platform::releaseFreeMemorySoon();
@@ -292,6 +303,22 @@ int run(int argc, char **argv)
     runtimes.clear();
     nativeWindows.clear();
     embedded.stop();
+    return status;
+}
+
+} // namespace
+
+int run(int argc, char **argv)
+{
+    // The arguments as given, before the application object takes its own
+    // out: a restart passes them on.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    // A restart after an update replaces the process only once all of the
+    // application is gone (windows, service, connection to the display).
+    orvalo::platform::Restarter restarter;
+    const int status = runApplication(argc, argv, restarter);
+    if (!restarter.execPending(arguments))
+        return 1;
     return status;
 }
 

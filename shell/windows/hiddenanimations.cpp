@@ -66,8 +66,12 @@ private:
 
     void pauseRunning()
     {
+        // A window being destroyed lets its items go after its content item.
+        QQuickItem *content = m_window->contentItem();
+        if (!content)
+            return;
         QList<QPointer<QObject>> running;
-        collectRunning(m_window->contentItem(), running);
+        collectRunning(content, running);
         for (const QPointer<QObject> &animation : std::as_const(running))
             animation->setProperty("paused", true);
         m_paused += running;

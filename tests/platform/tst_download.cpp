@@ -39,7 +39,7 @@ class TestDownload : public QObject
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/model.bin").arg(m_port)); }
     Download::Target target(const QString &name = QStringLiteral("model.bin")) const
     {
-        return {url(), m_dir.filePath(name), sha256(m_file), {}, m_file.size()};
+        return {url(), m_dir.filePath(name), sha256(m_file), {}, m_file.size(), {}};
     }
     // Runs `download` to its end; the failure, if any.
     std::optional<Failure> run(Download &download, const Download::Target &target)

@@ -124,6 +124,29 @@ private slots:
         const int again = m_driver.ticks;
         QTRY_VERIFY(m_driver.ticks > again + 3);
     }
+
+    // A hidden window destroyed with its items (the task window when the app
+    // ends, or restarts after an update): the items leave while the content
+    // item is already gone, and nothing may look for it.
+    void aHiddenWindowIsDestroyedWithItsItems()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(kScene, QUrl(QStringLiteral("qrc:/scene.qml")));
+        auto window = std::make_unique<QQuickWindow>();
+        orvalo::shell::pauseAnimationsWhileHidden(window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (int i = 0; i < 2; ++i) {
+            auto *scene = qobject_cast<QQuickItem *>(component.create());
+            QVERIFY(scene);
+            scene->setParentItem(window->contentItem());
+            scene->setParent(window->contentItem());
+        }
+        window->hide();
+        QTRY_VERIFY(!m_driver.isRunning());
+        window.reset();
+    }
 };
 
 QTEST_MAIN(TestHiddenAnimations)

@@ -22,7 +22,7 @@ Item {
     function clearSelection() { calendar.clearSelection() }
     // A panel over the grid has just closed: the second click of a
     // double-click that closed it is no new gesture.
-    function holdPresses() { calendar.holdPresses(Qt.styleHints.mouseDoubleClickInterval, false) }
+    function holdPresses() { calendar.holdSecondClick() }
 
     // The click that brings the window forward selects nothing either.
     Connections {

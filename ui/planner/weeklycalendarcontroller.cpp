@@ -534,6 +534,11 @@ void WeeklyCalendarController::holdPresses(int ms, bool anywhere)
     m_heldNear = anywhere ? std::nullopt : std::optional<QPointF>(QCursor::pos());
 }
 
+void WeeklyCalendarController::holdSecondClick()
+{
+    holdPresses(QGuiApplication::styleHints()->mouseDoubleClickInterval(), false);
+}
+
 bool WeeklyCalendarController::pressHeld(qreal globalX, qreal globalY) const
 {
     if (m_pressesHeld.hasExpired())

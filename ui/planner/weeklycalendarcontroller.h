@@ -189,6 +189,8 @@ public:
     // panel over the grid (where the pointer is now). They neither select nor
     // open anything.
     Q_INVOKABLE void holdPresses(int ms, bool anywhere);
+    // Holds the second click of a double-click, near the pointer.
+    Q_INVOKABLE void holdSecondClick();
     Q_INVOKABLE bool pressHeld(qreal globalX, qreal globalY) const;
     Q_INVOKABLE void drag(qreal x, qreal y);
     // Ends the gesture; answers the item whose event card the click opens,

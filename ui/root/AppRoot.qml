@@ -3,7 +3,8 @@ import QtQuick
 import Orvalo
 
 // One window's user interface: the route's screen and, outside the task
-// window, the drag strip, the onboarding overlay and the notices.
+// window, the drag strip, the onboarding overlay, the update notice and the
+// notices.
 Item {
     id: root
 
@@ -53,6 +54,15 @@ Item {
         sourceComponent: onboarding
     }
     Component { id: onboarding; OnboardingOverlay { initialStep: AppGates.onboardingStep } }
+
+    // Only the main window checks for updates and shows their notice.
+    BoundLoader {
+        anchors.fill: parent
+        z: Theme.layerUpdateNotice
+        active: !root.isTaskWindow
+        sourceComponent: updateNotice
+    }
+    Component { id: updateNotice; UpdateNotice {} }
 
     Notices {
         z: Theme.layerNotices

@@ -12,6 +12,7 @@
 #include "ui/store/calendardataprovider.h"
 #include "ui/timer/audioservice.h"
 #include "ui/timer/notificationservice.h"
+#include "ui/update/autoupdate.h"
 
 namespace orvalo::ui {
 namespace {
@@ -74,6 +75,16 @@ NotificationService *NotificationService::create(QQmlEngine *qml, QJSEngine *)
 WindowServices *WindowServices::create(QQmlEngine *qml, QJSEngine *)
 {
     return windowOwned(qml, &WindowContext::windowServices);
+}
+
+// Only the main window checks for updates: the task window's holder gets no
+// facility and stays idle.
+AutoUpdate *AutoUpdate::create(QQmlEngine *qml, QJSEngine *)
+{
+    WindowContext *context = WindowContext::of(qml);
+    auto *updates = context->isTaskWindow() ? nullptr : platform::updateFacility();
+    return WindowContext::exposeToQml(
+        new AutoUpdate(updates, platform::processFacility(), context));
 }
 
 } // namespace orvalo::ui

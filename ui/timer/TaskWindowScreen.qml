@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import Orvalo
 
 // The floating timer: one panel, the window sized to it, nothing drawn
@@ -12,7 +13,7 @@ FocusScope {
     // the focus after a click must not keep them out once the pointer leaves.
     readonly property Item focusedItem: screen.Window.activeFocusItem
     readonly property bool controlsShown: hover.hovered
-        || (screen.activeFocus && focusedItem !== null && focusedItem.visualFocus === true)
+        || (screen.activeFocus && (focusedItem as T.Control)?.visualFocus === true)
 
     TaskTimer {
         id: timer
