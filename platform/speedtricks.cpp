@@ -14,6 +14,8 @@ const char *speedTrickName(SpeedTrick trick)
         return "shader-warmup";
     case SpeedTrick::GridTiles:
         return "grid-tiles";
+    case SpeedTrick::AmbientRest:
+        return "ambient-rest";
     }
     return "";
 }

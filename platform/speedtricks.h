@@ -14,6 +14,8 @@ enum class SpeedTrick {
     ShaderWarmUp,
     // The grid's cards painted a few hours of a day at a time, not a day.
     GridTiles,
+    // Endless ambient animations rest in a window the user has left alone.
+    AmbientRest,
 };
 
 const char *speedTrickName(SpeedTrick trick);
