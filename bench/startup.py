@@ -268,7 +268,7 @@ def main():
     ]
     # The same week with each start-up and drawing trick turned off in turn:
     # what each one buys.
-    for trick in ("startup-heap", "shader-warmup", "grid-tiles"):
+    for trick in ("startup-heap", "shader-warmup", "grid-tiles", "render-threads"):
         subjects.append(Subject(f"  without {trick}", [app],
                                 prepare=lambda home: calendarseed.seed(service, home),
                                 env={"ORVALO_SPEED_TRICKS_OFF": trick},

@@ -1,7 +1,10 @@
 #include "platform/speedtricks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace orvalo::platform {
 
@@ -16,6 +19,8 @@ const char *speedTrickName(SpeedTrick trick)
         return "grid-tiles";
     case SpeedTrick::AmbientRest:
         return "ambient-rest";
+    case SpeedTrick::RenderThreads:
+        return "render-threads";
     }
     return "";
 }
@@ -38,6 +43,16 @@ bool speedTrickOn(SpeedTrick trick)
         at = end + 1;
     }
     return true;
+}
+
+void limitSoftwareRenderThreads()
+{
+    if (std::getenv("LP_NUM_THREADS") || !speedTrickOn(SpeedTrick::RenderThreads))
+        return;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned threads =
+        cores == 0 ? kSoftwareRenderThreads : std::min<unsigned>(cores, kSoftwareRenderThreads);
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
 } // namespace orvalo::platform

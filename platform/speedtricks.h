@@ -16,6 +16,8 @@ enum class SpeedTrick {
     GridTiles,
     // Endless ambient animations rest in a window the user has left alone.
     AmbientRest,
+    // Software OpenGL rasterises on a few threads, not one per core.
+    RenderThreads,
 };
 
 const char *speedTrickName(SpeedTrick trick);
@@ -23,5 +25,16 @@ const char *speedTrickName(SpeedTrick trick);
 // Reads the environment each time: cheap, and safe before main() starts
 // any thread (nothing here allocates).
 bool speedTrickOn(SpeedTrick trick);
+
+// Software OpenGL (Mesa's llvmpipe, what every machine without a GPU
+// driver draws with) starts a rasterising thread per core, each with its
+// own tile memory, and wakes all of them for every frame of every window,
+// however small: on 16 cores the task window's tick cost more than on 2,
+// and the threads held tens of megabytes. A desktop window's frames gain
+// little past a few threads. Caps them at kSoftwareRenderThreads, unless
+// the user chose (LP_NUM_THREADS) or the trick is off; call before the
+// application object exists. A GPU driver ignores the setting.
+constexpr int kSoftwareRenderThreads = 4;
+void limitSoftwareRenderThreads();
 
 } // namespace orvalo::platform
