@@ -13,6 +13,8 @@ Item {
     // Milliseconds since the clock first ran, wrapped at `period`.
     property int period: 1000
     property int elapsed: 0
+    // Milliseconds between two steps.
+    property int stepMs: Theme.ambientFrameMs
     // How long the window goes untouched before the animation rests.
     property alias restAfterMs: rest.idleAfterMs
     signal tick(int elapsed)
@@ -22,7 +24,7 @@ Item {
                                     && !rest.idle
     InputIdle { id: rest; window: clock.Window.window }
     Timer {
-        interval: Theme.ambientFrameMs
+        interval: clock.stepMs
         repeat: true
         running: clock.active && clock.showing
         onTriggered: {

@@ -136,6 +136,9 @@ QtObject {
     // rather than every display frame: without a GPU a frame redraws the
     // whole window.
     readonly property int ambientFrameMs: 250
+    // The pace of a swell too slow and too soft to show its steps (a blurred
+    // halo breathing over seconds): half the frames.
+    readonly property int slowAmbientFrameMs: 500
 
     // Stacking layers
     readonly property int layerDragStrip: 10

@@ -38,10 +38,12 @@ Column {
                 }
             }
             // ... then "orvalo-halo-breathe" for as long as it shows: a
-            // 5 s in-out swell, stepped at the ambient pace.
+            // 5 s in-out swell of a blurred disc, stepped at the slow
+            // ambient pace (a few pixels of a soft edge at a time).
             AmbientClock {
                 active: !appear.running
                 period: 5000
+                stepMs: Theme.slowAmbientFrameMs
                 onTick: elapsed => {
                     const half = elapsed < 2500 ? elapsed / 2500 : 2 - elapsed / 2500
                     const eased = half < 0.5 ? 2 * half * half : 1 - 2 * (1 - half) * (1 - half)
