@@ -81,9 +81,9 @@ QString playTimerCountdown(int frame)
 
 ScenePlayer::ScenePlayer(QObject *parent) : QObject(parent)
 {
-    // A frame lasts 33⅓ ms; the frame shown is read from the clock, so a
-    // late tick skips ahead instead of slowing the scene down.
-    m_timer.setInterval(1000 / kFramesPerSecond);
+    // The frame shown is read from the clock, so a late tick (or one of
+    // the fewer draws) skips ahead instead of slowing the scene down.
+    m_timer.setInterval(1000 / kDrawsPerSecond);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ScenePlayer::tick);
 }

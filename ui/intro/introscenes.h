@@ -60,6 +60,11 @@ class ScenePlayer : public QObject
 public:
     static constexpr int kFrameCount = 150;
     static constexpr int kFramesPerSecond = 30;
+    // How often the clock looks: the scene is drawn 24 times a second, each
+    // time at the frame its time has reached. Without a GPU each drawing
+    // costs its whole surface, and a mock pointer gliding over a mock page
+    // looks the same at film's pace.
+    static constexpr int kDrawsPerSecond = 24;
 
     explicit ScenePlayer(QObject *parent = nullptr);
 
