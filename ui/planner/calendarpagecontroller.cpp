@@ -409,12 +409,6 @@ void CalendarPageController::weekChanged(const QDateTime &start, const QDateTime
     emit googleRangeChanged();
 }
 
-void CalendarPageController::connectGoogle()
-{
-    if (m_store)
-        m_store->google().connect();
-}
-
 void CalendarPageController::reloadAfterAssistant()
 {
     if (!m_store)
