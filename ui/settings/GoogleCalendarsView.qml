@@ -40,6 +40,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "close"
                 tooltip: "Fechar"
+                enabled: !view.form.saving && !view.form.disconnecting
                 onClicked: view.closeRequested()
             }
         }
