@@ -1,7 +1,7 @@
 """Start-up, memory and idle cost of the app's screens next to a minimal Qt
 Quick window, on both scene graph back ends, in one run.
 
-Usage: startup.py BUILD_DIR [RUNS] [--breakdown]
+Usage: startup.py BUILD_DIR [RUNS] [--breakdown] [--only=WORDS]
 
 Every subject is started fresh (its own HOME) and must print
 "first-frame-ms N" when its window has shown its first frame; with
@@ -267,6 +267,13 @@ def main():
         Subject("app (calendar page)", [app], prepare=lambda home: calendarseed.seed(service, home),
                 settle="calendar-loaded", shown="calendar-settled-ms "),
     ]
+    # The same week with each start-up and drawing trick turned off in turn:
+    # what each one buys.
+    for trick in ("startup-heap", "shader-warmup", "grid-tiles", "render-threads"):
+        subjects.append(Subject(f"  without {trick}", [app],
+                                prepare=lambda home: calendarseed.seed(service, home),
+                                env={"ORVALO_SPEED_TRICKS_OFF": trick},
+                                settle="calendar-loaded", shown="calendar-settled-ms "))
     # The same week with a linked Google Calendar: 300 of its events on the
     # grid as well, read from the local stand-in of Google over https (a
     # fresh start asks it, as the service keeps no events across starts).
@@ -292,6 +299,11 @@ def main():
             Subject("per-user install, update endpoint", install.command, prepare=install.into,
                     env={"ORVALO_RELEASE_MANIFEST_URL": manifest.url}),
         ]
+    # --only=WORDS keeps the subjects whose name holds them (the minimal
+    # window always runs): a quicker look at one screen while working on it.
+    only = [a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--only=")]
+    if only:
+        subjects = [s for s in subjects if any(word in s.name for word in only)]
     geometry = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
     m = re.search(r"dimensions:\s*(\S+)", geometry)
     print(f"screen {m.group(1) if m else '?'}, {os.cpu_count()} cores, OpenGL renderer: {gl_renderer(baseline)}")

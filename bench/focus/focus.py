@@ -21,6 +21,9 @@ import planner  # noqa: E402
 from desktop import map_state, wait_for, windows_named  # noqa: E402
 
 CPU_WINDOW_S = 30.0
+# The CPU is read from this long after the app was last touched: the user
+# has turned to the task (the main window's ambient animation rests by then).
+AT_TASK_S = 25.0
 BACKENDS = {"OpenGL": {}, "software": {"QT_QUICK_BACKEND": "software"}}
 TITLE = "Foco de medida"
 
@@ -52,7 +55,7 @@ def seed_settings(home, seconds_mode):
         json.dump({"timer_seconds_display": seconds_mode}, f)
 
 
-def measure_app(build, backend, seconds_mode):
+def measure_app(build, backend, seconds_mode, extra_env=None):
     home = tempfile.mkdtemp(prefix="orvalo-bench-")
     service = planner.Service(os.path.join(build, "bin", "orvalo-service"), home)
     proc = None
@@ -63,6 +66,7 @@ def measure_app(build, backend, seconds_mode):
         seed_settings(home, seconds_mode)
         env_backup = dict(os.environ)
         os.environ.update(BACKENDS[backend])
+        os.environ.update(extra_env or {})
         try:
             proc = planner.start_app(os.path.join(build, "bin", "orvalo"), home, service.base)
         finally:
@@ -85,7 +89,7 @@ def measure_app(build, backend, seconds_mode):
             raise RuntimeError("the task window did not open")
         # The pointer leaves both windows' controls alone.
         subprocess.run(["xdotool", "mousemove", "1900", "1190"])
-        time.sleep(5)
+        time.sleep(AT_TASK_S)
         pss = pss_mib(proc.pid)
         cpu = cpu_percent(proc.pid, CPU_WINDOW_S)
         return cpu, pss
@@ -112,7 +116,8 @@ def measure_minimal(build, backend):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    print(f"timer running, both windows open; CPU over {CPU_WINDOW_S:.0f} s (goal ≤ 1 % of a core), "
+    print(f"timer running, both windows open; CPU over {CPU_WINDOW_S:.0f} s from {AT_TASK_S:.0f} s after the "
+          "last touch of the app (goal ≤ 1 % of a core), "
           "PSS above a minimal Qt Quick window (goal ≤ 70 MB); accessibility bus on")
     print("| back end | seconds shown | CPU (% core) | PSS (MB) | minimal window PSS (MB) | PSS above |")
     print("|---|---|---|---|---|---|")
@@ -122,6 +127,14 @@ def main():
             cpu, pss = measure_app(build, backend, mode)
             print(f"| {backend} | {mode} | {cpu:.2f} | {pss:.0f} | {minimal:.0f} | {pss - minimal:+.0f} |",
                   flush=True)
+    # What the two tricks of this screen buy: the main window's ambient
+    # animation resting while nobody touches it, and fewer software OpenGL
+    # threads to wake for each frame.
+    minimal = measure_minimal(build, "OpenGL")
+    for trick in ("ambient-rest", "render-threads"):
+        cpu, pss = measure_app(build, "OpenGL", "always", {"ORVALO_SPEED_TRICKS_OFF": trick})
+        print(f"| OpenGL, without {trick} | always | {cpu:.2f} | {pss:.0f} | {minimal:.0f} | "
+              f"{pss - minimal:+.0f} |", flush=True)
 
 
 if __name__ == "__main__":

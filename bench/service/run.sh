@@ -29,15 +29,19 @@ finish() {
 }
 trap finish EXIT
 
-QT_LOGGING_RULES="orvalo.*.info=false" "$service_bin" --listen 127.0.0.1:0 \
-    --database "sqlite:$work/bench.sqlite" >"$work/service.out" 2>"$work/service.err" &
-service_pid=$!
-for _ in $(seq 100); do
-    grep -q "^Listening on" "$work/service.out" 2>/dev/null && break
-    sleep 0.1
-done
-base=$(sed -n 's/^Listening on //p' "$work/service.out")
-[ -n "$base" ] || { cat "$work/service.err"; echo "the service did not start"; exit 1; }
+# Starts the service on the bench's database, with the environment given (NAME=VALUE...).
+start_service() {
+    env QT_LOGGING_RULES="orvalo.*.info=false" "$@" "$service_bin" --listen 127.0.0.1:0 \
+        --database "sqlite:$work/bench.sqlite" >"$work/service.out" 2>"$work/service.err" &
+    service_pid=$!
+    for _ in $(seq 100); do
+        grep -q "^Listening on" "$work/service.out" 2>/dev/null && break
+        sleep 0.1
+    done
+    base=$(sed -n 's/^Listening on //p' "$work/service.out")
+    [ -n "$base" ] || { cat "$work/service.err"; echo "the service did not start"; exit 1; }
+}
+start_service
 
 # Two users: one with 1,000 tasks (every other one on the calendar) to list, one
 # that receives the created tasks, so that the list stays the same size.
@@ -176,13 +180,14 @@ measure() {
 echo "== planning service vs nginx (1 worker), same bytes, wrk, ${seconds}s per row, $(nproc) cores"
 printf "%-34s %4s %10s %9s %9s %10s %9s %9s %7s\n" "request" "conc" "ours r/s" "p50 ms" "p99 ms" \
     "nginx r/s" "p50 ms" "p99 ms" "ratio"
-declare -A ratio p99 nginx_post
+declare -A ratio p99 nginx_post ours
 for connections in 1 4 16; do
     read -r ours_rate ours_p50 ours_p99 _ < <(measure "$connections" \
         -H "Authorization: Bearer $list_token" "$base/tasks/schedules")
     read -r ref_rate ref_p50 ref_p99 _ < <(measure "$connections" "$nginx_url/list.json")
     ratio[list$connections]=$(awk -v a="$ours_rate" -v b="$ref_rate" 'BEGIN { printf "%.2f", a / b }')
     p99[list$connections]=$ours_p99
+    ours[list$connections]="$ours_rate r/s p99 $ours_p99 ms"
     printf "%-34s %4d %10s %9s %9s %10s %9s %9s %6sx\n" "GET /tasks/schedules (1,000 tasks)" \
         "$connections" "$ours_rate" "$ours_p50" "$ours_p99" "$ref_rate" "$ref_p50" "$ref_p99" \
         "${ratio[list$connections]}"
@@ -218,6 +223,7 @@ for connections in 1 4 16; do
         "$nginx_url/fixed")
     ratio[post$connections]=$(awk -v a="$ours_rate" -v b="$ref_rate" 'BEGIN { printf "%.2f", a / b }')
     nginx_post[$connections]=$ref_rate
+    ours[post$connections]="$ours_rate r/s p99 $ours_p99 ms"
     printf "%-34s %4d %10s %9s %9s %10s %9s %9s %6sx\n" "POST /tasks vs a fixed 201" \
         "$connections" "$ours_rate" "$ours_p50" "$ours_p99" "$ref_rate" "$ref_p50" "$ref_p99" \
         "${ratio[post$connections]}"
@@ -238,6 +244,29 @@ ceiling() { awk -v f="$1" -v n="${nginx_post[4]}" 'BEGIN { printf "%.0f req/s = 
 echo "  this disk's flush (24 KB, p50 of 200) before/after the write rows: ${flush_before}" \
     "/ ${flush_after} ms; 4 writers waiting for their answers cannot pass 4 writes per flush:" \
     "$(ceiling "$flush_before") / $(ceiling "$flush_after") nginx"
+
+# The desktop app runs the service inside its own process, where start-up sets
+# one malloc heap for every thread for good (ORVALO_SPEED_TRICKS_OFF=startup-heap
+# turns that off). The same rows with the allocator held to one heap, as there.
+echo "-- the same service with one malloc heap for all its threads, as inside the app"
+kill "$service_pid" && wait "$service_pid" 2>/dev/null || true
+start_service GLIBC_TUNABLES=glibc.malloc.arena_max=1
+for row in "list 4" "list 16" "post 4" "post 16"; do
+    read -r kind connections <<<"$row"
+    if [ "$kind" = list ]; then
+        read -r rate p50 p99_one _ < <(measure "$connections" \
+            -H "Authorization: Bearer $list_token" "$base/tasks/schedules")
+        ref=${ours[list$connections]}
+        label="GET /tasks/schedules, one heap"
+    else
+        read -r rate p50 p99_one _ < <(measure "$connections" -s "$work/post.lua" \
+            -H "Authorization: Bearer $write_token" "$base/tasks")
+        ref=${ours[post$connections]}
+        label="POST /tasks, one heap"
+    fi
+    printf "%-34s %4d %10s %9s %9s   (a heap per thread: %s)\n" "$label" \
+        "$connections" "$rate" "$p50" "$p99_one" "$ref"
+done
 
 echo "-- the same calls from an in-process client, with the service's own share of each"
 QT_LOGGING_RULES="orvalo.*.info=false" "$build/bin/orvalo-service-bench" 500 "$seconds" ||

@@ -3,6 +3,7 @@
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 #include <QJsonDocument>
 
@@ -10,7 +11,7 @@ namespace orvalo::service::assistant {
 
 static DomainError conversationNotFound()
 {
-    return DomainError::notFound(QStringLiteral("Conversa não encontrada."));
+    return wire::error(wire::Reply::ConversationNotFound);
 }
 
 static QJsonObject conversationJson(const QSqlQuery &row)

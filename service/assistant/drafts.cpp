@@ -3,6 +3,7 @@
 #include "service/planning/categories.h"
 #include "service/planning/schedules.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 #include <algorithm>
 
@@ -35,8 +36,8 @@ QList<Draft> readDrafts(Fields &fields, const QTimeZone &zone)
             draft.task.title =
                 item.text(QStringLiteral("title"), Fields::Required | Fields::NotBlank, 500);
             draft.task.group = item.text(QStringLiteral("group"), Fields::Required, 100);
-            draft.task.type =
-                item.oneOf(QStringLiteral("type"), planning::taskTypes(), Fields::Required);
+            draft.task.type = item.choice<wire::TaskType>(QStringLiteral("type"),
+                                                          wire::taskTypeNames(), Fields::Required);
             draft.task.estimate =
                 item.wholeNumber(QStringLiteral("estimate"), Fields::Nullable, 1, 24 * 60);
             const auto start = item.timestamp(QStringLiteral("startDate"), Fields::Nullable, zone);
@@ -45,12 +46,12 @@ QList<Draft> readDrafts(Fields &fields, const QTimeZone &zone)
                 item.oneOf(QStringLiteral("groupColor"), palette(), Fields::Nullable);
             if (start.value && end.value) {
                 if (*end.value <= *start.value)
-                    item.fail(
-                        QStringLiteral("drafts[%1].endDate deve ser posterior a startDate").arg(i));
+                    item.fail(QStringLiteral("drafts[%1].").arg(i) +
+                              wire::text(wire::Reply::EndDateNotAfterStartDate));
                 draft.slot = planning::Interval{*start.value, *end.value};
             }
             draft.color = color.valueOr(QString());
-            draft.task.status = {true, QStringLiteral("ToDo")};
+            draft.task.status = {true, wire::TaskStatus::ToDo};
             return draft;
         });
 }
@@ -64,9 +65,9 @@ QList<Draft> draftsOf(const QList<Item> &items,
         Draft draft;
         draft.task.title = {true, item.title};
         draft.task.group = {true, item.group};
-        draft.task.type = {true, item.type};
+        draft.task.type = {true, wire::taskTypeNamed(item.type.toLatin1())};
         draft.task.estimate = {true, item.estimate};
-        draft.task.status = {true, QStringLiteral("ToDo")};
+        draft.task.status = {true, wire::TaskStatus::ToDo};
         if (i < placements.size())
             draft.slot = placements.at(i);
         drafts.append(draft);
@@ -111,7 +112,7 @@ QList<CreatedTask> createTasks(Database &db, const QString &userId, const QList<
         CreatedTask task{planning::insertTask(db, userId, draft.task, int(i)),
                          draft.task.title.valueOr(QString()).trimmed(),
                          group,
-                         draft.task.type.valueOr(QString()),
+                         QString(wire::nameOf(draft.task.type.valueOr(wire::TaskType::Standard))),
                          draft.task.estimate.valueOr(0),
                          QString(),
                          draft.slot};

@@ -5,6 +5,7 @@
 #include "service/speech/speechengine.h"
 #include "service/speech/voicenote.h"
 #include "service/wire/logging.h"
+#include "service/wire/wording.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,36 +16,22 @@
 namespace orvalo::service::assistant {
 namespace {
 
-const QString kModelMissingCode = QStringLiteral("TRANSCRIPTION_MODEL_MISSING");
-const QString kModelDamagedCode = QStringLiteral("TRANSCRIPTION_MODEL_DAMAGED");
-
 DomainError refusal(const speech::DecodeError &error, double maxSeconds)
 {
     using Kind = speech::DecodeError::Kind;
     switch (error.kind()) {
     case Kind::Empty:
-        return DomainError::invalid(QStringLiteral("O áudio enviado está vazio."));
+        return wire::error(wire::Reply::AudioEmpty);
     case Kind::NotOpus:
-        return DomainError::invalid(
-            QStringLiteral("Formato de áudio não suportado: envie Opus em Ogg ou WebM."));
+        return wire::error(wire::Reply::AudioNotOpus);
     case Kind::Truncated:
-        return DomainError::invalid(QStringLiteral("O áudio chegou incompleto. Grave de novo."));
+        return wire::error(wire::Reply::AudioTruncated);
     case Kind::Corrupt:
-        return DomainError::invalid(
-            QStringLiteral("O áudio está danificado e não pôde ser lido. Grave de novo."));
+        return wire::error(wire::Reply::AudioCorrupt);
     case Kind::TooLong:
-        return DomainError::invalid(QStringLiteral("O áudio é longo demais: grave notas de até "
-                                                   "%1 minutos.")
-                                        .arg(int(maxSeconds / 60)));
+        return wire::error(wire::Reply::AudioTooLong, QString::number(int(maxSeconds / 60)));
     }
-    return DomainError::invalid(QStringLiteral("O áudio não pôde ser lido."));
-}
-
-DomainError engineFailed()
-{
-    return DomainError(DomainError::Kind::UpstreamFailed,
-                       QStringLiteral("Não foi possível transcrever o áudio agora. Tente "
-                                      "novamente em instantes."));
+    return wire::error(wire::Reply::AudioUnreadable);
 }
 
 QString fileStamp(const QString &path)
@@ -88,8 +75,7 @@ LocalTranscriber::~LocalTranscriber()
         thread.join();
     // Whoever still waits hears of it rather than never.
     for (const Job &job : waiting)
-        job.done({QString(), DomainError::unavailable(QStringLiteral(
-                                 "O serviço está parando. Tente de novo em instantes."))});
+        job.done({QString(), wire::error(wire::Reply::TranscriptionStopping)});
 }
 
 void LocalTranscriber::transcribe(const QByteArray &audio, const QString &, const QString &,
@@ -97,8 +83,7 @@ void LocalTranscriber::transcribe(const QByteArray &audio, const QString &, cons
 {
     std::lock_guard lock(m_mutex);
     if (int(m_jobs.size()) >= m_settings.queueLength)
-        throw DomainError::unavailable(QStringLiteral("Muitas notas de voz ao mesmo tempo. "
-                                                      "Tente de novo em instantes."));
+        throw wire::error(wire::Reply::TranscriptionBusy);
     m_jobs.push_back({audio, std::move(done), std::move(abandoned)});
     // The lane's threads are made when the first note comes.
     if (m_threads.empty()) {
@@ -176,24 +161,19 @@ std::shared_ptr<speech::SpeechModel> LocalTranscriber::model(std::optional<Domai
         return m_model;
     m_model.reset();
     if (stamp.isEmpty()) {
-        *error = DomainError::unavailable(QStringLiteral("Nenhum modelo de voz está instalado. "
-                                                         "Baixe um em Configurações, Voz."),
-                                          kModelMissingCode);
+        *error = wire::error(wire::Reply::VoiceModelMissing);
         return nullptr;
     }
     QString why;
     if (!speech::inspectModelFile(m_settings.modelPath, &why)) {
         qCWarning(lcService).noquote() << "speech model refused:" << why;
-        *error = DomainError::unavailable(QStringLiteral("O modelo de voz está danificado. "
-                                                         "Baixe-o de novo em Configurações, Voz."),
-                                          kModelDamagedCode);
+        *error = wire::error(wire::Reply::VoiceModelDamaged);
         return nullptr;
     }
     speech::SpeechEngine *engine = speech::speechEngine(&why);
     if (!engine) {
         qCWarning(lcService).noquote() << why;
-        *error = DomainError::unavailable(
-            QStringLiteral("A transcrição de voz não funciona neste computador."));
+        *error = wire::error(wire::Reply::VoiceUnsupportedHere);
         return nullptr;
     }
     QElapsedTimer timer;
@@ -203,9 +183,7 @@ std::shared_ptr<speech::SpeechModel> LocalTranscriber::model(std::optional<Domai
         engine->load(m_settings.modelPath.toStdString(), &failure);
     if (!loaded) {
         qCWarning(lcService).noquote() << "speech model not loaded:" << failure.c_str();
-        *error = DomainError::unavailable(QStringLiteral("O modelo de voz está danificado. "
-                                                         "Baixe-o de novo em Configurações, Voz."),
-                                          kModelDamagedCode);
+        *error = wire::error(wire::Reply::VoiceModelDamaged);
         return nullptr;
     }
     qCInfo(lcService) << "speech model loaded in" << timer.elapsed() << "ms";
@@ -220,8 +198,7 @@ Transcript LocalTranscriber::work(const Job &job)
         return m_stopping.load() || (abandoned && abandoned->load());
     };
     const auto gone = [] {
-        return Transcript{
-            QString(), DomainError::unavailable(QStringLiteral("A transcrição foi interrompida."))};
+        return Transcript{QString(), wire::error(wire::Reply::TranscriptionInterrupted)};
     };
     if (cancelled())
         return gone();
@@ -233,7 +210,7 @@ Transcript LocalTranscriber::work(const Job &job)
         return {QString(), refusal(error, m_settings.maxSeconds)};
     } catch (const std::exception &error) {
         qCWarning(lcService) << "voice note not decoded:" << error.what();
-        return {QString(), engineFailed()};
+        return {QString(), wire::error(wire::Reply::TranscriptionFailed)};
     }
     std::optional<DomainError> problem;
     const std::shared_ptr<speech::SpeechModel> model = this->model(&problem);
@@ -263,7 +240,7 @@ Transcript LocalTranscriber::work(const Job &job)
         break;
     }
     qCWarning(lcService) << "speech engine failed:" << failure.c_str();
-    return {QString(), engineFailed()};
+    return {QString(), wire::error(wire::Reply::TranscriptionFailed)};
 }
 
 } // namespace orvalo::service::assistant

@@ -8,6 +8,7 @@
 #include "service/wire/domainerror.h"
 #include "service/wire/fields.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -200,7 +201,7 @@ QJsonObject Mavi::commitDrafts(const QString &userId, const QString &conversatio
                                const QString &sourceMessageId, const QList<Draft> &drafts)
 {
     if (!isAssistantMessage(m_db, userId, conversationId, sourceMessageId))
-        throw DomainError::notFound(QStringLiteral("Mensagem de origem não encontrada."));
+        throw wire::error(wire::Reply::SourceMessageNotFound);
     const qint64 now = m_clock();
     // All or nothing: one draft that cannot be created leaves no task behind.
     Transaction transaction(m_db);

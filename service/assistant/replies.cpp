@@ -329,13 +329,13 @@ ReplyText composeReply(const Turn &turn, const QList<Item> &items,
         paragraphs << QStringLiteral("Dá uma olhada e me diz se quer mudar alguma coisa.");
     reply.content = paragraphs.join(QStringLiteral("\n\n"));
     if (!created && !items.isEmpty()) {
+        const QString moveOne = QStringLiteral("Mover algo pra amanhã");
+        const QString changeTime = QStringLiteral("Mudar um horário");
         if (turn.kind == Turn::Kind::Confirm)
-            reply.suggestions = {QStringLiteral("Mover algo pra amanhã"),
-                                 QStringLiteral("Mudar um horário")};
+            reply.suggestions = {moveOne, changeTime};
         else
-            reply.suggestions = {QStringLiteral("Pode confirmar"),
-                                 QStringLiteral("Mover algo pra amanhã"),
-                                 unplaced.isEmpty() ? QStringLiteral("Mudar um horário")
+            reply.suggestions = {QStringLiteral("Pode confirmar"), moveOne,
+                                 unplaced.isEmpty() ? changeTime
                                                     : QStringLiteral("Tirar uma tarefa")};
     }
     return reply;

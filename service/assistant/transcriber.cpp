@@ -2,6 +2,7 @@
 
 #include "service/wire/domainerror.h"
 #include "service/wire/logging.h"
+#include "service/wire/wording.h"
 
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -54,10 +55,9 @@ static QString safeFileName(const VoiceNote &note)
 void Transcriber::transcribeNote(const VoiceNote &note, TranscriptReady done, Abandoned abandoned)
 {
     if (note.audio.isEmpty())
-        throw DomainError::invalid(QStringLiteral("O áudio enviado está vazio."));
+        throw wire::error(wire::Reply::AudioEmpty);
     if (!isAudio(note))
-        throw DomainError(DomainError::Kind::UnsupportedMedia,
-                          QStringLiteral("Formato de áudio não suportado."));
+        throw wire::error(wire::Reply::AudioTypeUnsupported);
     transcribe(note.audio,
                note.mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : note.mimeType,
                safeFileName(note), std::move(done), std::move(abandoned));
@@ -65,8 +65,7 @@ void Transcriber::transcribeNote(const VoiceNote &note, TranscriptReady done, Ab
 
 DomainError transcriptionUnavailable()
 {
-    return DomainError::unavailable(QStringLiteral("A transcrição de áudio não está disponível "
-                                                   "neste servidor. Digite sua mensagem."));
+    return wire::error(wire::Reply::TranscriptionUnavailable);
 }
 
 HttpTranscriber::HttpTranscriber(const QUrl &baseUrl, const QString &apiKey, const QString &model,
@@ -102,17 +101,6 @@ HttpTranscriber::~HttpTranscriber()
     m_thread->wait();
     delete m_thread;
 }
-
-namespace {
-
-DomainError unavailable()
-{
-    return DomainError(DomainError::Kind::UpstreamFailed,
-                       QStringLiteral("Não foi possível transcrever o áudio agora. Tente "
-                                      "novamente em instantes."));
-}
-
-} // namespace
 
 void HttpTranscriber::transcribe(const QByteArray &audio, const QString &mimeType,
                                  const QString &fileName, TranscriptReady done, Abandoned)
@@ -156,10 +144,10 @@ void HttpTranscriber::transcribe(const QByteArray &audio, const QString &mimeTyp
             if (timedOut || status == 0) {
                 qCWarning(lcService) << "transcription backend unreachable:" << m_endpoint.host()
                                      << (timedOut ? "timed out" : "no answer");
-                transcript.error = unavailable();
+                transcript.error = wire::error(wire::Reply::TranscriptionFailed);
             } else if (status < 200 || status >= 300) {
                 qCWarning(lcService) << "transcription backend answered" << status;
-                transcript.error = unavailable();
+                transcript.error = wire::error(wire::Reply::TranscriptionFailed);
             } else {
                 const QJsonValue text = QJsonDocument::fromJson(reply->readAll())
                                             .object()
@@ -168,7 +156,7 @@ void HttpTranscriber::transcribe(const QByteArray &audio, const QString &mimeTyp
                     transcript.text = text.toString().trimmed();
                 } else {
                     qCWarning(lcService) << "transcription backend answered without text";
-                    transcript.error = unavailable();
+                    transcript.error = wire::error(wire::Reply::TranscriptionFailed);
                 }
             }
             done(transcript);

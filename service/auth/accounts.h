@@ -1,8 +1,9 @@
 #pragma once
 
+#include "service/storage/accountstore.h"
+#include "service/wire/accountrecords.h"
 #include "service/wire/fields.h"
 
-#include <QJsonObject>
 #include <optional>
 
 namespace orvalo::service {
@@ -22,33 +23,22 @@ struct Registration
     std::optional<QString> timePreferences;
 };
 Registration readRegistration(Fields &fields);
-// The short record answered to a registration; 409 when the e-mail is taken.
-QJsonObject registerUser(Database &db, const Registration &registration);
+// The new account; 409 when the e-mail is taken.
+wire::NewAccount registerUser(Database &db, const Registration &registration);
 
-struct Credentials
-{
-    QString id;
-    QString name;
-    QString email;
-    QString passwordHash;
-};
+using accountstore::Credentials;
 std::optional<Credentials> credentialsFor(Database &db, const QString &email);
 
-// Who an account is, as a session names it.
-struct AccountName
-{
-    QString id;
-    QString name;
-    QString email;
-};
+using accountstore::AccountName;
 std::optional<AccountName> accountName(Database &db, const QString &userId);
 // An account made by a sign-in with Google: it has no password, so no password
 // ever signs into it. Throws 409 when the e-mail is taken.
 AccountName createPasswordlessUser(Database &db, const QString &name, const QString &email);
 
-QJsonObject profile(Database &db, const QString &userId);
+// Throws 404 for a user that does not exist.
+wire::Profile profile(Database &db, const QString &userId);
 // The profile `id` as `viewerId` may see it: someone else's is answered like a missing one.
-QJsonObject profileFor(Database &db, const QString &viewerId, const QString &id);
+wire::Profile profileFor(Database &db, const QString &viewerId, const QString &id);
 
 struct ProfileChange
 {
@@ -59,7 +49,7 @@ struct ProfileChange
     Field<QString> endTime;
 };
 ProfileChange readProfileChange(Fields &fields);
-QJsonObject updateProfile(Database &db, const QString &userId, const ProfileChange &change);
+wire::Profile updateProfile(Database &db, const QString &userId, const ProfileChange &change);
 
 // Throws 400 unless the day window, as it would be stored, starts before it ends.
 void checkDayWindow(Database &db, const QString &userId, const Field<QString> &start,

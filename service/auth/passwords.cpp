@@ -1,6 +1,7 @@
 #include "service/auth/passwords.h"
 
 #include "service/wire/domainerror.h"
+#include "service/wire/wording.h"
 
 #include <sodium.h>
 
@@ -12,8 +13,7 @@ QString hash(const QString &password)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), utf8.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-        throw DomainError::unavailable(
-            QStringLiteral("Servidor sem memória para concluir. Tente novamente."));
+        throw wire::error(wire::Reply::OutOfMemory);
     }
     return QString::fromLatin1(out);
 }

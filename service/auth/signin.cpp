@@ -6,6 +6,7 @@
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
 #include "service/wire/logging.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service {
 
@@ -29,18 +30,12 @@ SignIn::SignIn(Database &db, TokenService &tokens, const Limits &limits,
       m_signUps(db, QStringLiteral("sign-up-address"), limits.signUpsPerAddress, clock)
 {}
 
-static DomainError tooManyAttempts()
-{
-    return DomainError(DomainError::Kind::TooManyAttempts,
-                       QStringLiteral("Muitas tentativas de login. Aguarde alguns minutos e "
-                                      "tente novamente."));
-}
-
-QJsonObject SignIn::attempt(const QString &email, const QString &password, const QString &address)
+wire::SignedIn SignIn::attempt(const QString &email, const QString &password,
+                               const QString &address)
 {
     const QString pair = accounts::emailKey(email) + QLatin1Char('\n') + address;
     if (m_byPair.waitFor(pair) > 0 || m_byAddress.waitFor(address) > 0)
-        throw tooManyAttempts();
+        throw wire::error(wire::Reply::TooManySignIns);
     const auto credentials = accounts::credentialsFor(m_db, email);
     bool valid = false;
     if (credentials)
@@ -51,23 +46,18 @@ QJsonObject SignIn::attempt(const QString &email, const QString &password, const
         m_byPair.record(pair);
         m_byAddress.record(address);
         qCInfo(lcAuth) << "failed sign-in from" << address;
-        throw DomainError::unauthenticated(QStringLiteral("E-mail ou senha incorretos."));
+        throw wire::error(wire::Reply::WrongCredentials);
     }
     m_byPair.clear(pair);
     const TokenService::Pair tokens = m_tokens.issuePair(credentials->id);
-    return {{QStringLiteral("access_token"), tokens.accessToken},
-            {QStringLiteral("refresh_token"), tokens.refreshToken},
-            {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), credentials->id},
-                                                 {QStringLiteral("name"), credentials->name},
-                                                 {QStringLiteral("email"), credentials->email}}}};
+    return {tokens.accessToken, tokens.refreshToken, credentials->id, credentials->name,
+            credentials->email};
 }
 
-QJsonObject SignIn::signUp(const accounts::Registration &registration, const QString &address)
+wire::NewAccount SignIn::signUp(const accounts::Registration &registration, const QString &address)
 {
     if (m_signUps.waitFor(address) > 0)
-        throw DomainError(DomainError::Kind::TooManyAttempts,
-                          QStringLiteral("Muitas contas criadas a partir deste endereço. Tente "
-                                         "novamente mais tarde."));
+        throw wire::error(wire::Reply::TooManySignUps);
     // Counted before the costly hashing, whatever comes of it.
     m_signUps.record(address);
     return accounts::registerUser(m_db, registration);

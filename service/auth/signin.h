@@ -1,8 +1,8 @@
 #pragma once
 
 #include "service/auth/throttle.h"
+#include "service/wire/accountrecords.h"
 
-#include <QJsonObject>
 #include <functional>
 
 namespace orvalo::service {
@@ -30,10 +30,10 @@ public:
 
     SignIn(Database &db, TokenService &tokens, const Limits &limits, std::function<qint64()> clock);
 
-    // The new session's tokens and the user; throws 429 when throttled, 401 when wrong.
-    QJsonObject attempt(const QString &email, const QString &password, const QString &address);
-    // The new account's short record; throws 429 when this address made too many.
-    QJsonObject signUp(const accounts::Registration &registration, const QString &address);
+    // The new session; throws 429 when throttled, 401 when wrong.
+    wire::SignedIn attempt(const QString &email, const QString &password, const QString &address);
+    // The new account; throws 429 when this address made too many.
+    wire::NewAccount signUp(const accounts::Registration &registration, const QString &address);
 
 private:
     Database &m_db;

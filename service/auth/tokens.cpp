@@ -3,6 +3,7 @@
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 #include <sodium.h>
 
@@ -70,7 +71,7 @@ QString TokenService::renew(const QString &refreshToken)
                        "AND revoked_at IS NULL"),
         {sessionHash, now});
     if (!query.next())
-        throw DomainError::unauthenticated(QStringLiteral("Sessão expirada. Entre novamente."));
+        throw wire::error(wire::Reply::SessionExpired);
     const QString userId = query.value(0).toString();
     m_db.exec(QStringLiteral("DELETE FROM access_tokens WHERE user_id = ? AND expires_at <= ?"),
               {userId, now});
@@ -80,12 +81,12 @@ QString TokenService::renew(const QString &refreshToken)
 QString TokenService::authenticate(const QByteArray &accessToken)
 {
     if (accessToken.isEmpty())
-        throw DomainError::unauthenticated(QStringLiteral("Autenticação necessária."));
+        throw wire::error(wire::Reply::AuthenticationRequired);
     const auto row = m_db.select(
         QStringLiteral("SELECT user_id FROM access_tokens WHERE token_hash = ? AND expires_at > ?"),
         {hashToken(accessToken), wire::nowMs()});
     if (!row->next())
-        throw DomainError::unauthenticated(QStringLiteral("Token de acesso inválido ou expirado."));
+        throw wire::error(wire::Reply::AccessTokenInvalid);
     return QString::fromUtf8(row->text(0));
 }
 

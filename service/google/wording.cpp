@@ -1,5 +1,7 @@
 #include "service/google/wording.h"
 
+#include "service/wire/wording.h"
+
 namespace orvalo::service::google {
 
 namespace {
@@ -37,8 +39,6 @@ const Wording kReplies[] = {
      "GOOGLE_REAUTH_REQUIRED"},
     {Reply::NotConnected, DomainError::Kind::Conflict,
      "Nenhuma conta do Google está conectada.", "GOOGLE_NOT_CONNECTED"},
-    {Reply::RangeBackwards, DomainError::Kind::Invalid,
-     "endDate deve ser posterior a startDate", ""},
     {Reply::RangeTooLong, DomainError::Kind::Invalid,
      "O intervalo de datas pode ter no máximo 92 dias.", ""},
 };
@@ -75,12 +75,16 @@ const FailureWording &wordingOf(Failure failure)
 
 DomainError error(Reply reply)
 {
+    // A range that ends before it starts is refused in the words a slot's is.
+    if (reply == Reply::RangeBackwards)
+        return DomainError(DomainError::Kind::Invalid,
+                           wire::text(wire::Reply::EndDateNotAfterStartDate));
     for (const Wording &wording : kReplies) {
         if (wording.reply == reply)
             return DomainError(wording.kind, QString::fromUtf8(wording.message),
                                QString::fromLatin1(wording.code));
     }
-    return DomainError(DomainError::Kind::Internal, QStringLiteral("Erro interno do servidor."));
+    return wire::error(wire::Reply::InternalError);
 }
 
 QString failureCode(Failure failure)

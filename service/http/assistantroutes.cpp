@@ -4,6 +4,7 @@
 #include "service/http/multipart.h"
 #include "service/http/routes.h"
 #include "service/wire/domainerror.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service {
 
@@ -16,13 +17,12 @@ static VoiceNote voiceNoteOf(const Request &request)
 {
     const FormData form = parseFormData(request.contentType, request.body);
     if (form.status == FormData::Status::NotFormData)
-        throw DomainError(DomainError::Kind::UnsupportedMedia,
-                          QStringLiteral("Envie o áudio como multipart/form-data."));
+        throw wire::error(wire::Reply::AudioNotFormData);
     if (form.status == FormData::Status::NoBoundary)
-        throw DomainError::invalid(QStringLiteral("Corpo multipart sem delimitador."));
+        throw wire::error(wire::Reply::FormWithoutBoundary);
     const FormPart *audio = form.part("audio");
     if (!audio)
-        throw DomainError::invalid(QStringLiteral("Envie o áudio no campo \"audio\"."));
+        throw wire::error(wire::Reply::AudioFieldMissing);
     return {audio->body, audio->contentType, audio->fileName};
 }
 

@@ -3,6 +3,7 @@
 #include "service/http/workerpool.h"
 #include "service/wire/formats.h"
 #include "service/wire/logging.h"
+#include "service/wire/wording.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -68,7 +69,7 @@ struct HttpServer::Connection
 
 namespace {
 
-const QString kTimedOut = QStringLiteral("A requisição demorou demais para chegar.");
+const QString kTimedOut = wire::text(wire::Reply::RequestTimedOut);
 
 qint64 nowMs()
 {
@@ -274,9 +275,7 @@ void HttpServer::open(int fd, const QHostAddress &peer)
     if (!proxy && m_perAddress.value(key) >= m_limits.maxConnectionsPerAddress) {
         if (!m_tls) {
             static const QByteArray body =
-                Response::error(429, QStringLiteral("Conexões demais a partir "
-                                                    "deste endereço."))
-                    .body;
+                Response::error(429, wire::text(wire::Reply::TooManyConnections)).body;
             static const QByteArray busy =
                 "HTTP/1.1 429 Too Many Requests\r\nContent-Type: application/json; "
                 "charset=utf-8\r\nContent-Length: " +

@@ -1,15 +1,17 @@
 #include "service/http/requestparser.h"
 
+#include "service/wire/wording.h"
+
 #include <cctype>
 
 namespace orvalo::service {
 
 namespace {
 
-const QString kMalformed = QStringLiteral("Requisição HTTP malformada.");
-const QString kHeadTooLarge = QStringLiteral("Os cabeçalhos da requisição são grandes demais.");
-const QString kBodyTooLarge = QStringLiteral("O corpo da requisição é grande demais.");
-const QString kTargetTooLong = QStringLiteral("O endereço da requisição é longo demais.");
+const QString kMalformed = wire::text(wire::Reply::MalformedRequest);
+const QString kHeadTooLarge = wire::text(wire::Reply::HeadTooLarge);
+const QString kBodyTooLarge = wire::text(wire::Reply::BodyTooLarge);
+const QString kTargetTooLong = wire::text(wire::Reply::TargetTooLong);
 
 bool isTokenChar(char c)
 {
@@ -224,7 +226,7 @@ bool RequestParser::parseRequestLine(const QByteArray &line)
         return false;
     }
     if (version != "HTTP/1.1" && version != "HTTP/1.0") {
-        fail(505, QStringLiteral("Versão de HTTP não suportada."));
+        fail(505, wire::text(wire::Reply::HttpVersionUnsupported));
         return false;
     }
     if (target.size() > m_limits.maxTargetBytes) {
@@ -244,7 +246,7 @@ bool RequestParser::parseRequestLine(const QByteArray &line)
         }
     }
     if (!isKnownMethod(method)) {
-        fail(501, QStringLiteral("Método não suportado."));
+        fail(501, wire::text(wire::Reply::MethodUnsupported));
         return false;
     }
     m_request.method = method;
@@ -297,8 +299,7 @@ RequestParser::State RequestParser::endHead()
         }
     }
     if (hosts != 1)
-        return fail(400, hosts == 0 ? QStringLiteral("A requisição não tem o cabeçalho Host.")
-                                    : kMalformed);
+        return fail(400, hosts == 0 ? wire::text(wire::Reply::HostMissing) : kMalformed);
 
     bool closeAsked = false;
     bool keepAliveAsked = false;
@@ -320,7 +321,7 @@ RequestParser::State RequestParser::endHead()
         if (codings.count("chunked") > 1)
             return fail(400, kMalformed);
         if (codings != QList<QByteArray>{"chunked"})
-            return fail(501, QStringLiteral("Codificação de transferência não suportada."));
+            return fail(501, wire::text(wire::Reply::TransferCodingUnsupported));
         m_chunked = true;
     } else if (lengths > 1) {
         return fail(400, kMalformed);
@@ -336,7 +337,7 @@ RequestParser::State RequestParser::endHead()
 
     if (!expect.isEmpty()) {
         if (expect != "100-continue")
-            return fail(417, QStringLiteral("Expectativa não suportada."));
+            return fail(417, wire::text(wire::Reply::ExpectationUnsupported));
         m_expectsContinue = m_request.minorVersion == 1;
     }
     return startBody();

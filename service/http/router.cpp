@@ -2,6 +2,7 @@
 
 #include "service/wire/domainerror.h"
 #include "service/wire/logging.h"
+#include "service/wire/wording.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,8 +62,7 @@ QJsonObject Request::object() const
     if (body.trimmed().isEmpty())
         return {};
     if (!isSoundText(body))
-        throw DomainError::invalid(
-            QStringLiteral("O corpo da requisição tem texto inválido (UTF-8 ou escape \\u)."));
+        throw wire::error(wire::Reply::BodyTextUnsound);
     // Qt's reader also drops a U+FEFF that opens a text as if it were a byte order
     // mark; written as an escape it is kept. A quote before one ends a text only in
     // bodies that are no JSON anyway.
@@ -72,10 +72,9 @@ QJsonObject Request::object() const
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        throw DomainError::invalid(QStringLiteral("O corpo da requisição não é um JSON válido."));
+        throw wire::error(wire::Reply::BodyNotJson);
     if (!document.isObject())
-        throw DomainError::invalid(
-            QStringLiteral("O corpo da requisição deve ser um objeto JSON."));
+        throw wire::error(wire::Reply::BodyNotObject);
     return document.object();
 }
 
@@ -86,11 +85,8 @@ int Request::queryNumber(const QString &key, int fallback, int minimum, int maxi
     bool ok = false;
     const int value = query.queryItemValue(key).toInt(&ok);
     if (!ok || value < minimum || value > maximum)
-        throw DomainError::invalid(
-            QStringList{QStringLiteral("%1 deve ser um número inteiro entre %2 e %3")
-                            .arg(key)
-                            .arg(minimum)
-                            .arg(maximum)});
+        throw DomainError::invalid(QStringList{
+            wire::text(wire::Reply::FieldNotWholeNumber).arg(key).arg(minimum).arg(maximum)});
     return value;
 }
 
@@ -101,7 +97,7 @@ bool Request::queryFlag(const QString &key) const
         return false;
     if (value == QLatin1String("true"))
         return true;
-    throw DomainError::invalid(QStringList{QStringLiteral("%1 deve ser true ou false").arg(key)});
+    throw DomainError::invalid(QStringList{wire::text(wire::Reply::QueryNotBoolean).arg(key)});
 }
 
 Response Response::json(const QJsonValue &value, int status)
@@ -365,12 +361,11 @@ Response Router::dispatch(Request &request) const
     }
     if (!best) {
         if (!allowed.isEmpty()) {
-            Response response =
-                Response::error(405, QStringLiteral("Método não permitido para este endereço."));
+            Response response = Response::error(405, wire::text(wire::Reply::MethodNotAllowed));
             response.headers.append(qMakePair(QByteArray("Allow"), allowed.join(", ")));
             return response;
         }
-        return Response::error(404, QStringLiteral("Endereço não encontrado."));
+        return Response::error(404, wire::text(wire::Reply::AddressNotFound));
     }
     request.params = bestParams;
     return guarded(QString::fromLatin1(methodName(request.method)) + QLatin1Char(' ') +
@@ -395,10 +390,10 @@ Response Router::guarded(const QString &what, const std::function<Response()> &m
         return response;
     } catch (const std::exception &error) {
         qCCritical(lcService) << "Unhandled failure on" << what << error.what();
-        return Response::error(500, QStringLiteral("Erro interno do servidor."));
+        return Response::error(500, wire::text(wire::Reply::InternalError));
     } catch (...) {
         qCCritical(lcService) << "Unhandled failure on" << what;
-        return Response::error(500, QStringLiteral("Erro interno do servidor."));
+        return Response::error(500, wire::text(wire::Reply::InternalError));
     }
 }
 

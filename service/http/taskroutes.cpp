@@ -1,5 +1,8 @@
 #include "service/http/routes.h"
 #include "service/planning/tasks.h"
+#include "service/storage/recordcache.h"
+#include "service/wire/formats.h"
+#include "service/wire/planningrecords.h"
 
 namespace orvalo::service {
 
@@ -7,21 +10,28 @@ void registerTaskRoutes(Router &router, ServiceContext &context)
 {
     Database &db = context.db;
     RecordCache &records = context.records;
-    router.add(Method::Get, QStringLiteral("/tasks"), [&db, &records](Request &request) {
-        return Response::raw(planning::listTasks(db, records, request.userId, false));
-    });
-    router.add(Method::Get, QStringLiteral("/tasks/schedules"), [&db, &records](Request &request) {
-        const bool pendingOnly = request.queryFlag(QStringLiteral("pendingOnly"));
-        return Response::raw(planning::listTasks(db, records, request.userId, pendingOnly));
+    // The whole list, or the tasks not completed, kept written out while unchanged.
+    auto list = [&db, &records](bool pendingOnly, const QString &userId) {
+        const auto answer =
+            pendingOnly ? RecordCache::Answer::PendingTasks : RecordCache::Answer::Tasks;
+        return Response::raw(records.answer(db, userId, answer, [&] {
+            return wire::toJsonText(*planning::listTasks(db, userId, pendingOnly));
+        }));
+    };
+    router.add(Method::Get, QStringLiteral("/tasks"),
+               [list](Request &request) { return list(false, request.userId); });
+    router.add(Method::Get, QStringLiteral("/tasks/schedules"), [list](Request &request) {
+        return list(request.queryFlag(QStringLiteral("pendingOnly")), request.userId);
     });
     router.add(Method::Get, QStringLiteral("/tasks/groups"), [&db](Request &request) {
-        return Response::json(planning::listGroups(db, request.userId));
+        return Response::json(wire::toJson(planning::listGroups(db, request.userId)));
     });
     auto create = [&db](bool withSchedules) {
         return [&db, withSchedules](Request &request) {
             const auto tasks =
                 readBody(request, planning::readNewTasks, request.zone, withSchedules);
-            return Response::raw(planning::createTasks(db, request.userId, tasks), 201);
+            return Response::raw(wire::toJsonText(planning::createTasks(db, request.userId, tasks)),
+                                 201);
         };
     };
     router.add(Method::Post, QStringLiteral("/tasks"), create(false));
@@ -29,12 +39,13 @@ void registerTaskRoutes(Router &router, ServiceContext &context)
     router.add(Method::Put, QStringLiteral("/tasks/{id}"), [&db](Request &request) {
         const auto input = readBody(request, planning::readTask, false);
         const QString id = request.params.at(0).toLower();
-        return Response::raw(planning::updateTask(db, request.userId, id, input));
+        return Response::raw(wire::toJsonText(planning::updateTask(db, request.userId, id, input)));
     });
     router.add(Method::Patch, QStringLiteral("/tasks/{id}"), [&db](Request &request) {
         const auto input = readBody(request, planning::readTaskStatus);
         const QString id = request.params.at(0).toLower();
-        return Response::json(planning::setTaskStatus(db, request.userId, id, input));
+        return Response::json(
+            wire::statusChangeJson(planning::updateTask(db, request.userId, id, input)));
     });
     router.add(Method::Delete, QStringLiteral("/tasks/{id}"), [&db](Request &request) {
         planning::deleteTask(db, request.userId, request.params.at(0).toLower());
@@ -42,7 +53,7 @@ void registerTaskRoutes(Router &router, ServiceContext &context)
     });
     router.add(Method::Post, QStringLiteral("/tasks/batch/update"), [&db](Request &request) {
         const auto updates = readBody(request, planning::readTaskUpdates);
-        return Response::raw(planning::updateTasks(db, request.userId, updates));
+        return Response::raw(wire::toJsonText(planning::updateTasks(db, request.userId, updates)));
     });
     router.add(Method::Post, QStringLiteral("/tasks/batch/delete"), [&db](Request &request) {
         planning::deleteTasks(db, request.userId, readBody(request, planning::readBatchIds));

@@ -3,6 +3,7 @@
 #include "service/auth/tokens.h"
 #include "service/http/routes.h"
 #include "service/planning/onboarding.h"
+#include "service/wire/accountrecords.h"
 
 namespace orvalo::service {
 
@@ -23,8 +24,8 @@ void registerUserRoutes(Router &router, ServiceContext &context)
         Method::Post, QStringLiteral("/user"),
         [&context](Request &request) {
             const auto registration = readBody(request, accounts::readRegistration);
-            return Response::json(context.signIn.signUp(registration, request.peer.toString()),
-                                  201);
+            return Response::json(
+                wire::toJson(context.signIn.signUp(registration, request.peer.toString())), 201);
         },
         Access::Public);
     // Both hash a password on purpose slowly: they run apart from everything else.
@@ -39,14 +40,15 @@ void registerUserRoutes(Router &router, ServiceContext &context)
                     fields.text(QStringLiteral("password"), Fields::Required, 1024);
                 return std::pair(email.valueOr(QString()), password.valueOr(QString()));
             });
-            return Response::json(context.signIn.attempt(email, password, request.peer.toString()));
+            return Response::json(
+                wire::toJson(context.signIn.attempt(email, password, request.peer.toString())));
         },
         Access::Public);
     router.add(
         Method::Post, QStringLiteral("/user/refresh"),
         [&context](Request &request) {
-            const QString accessToken = context.tokens.renew(refreshTokenOf(request));
-            return Response::json(QJsonObject{{QStringLiteral("access_token"), accessToken}});
+            const wire::Renewed renewed{context.tokens.renew(refreshTokenOf(request))};
+            return Response::json(wire::toJson(renewed));
         },
         Access::Public);
     // Ends a session for good: its refresh token stops working at once.
@@ -58,15 +60,17 @@ void registerUserRoutes(Router &router, ServiceContext &context)
         },
         Access::Public);
     router.add(Method::Get, QStringLiteral("/user/{id}"), [&db](Request &request) {
-        return Response::json(accounts::profileFor(db, request.userId, request.params.at(0)));
+        return Response::json(
+            wire::toJson(accounts::profileFor(db, request.userId, request.params.at(0))));
     });
     router.add(Method::Patch, QStringLiteral("/user"), [&db](Request &request) {
         const auto change = readBody(request, accounts::readProfileChange);
-        return Response::json(accounts::updateProfile(db, request.userId, change));
+        return Response::json(wire::toJson(accounts::updateProfile(db, request.userId, change)));
     });
     router.add(Method::Post, QStringLiteral("/user/onboarding/complete"), [&db](Request &request) {
         const auto onboarding = readBody(request, planning::readOnboarding);
-        return Response::json(planning::completeOnboarding(db, request.userId, onboarding));
+        return Response::json(
+            wire::toJson(planning::completeOnboarding(db, request.userId, onboarding)));
     });
 }
 

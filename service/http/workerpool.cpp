@@ -2,6 +2,7 @@
 
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
+#include "service/wire/wording.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -266,22 +267,23 @@ void WorkerPool::runBatches(Lane &lane, Worker &worker)
         // Nothing is acknowledged before it is durable; if the commit fails, none of
         // the batch happened.
         const Clock::time_point commitStart = Clock::now();
-        const bool committed = intact && db.commitBatch();
-        if (!intact && db.inBatch())
-            db.commitBatch();
+        bool committed = false;
+        if (intact)
+            committed = db.commitBatch();
+        else
+            db.rollBackBatch();
         commitTime = Clock::now() - commitStart;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (jobs[i].work) {
                 if (committed && i < responses.size())
                     jobs[i].done(i < failures.size() ? failures[i] : nullptr);
                 else
-                    jobs[i].done(std::make_exception_ptr(DomainError::unavailable(
-                        QStringLiteral("Banco de dados indisponível. Tente novamente."))));
+                    jobs[i].done(
+                        std::make_exception_ptr(wire::error(wire::Reply::DatabaseUnavailable)));
                 continue;
             }
             if (!committed || i >= responses.size()) {
-                jobs[i].reply(Response::error(
-                    503, QStringLiteral("Banco de dados indisponível. Tente novamente.")));
+                jobs[i].reply(Response::error(503, wire::text(wire::Reply::DatabaseUnavailable)));
             } else if (responses[i].deferred) {
                 responses[i].deferred->deliverTo(std::move(jobs[i].reply));
             } else {

@@ -3,6 +3,7 @@
 #include "service/storage/database.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/fields.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service::planning {
 
@@ -16,16 +17,16 @@ inline QStringList readBatchIds(Fields &fields)
 }
 
 // Removes every record named, all or none: one id that is not the user's undoes
-// the whole batch with 404 (`notFound` takes the id as %1).
+// the whole batch with 404 (`notFound` names the id as %1).
 template <typename Remove>
 void removeAllOrNone(Database &db, const QString &userId, QStringList ids, Remove remove,
-                     const QString &notFound)
+                     wire::Reply notFound)
 {
     ids.removeDuplicates();
     Transaction transaction(db);
     for (const QString &id : ids) {
         if (!remove(db, userId, id))
-            throw DomainError::notFound(notFound.arg(id));
+            throw wire::error(notFound, id);
     }
     transaction.commit();
 }

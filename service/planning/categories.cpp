@@ -1,81 +1,39 @@
 #include "service/planning/categories.h"
 
 #include "service/storage/database.h"
-#include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service::planning {
-
-static const QString kSelect = QStringLiteral(
-    "SELECT id, user_id, name, color, is_default, created_at, updated_at FROM categories ");
-
-static QJsonObject categoryJson(const QSqlQuery &row)
-{
-    return {{QStringLiteral("id"), row.value(0).toString()},
-            {QStringLiteral("userId"), row.value(1).toString()},
-            {QStringLiteral("name"), row.value(2).toString()},
-            {QStringLiteral("color"), wire::textOrNull(row.value(3))},
-            {QStringLiteral("isDefault"), row.value(4).toInt() != 0},
-            {QStringLiteral("createdAt"), wire::isoUtc(row.value(5).toLongLong())},
-            {QStringLiteral("updatedAt"), wire::isoUtc(row.value(6).toLongLong())}};
-}
-
-static DomainError categoryNotFound()
-{
-    return DomainError::notFound(QStringLiteral("Categoria não encontrada."));
-}
 
 QString nameKey(const QString &name)
 {
     return name.trimmed().toCaseFolded();
 }
 
-std::optional<CategoryRef> categoryByName(Database &db, const QString &userId, const QString &name)
+std::optional<CategoryName> categoryByName(Database &db, const QString &userId, const QString &name)
 {
-    const auto row = db.select(
-        QStringLiteral("SELECT id, name FROM categories WHERE user_id = ? AND name_key = ?"),
-        {userId, nameKey(name)});
-    if (!row->next())
-        return std::nullopt;
-    return CategoryRef{QString::fromUtf8(row->text(0)), QString::fromUtf8(row->text(1))};
-}
-
-std::optional<CategoryRef> categoryById(Database &db, const QString &userId, const QString &id)
-{
-    const auto row =
-        db.select(QStringLiteral("SELECT id, name FROM categories WHERE user_id = ? AND id = ?"),
-                  {userId, id});
-    if (!row->next())
-        return std::nullopt;
-    return CategoryRef{QString::fromUtf8(row->text(0)), QString::fromUtf8(row->text(1))};
+    return categorystore::categoryByKey(db, userId, nameKey(name));
 }
 
 QString defaultGroupName(Database &db, const QString &userId)
 {
-    const auto row = db.select(
-        QStringLiteral("SELECT name FROM categories WHERE user_id = ? AND is_default = 1"),
-        {userId});
-    return row->next() ? QString::fromUtf8(row->text(0)) : QStringLiteral("Geral");
+    return categorystore::defaultCategoryName(db, userId).value_or(QStringLiteral("Geral"));
 }
 
-QJsonArray listCategories(Database &db, const QString &userId)
+QList<wire::Category> listCategories(Database &db, const QString &userId)
 {
-    QSqlQuery rows =
-        db.exec(kSelect + QStringLiteral("WHERE user_id = ? ORDER BY name_key, id"), {userId});
-    QJsonArray list;
-    while (rows.next())
-        list.append(categoryJson(rows));
-    return list;
+    return categorystore::categories(db, userId);
 }
 
-QJsonObject getCategory(Database &db, const QString &userId, const QString &id)
+wire::Category getCategory(Database &db, const QString &userId, const QString &id)
 {
-    if (!wire::isUuid(id))
-        throw categoryNotFound();
-    QSqlQuery row = db.exec(kSelect + QStringLiteral("WHERE user_id = ? AND id = ?"), {userId, id});
-    if (!row.next())
-        throw categoryNotFound();
-    return categoryJson(row);
+    std::optional<wire::Category> category;
+    if (wire::isUuid(id))
+        category = categorystore::category(db, userId, id);
+    if (!category)
+        throw wire::error(wire::Reply::CategoryNotFound);
+    return *category;
 }
 
 static void ensureNameFree(Database &db, const QString &userId, const QString &name,
@@ -83,7 +41,7 @@ static void ensureNameFree(Database &db, const QString &userId, const QString &n
 {
     const auto existing = categoryByName(db, userId, name);
     if (existing && existing->id != exceptId)
-        throw DomainError::conflict(QStringLiteral("Já existe uma categoria com esse nome."));
+        throw wire::error(wire::Reply::CategoryNameTaken);
 }
 
 CategoryChange readCategory(Fields &fields, bool creating)
@@ -97,56 +55,31 @@ CategoryChange readCategory(Fields &fields, bool creating)
     return change;
 }
 
-static void clearDefault(Database &db, const QString &userId, qint64 now)
-{
-    db.exec(QStringLiteral("UPDATE categories SET is_default = 0, updated_at = ? WHERE user_id = ? "
-                           "AND is_default = 1"),
-            {now, userId});
-}
-
-static void insertCategory(Database &db, const QString &userId, const QString &id,
-                           const QString &name, const QVariant &color, bool isDefault, qint64 now)
-{
-    db.exec(
-        QStringLiteral("INSERT INTO categories (id, user_id, name, name_key, color, is_default, "
-                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, userId, name, nameKey(name), color, isDefault ? 1 : 0, now, now});
-}
-
-static void adoptTasks(Database &db, const QString &userId, const QString &id, const QString &key)
-{
-    db.exec(QStringLiteral("UPDATE tasks SET category_id = ? WHERE user_id = ? AND group_key = ? "
-                           "AND category_id IS NULL"),
-            {id, userId, key});
-}
-
-// Tasks and events that already carry this name belong to the new category.
-static void adoptByName(Database &db, const QString &userId, const QString &id, const QString &key)
-{
-    adoptTasks(db, userId, id, key);
-    db.exec(QStringLiteral("UPDATE schedules SET category_id = ? WHERE user_id = ? AND task_id IS "
-                           "NULL AND type_key = ? AND category_id IS NULL"),
-            {id, userId, key});
-}
-
-QJsonObject createCategory(Database &db, const QString &userId, const CategoryChange &change)
+wire::Category createCategory(Database &db, const QString &userId, const CategoryChange &change)
 {
     const QString name = change.name.valueOr(QString()).trimmed();
     const qint64 now = wire::nowMs();
-    const QString id = wire::newId();
+    const categorystore::CategoryRow category{wire::newId(),
+                                              userId,
+                                              name,
+                                              nameKey(name),
+                                              change.color.value,
+                                              change.isDefault.valueOr(false),
+                                              now};
     Transaction transaction(db);
     ensureNameFree(db, userId, name, QString());
-    const bool isDefault = change.isDefault.valueOr(false);
-    if (isDefault)
-        clearDefault(db, userId, now);
-    insertCategory(db, userId, id, name, nullable(change.color.value), isDefault, now);
-    adoptByName(db, userId, id, nameKey(name));
+    if (category.isDefault)
+        categorystore::clearDefaultCategory(db, userId, now);
+    categorystore::insertCategory(db, category);
+    // Tasks and events that already carry this name belong to the new category.
+    categorystore::adoptTasks(db, userId, category.id, category.nameKey);
+    categorystore::adoptEvents(db, userId, category.id, category.nameKey);
     transaction.commit();
-    return getCategory(db, userId, id);
+    return getCategory(db, userId, category.id);
 }
 
-QJsonObject updateCategory(Database &db, const QString &userId, const QString &id,
-                           const CategoryChange &change)
+wire::Category updateCategory(Database &db, const QString &userId, const QString &id,
+                              const CategoryChange &change)
 {
     const qint64 now = wire::nowMs();
     Transaction transaction(db);
@@ -154,29 +87,14 @@ QJsonObject updateCategory(Database &db, const QString &userId, const QString &i
     if (change.name.value) {
         const QString name = change.name.value->trimmed();
         ensureNameFree(db, userId, name, id);
-        const QString key = nameKey(name);
-        db.exec(QStringLiteral("UPDATE categories SET name = ?, name_key = ?, updated_at = ? WHERE "
-                               "id = ? AND user_id = ?"),
-                {name, key, now, id, userId});
-        // A task's group is its category's name, so a rename carries over.
-        db.exec(QStringLiteral("UPDATE tasks SET group_name = ?, group_key = ?, updated_at = ? "
-                               "WHERE category_id = ? AND user_id = ?"),
-                {name, key, now, id, userId});
-        db.exec(QStringLiteral("UPDATE schedules SET type = ?, type_key = ?, updated_at = ? WHERE "
-                               "category_id = ? AND user_id = ? AND task_id IS NULL"),
-                {name, key, now, id, userId});
+        categorystore::renameCategory(db, userId, id, name, nameKey(name), now);
     }
-    if (change.color.present) {
-        db.exec(QStringLiteral(
-                    "UPDATE categories SET color = ?, updated_at = ? WHERE id = ? AND user_id = ?"),
-                {nullable(change.color.value), now, id, userId});
-    }
+    if (change.color.present)
+        categorystore::setCategoryColor(db, userId, id, change.color.value, now);
     if (change.isDefault.value) {
         if (*change.isDefault.value)
-            clearDefault(db, userId, now);
-        db.exec(QStringLiteral("UPDATE categories SET is_default = ?, updated_at = ? WHERE id = ? "
-                               "AND user_id = ?"),
-                {*change.isDefault.value ? 1 : 0, now, id, userId});
+            categorystore::clearDefaultCategory(db, userId, now);
+        categorystore::setCategoryDefault(db, userId, id, *change.isDefault.value, now);
     }
     transaction.commit();
     return getCategory(db, userId, id);
@@ -186,16 +104,9 @@ void deleteCategory(Database &db, const QString &userId, const QString &id)
 {
     Transaction transaction(db);
     getCategory(db, userId, id);
-    QSqlQuery used = db.exec(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM tasks WHERE category_id = ? AND user_id "
-                       "= ?) + (SELECT COUNT(*) FROM schedules WHERE category_id = ? AND "
-                       "user_id = ?)"),
-        {id, userId, id, userId});
-    if (used.next() && used.value(0).toLongLong() > 0) {
-        throw DomainError::conflict(
-            QStringLiteral("Essa categoria ainda está em uso por tarefas ou agendamentos."));
-    }
-    db.exec(QStringLiteral("DELETE FROM categories WHERE id = ? AND user_id = ?"), {id, userId});
+    if (categorystore::categoryInUse(db, userId, id))
+        throw wire::error(wire::Reply::CategoryInUse);
+    categorystore::deleteCategory(db, userId, id);
     transaction.commit();
 }
 
@@ -204,9 +115,10 @@ void ensureCategory(Database &db, const QString &userId, const QString &name, co
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || categoryByName(db, userId, trimmed))
         return;
-    const QString id = wire::newId();
-    insertCategory(db, userId, id, trimmed, color, false, wire::nowMs());
-    adoptTasks(db, userId, id, nameKey(trimmed));
+    const categorystore::CategoryRow category{wire::newId(), userId, trimmed,      nameKey(trimmed),
+                                              color,         false,  wire::nowMs()};
+    categorystore::insertCategory(db, category);
+    categorystore::adoptTasks(db, userId, category.id, category.nameKey);
 }
 
 } // namespace orvalo::service::planning

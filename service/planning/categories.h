@@ -1,9 +1,9 @@
 #pragma once
 
+#include "service/storage/categorystore.h"
 #include "service/wire/fields.h"
+#include "service/wire/planningrecords.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -16,19 +16,15 @@ namespace orvalo::service::planning {
 // Names are compared the way people read them: without regard to letter case.
 QString nameKey(const QString &name);
 
-struct CategoryRef
-{
-    QString id;
-    QString name;
-};
-
-std::optional<CategoryRef> categoryByName(Database &db, const QString &userId, const QString &name);
-std::optional<CategoryRef> categoryById(Database &db, const QString &userId, const QString &id);
+using categorystore::CategoryName;
+std::optional<CategoryName> categoryByName(Database &db, const QString &userId,
+                                           const QString &name);
 // The name a task or event gets when none is chosen.
 QString defaultGroupName(Database &db, const QString &userId);
 
-QJsonArray listCategories(Database &db, const QString &userId);
-QJsonObject getCategory(Database &db, const QString &userId, const QString &id);
+QList<wire::Category> listCategories(Database &db, const QString &userId);
+// Throws 404 for a category that is not the user's.
+wire::Category getCategory(Database &db, const QString &userId, const QString &id);
 
 struct CategoryChange
 {
@@ -37,9 +33,10 @@ struct CategoryChange
     Field<bool> isDefault;
 };
 CategoryChange readCategory(Fields &fields, bool creating);
-QJsonObject createCategory(Database &db, const QString &userId, const CategoryChange &change);
-QJsonObject updateCategory(Database &db, const QString &userId, const QString &id,
-                           const CategoryChange &change);
+wire::Category createCategory(Database &db, const QString &userId, const CategoryChange &change);
+wire::Category updateCategory(Database &db, const QString &userId, const QString &id,
+                              const CategoryChange &change);
+// Throws 409 while a task or slot is in it.
 void deleteCategory(Database &db, const QString &userId, const QString &id);
 
 // The category named `name`, created with `color` when the user has none by that

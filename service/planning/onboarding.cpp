@@ -2,7 +2,9 @@
 
 #include "service/auth/accounts.h"
 #include "service/storage/database.h"
+#include "service/storage/routinestore.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service::planning {
 
@@ -18,26 +20,28 @@ Onboarding readOnboarding(Fields &fields)
         onboarding.routineList, QStringLiteral("routines"), [](Fields &item, qsizetype i) {
             RoutineInput routine = readRoutine(item, false);
             if (!routine.name.value)
-                item.fail(QStringLiteral("routines[%1].name é obrigatório").arg(i));
+                item.fail(wire::text(wire::Reply::FieldRequired)
+                              .arg(QStringLiteral("routines[%1].name").arg(i)));
             if (!routine.startTime.value || !routine.endTime.value)
-                item.fail(QStringLiteral("routines[%1] precisa de startTime e endTime").arg(i));
-            if (routine.kind.value && *routine.kind.value != QLatin1String("blocked"))
-                item.fail(QStringLiteral("routines[%1].kind deve ser blocked").arg(i));
-            routine.kind.value = QStringLiteral("blocked");
+                item.fail(wire::text(wire::Reply::PauseWithoutTimes)
+                              .arg(QStringLiteral("routines[%1]").arg(i)));
+            if (routine.kind.value && *routine.kind.value != wire::RoutineKind::Blocked)
+                item.fail(wire::text(wire::Reply::PauseNotBlocked)
+                              .arg(QStringLiteral("routines[%1].kind").arg(i)));
+            routine.kind.value = wire::RoutineKind::Blocked;
             return routine;
         });
     return onboarding;
 }
 
-QJsonObject completeOnboarding(Database &db, const QString &userId, const Onboarding &onboarding)
+wire::Profile completeOnboarding(Database &db, const QString &userId, const Onboarding &onboarding)
 {
     const qint64 now = wire::nowMs();
     Transaction transaction(db);
     accounts::checkDayWindow(db, userId, onboarding.dayStart, onboarding.dayEnd);
     accounts::setDayWindow(db, userId, onboarding.dayStart, onboarding.dayEnd, now);
     if (onboarding.routineList.present) {
-        db.exec(QStringLiteral("DELETE FROM routines WHERE user_id = ? AND kind = 'blocked'"),
-                {userId});
+        routinestore::deletePauses(db, userId);
         for (const RoutineInput &routine : onboarding.routines)
             insertRoutine(db, userId, routine);
     }

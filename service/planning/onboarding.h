@@ -1,9 +1,10 @@
 #pragma once
 
 #include "service/planning/routines.h"
+#include "service/wire/accountrecords.h"
 #include "service/wire/fields.h"
 
-#include <QJsonObject>
+#include <QJsonArray>
 
 namespace orvalo::service {
 class Database;
@@ -25,6 +26,6 @@ struct Onboarding
 Onboarding readOnboarding(Fields &fields);
 
 // All of it in one transaction; the profile as it then is.
-QJsonObject completeOnboarding(Database &db, const QString &userId, const Onboarding &onboarding);
+wire::Profile completeOnboarding(Database &db, const QString &userId, const Onboarding &onboarding);
 
 } // namespace orvalo::service::planning

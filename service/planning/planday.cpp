@@ -7,8 +7,9 @@
 #include "service/planning/schedules.h"
 #include "service/planning/tasks.h"
 #include "service/storage/database.h"
-#include "service/wire/domainerror.h"
+#include "service/storage/planningstore.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service::planning {
 
@@ -31,9 +32,7 @@ namespace {
 struct Candidate
 {
     QString id;
-    QString groupKey;
-    QString type;
-    QVariant estimate;
+    planningstore::TaskToPlan task;
 };
 
 // The tasks to place; a slot they already have is a conflict, unless it is overdue
@@ -43,30 +42,24 @@ QList<Candidate> candidates(Database &db, const QString &userId, const PlanDayRe
 {
     QList<Candidate> list;
     for (const QString &id : request.taskIds) {
-        QSqlQuery row = db.exec(QStringLiteral("SELECT t.group_key, t.type, t.estimate, s.id, "
-                                               "s.end_date FROM tasks t LEFT JOIN schedules s ON "
-                                               "s.task_id = t.id WHERE t.id = ? AND t.user_id = ?"),
-                                {id, userId});
-        if (!row.next())
-            throw DomainError::notFound(QStringLiteral("Tarefa não encontrada: %1").arg(id));
-        if (!row.value(3).isNull()) {
-            const bool overdue = row.value(4).toLongLong() <= now;
-            if (!(overdue && request.cancelOverdue)) {
-                throw DomainError::conflict(
-                    QStringLiteral("A tarefa %1 já tem um horário na agenda.").arg(id));
-            }
-            db.exec(QStringLiteral("DELETE FROM schedules WHERE id = ? AND user_id = ?"),
-                    {row.value(3), userId});
+        const auto task = planningstore::taskToPlan(db, userId, id);
+        if (!task)
+            throw wire::error(wire::Reply::TaskNotFoundById, id);
+        if (task->scheduleId) {
+            const bool overdue = task->scheduleEnd <= now;
+            if (!(overdue && request.cancelOverdue))
+                throw wire::error(wire::Reply::TaskAlreadyScheduledById, id);
+            planningstore::deleteSchedule(db, userId, *task->scheduleId);
         }
-        list.append({id, row.value(0).toString(), row.value(1).toString(), row.value(2)});
+        list.append({id, *task});
     }
     return list;
 }
 
 } // namespace
 
-QByteArray planDay(Database &db, const QString &userId, const PlanDayRequest &request,
-                   const QTimeZone &zone)
+QList<wire::Schedule> planDay(Database &db, const QString &userId, const PlanDayRequest &request,
+                              const QTimeZone &zone)
 {
     const qint64 now = wire::nowMs();
     const qint64 notBefore = request.startingDate.value_or(now);
@@ -77,20 +70,18 @@ QByteArray planDay(Database &db, const QString &userId, const PlanDayRequest &re
     DayPlanner planner(zone, dayStart, dayEnd);
     for (const RoutineWindow &window : blockedWindows(db, userId))
         planner.addBlocked(window);
-    QSqlQuery busy = db.exec(QStringLiteral("SELECT start_date, end_date FROM schedules WHERE "
-                                            "user_id = ? AND is_canceled = 0 AND end_date > ?"),
-                             {userId, notBefore});
-    while (busy.next())
-        planner.addBusy({busy.value(0).toLongLong(), busy.value(1).toLongLong()});
+    for (const planningstore::Busy &busy : planningstore::busyAfter(db, userId, notBefore))
+        planner.addBusy({busy.start, busy.end});
     const auto preferred = preferredWindows(db, userId);
 
     QStringList created;
     QStringList unplaced;
     for (const Candidate &candidate : tasks) {
-        PlannedTask task{candidate.id, effectiveMinutes(candidate.type, candidate.estimate),
+        PlannedTask task{candidate.id,
+                         effectiveMinutes(candidate.task.type, candidate.task.estimate),
                          std::nullopt};
-        if (preferred.contains(candidate.groupKey))
-            task.preferred = preferred.value(candidate.groupKey);
+        if (preferred.contains(candidate.task.groupKey))
+            task.preferred = preferred.value(candidate.task.groupKey);
         const auto slot = planner.place(task, notBefore);
         if (!slot) {
             unplaced << candidate.id;
@@ -100,12 +91,10 @@ QByteArray planDay(Database &db, const QString &userId, const PlanDayRequest &re
     }
     if (!unplaced.isEmpty()) {
         // Nothing is half-planned: the caller learns which tasks did not fit.
-        throw DomainError(DomainError::Kind::Unprocessable,
-                          QStringLiteral("Não há horário livre para: %1")
-                              .arg(unplaced.join(QStringLiteral(", "))));
+        throw wire::error(wire::Reply::NoFreeSlotFor, unplaced.join(QStringLiteral(", ")));
     }
     transaction.commit();
-    return listSchedules(db, userId, created);
+    return planningstore::schedulesById(db, userId, created);
 }
 
 } // namespace orvalo::service::planning

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "service/wire/fields.h"
+#include "service/wire/planningrecords.h"
 
-#include <QByteArray>
 #include <QStringList>
 #include <QTimeZone>
 #include <optional>
@@ -23,8 +23,8 @@ PlanDayRequest readPlanDay(Fields &fields, const QTimeZone &zone);
 
 // Places the given tasks in free slots of the user's days, from `startingDate` on,
 // around pauses and what is already on the calendar; all of them or none (422).
-// The JSON text of the new slots.
-QByteArray planDay(Database &db, const QString &userId, const PlanDayRequest &request,
-                   const QTimeZone &zone);
+// The new slots, in the order of the tasks.
+QList<wire::Schedule> planDay(Database &db, const QString &userId, const PlanDayRequest &request,
+                              const QTimeZone &zone);
 
 } // namespace orvalo::service::planning

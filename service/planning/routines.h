@@ -1,9 +1,9 @@
 #pragma once
 
 #include "service/wire/fields.h"
+#include "service/wire/planningrecords.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QHash>
 
 namespace orvalo::service {
 class Database;
@@ -16,22 +16,23 @@ struct RoutineInput
     Field<QString> name;
     Field<QString> startTime;
     Field<QString> endTime;
-    Field<QString> kind;
+    Field<wire::RoutineKind> kind;
     Field<QList<int>> daysOfWeek;
 };
 
 RoutineInput readRoutine(Fields &fields, bool creating);
 
-QJsonArray listRoutines(Database &db, const QString &userId);
-QJsonObject getRoutine(Database &db, const QString &userId, const QString &id);
+QList<wire::Routine> listRoutines(Database &db, const QString &userId);
+// Throws 404 for a routine that is not the user's.
+wire::Routine getRoutine(Database &db, const QString &userId, const QString &id);
 QString insertRoutine(Database &db, const QString &userId, const RoutineInput &input);
 void applyRoutineUpdate(Database &db, const QString &userId, const QString &id,
                         const RoutineInput &input);
 bool removeRoutine(Database &db, const QString &userId, const QString &id);
-QJsonObject createRoutine(Database &db, const QString &userId, const RoutineInput &input);
+wire::Routine createRoutine(Database &db, const QString &userId, const RoutineInput &input);
 // In a transaction of its own.
-QJsonObject updateRoutine(Database &db, const QString &userId, const QString &id,
-                          const RoutineInput &input);
+wire::Routine updateRoutine(Database &db, const QString &userId, const QString &id,
+                            const RoutineInput &input);
 // Throws 404 for a routine that is not the user's.
 void deleteRoutine(Database &db, const QString &userId, const QString &id);
 
@@ -42,9 +43,9 @@ struct MappingInput
 };
 MappingInput readMapping(Fields &fields);
 
-QJsonArray listMappings(Database &db, const QString &userId);
-QJsonObject setMapping(Database &db, const QString &userId, const QString &groupName,
-                       const QString &routineId);
+QList<wire::RoutineMapping> listMappings(Database &db, const QString &userId);
+// One routine per group: setting it again replaces the old one.
+wire::RoutineMapping setMapping(Database &db, const QString &userId, const MappingInput &mapping);
 // Throws 404 when the group has no routine.
 void deleteMapping(Database &db, const QString &userId, const QString &groupName);
 

@@ -1,66 +1,12 @@
 #include "service/planning/schedules.h"
 
 #include "service/planning/categories.h"
-#include "service/planning/tasks.h"
 #include "service/storage/database.h"
-#include "service/storage/recordcache.h"
-#include "service/wire/domainerror.h"
+#include "service/storage/planningstore.h"
 #include "service/wire/formats.h"
-#include "service/wire/jsonwriter.h"
+#include "service/wire/wording.h"
 
 namespace orvalo::service::planning {
-
-using namespace Qt::StringLiterals;
-
-QString scheduleColumns(const QString &alias)
-{
-    QStringList columns;
-    for (const char *name : {"id", "user_id", "task_id", "title", "type", "category_id",
-                             "is_canceled", "start_date", "end_date", "created_at", "updated_at"})
-        columns << alias + QLatin1Char('.') + QString::fromLatin1(name);
-    return columns.join(QStringLiteral(", "));
-}
-
-static void textOrNull(JsonWriter &out, const Rows &row, int column)
-{
-    if (row.isNull(column))
-        out.null();
-    else
-        out.utf8(row.text(column));
-}
-
-void writeSchedule(JsonWriter &out, const Rows &row, int offset, int categoryIdColumn,
-                   int categoryNameColumn)
-{
-    out.beginObject();
-    out.key("id"_L1).utf8(row.text(offset));
-    out.key("userId"_L1).utf8(row.text(offset + 1));
-    out.key("taskId"_L1);
-    textOrNull(out, row, offset + 2);
-    out.key("title"_L1);
-    textOrNull(out, row, offset + 3);
-    out.key("type"_L1);
-    textOrNull(out, row, offset + 4);
-    out.key("categoryId"_L1);
-    textOrNull(out, row, categoryIdColumn);
-    out.key("category"_L1);
-    if (row.isNull(categoryIdColumn)) {
-        out.null();
-    } else {
-        out.beginObject();
-        out.key("id"_L1).utf8(row.text(categoryIdColumn));
-        out.key("name"_L1).utf8(row.text(categoryNameColumn));
-        out.key("color"_L1);
-        textOrNull(out, row, categoryNameColumn + 1);
-        out.endObject();
-    }
-    out.key("isCanceled"_L1).boolean(row.integer(offset + 6) != 0);
-    out.key("startDate"_L1).timestamp(row.integer(offset + 7));
-    out.key("endDate"_L1).timestamp(row.integer(offset + 8));
-    out.key("createdAt"_L1).timestamp(row.integer(offset + 9));
-    out.key("updatedAt"_L1).timestamp(row.integer(offset + 10));
-    out.endObject();
-}
 
 static ScheduleInput readCommon(Fields &fields)
 {
@@ -78,7 +24,7 @@ ScheduleInput readNewSchedule(Fields &fields, const QTimeZone &zone)
     input.start = fields.timestamp(QStringLiteral("startTime"), Fields::Required, zone);
     input.end = fields.timestamp(QStringLiteral("endTime"), Fields::Required, zone);
     if (input.start.value && input.end.value && *input.end.value <= *input.start.value)
-        fields.fail(QStringLiteral("endTime deve ser posterior a startTime"));
+        fields.fail(wire::text(wire::Reply::EndTimeNotAfterStartTime));
     return input;
 }
 
@@ -110,170 +56,99 @@ ScheduleInput taskSlot(const QString &taskId, qint64 start, qint64 end)
     return slot;
 }
 
-static const QString kScheduleSelect =
-    QStringLiteral("SELECT ") + scheduleColumns(QStringLiteral("s")) +
-    QStringLiteral(", COALESCE(t.category_id, s.category_id), c.name, c.color FROM schedules s "
-                   "LEFT JOIN tasks t ON t.id = s.task_id "
-                   "LEFT JOIN categories c ON c.id = COALESCE(t.category_id, s.category_id) ");
-
-static void writeListedSchedule(JsonWriter &out, const Rows &row)
+std::unique_ptr<wire::RecordCursor<wire::Schedule>> listSchedules(Database &db,
+                                                                  const QString &userId)
 {
-    writeSchedule(out, row, 0, 11, 12);
+    return planningstore::schedules(db, userId);
 }
 
-QByteArray listSchedules(Database &db, const QString &userId, const QStringList &ids)
+wire::Schedule getSchedule(Database &db, const QString &userId, const QString &id)
 {
-    QString sql = kScheduleSelect + QStringLiteral("WHERE s.user_id = ?");
-    QVariantList args{userId};
-    if (!ids.isEmpty()) {
-        QStringList marks;
-        for (const QString &id : ids) {
-            marks << QStringLiteral("?");
-            args << id;
-        }
-        sql += QStringLiteral(" AND s.id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    sql += QStringLiteral(" ORDER BY s.start_date, s.id");
-    const auto rows = db.select(sql, args);
-    JsonWriter out;
-    out.beginArray();
-    if (ids.isEmpty()) {
-        while (rows->next())
-            writeListedSchedule(out, *rows);
-    } else {
-        QHash<QString, QByteArray> byId;
-        while (rows->next()) {
-            JsonWriter one;
-            writeListedSchedule(one, *rows);
-            byId.insert(QString::fromUtf8(rows->text(0)), one.take());
-        }
-        for (const QString &id : ids) {
-            if (byId.contains(id))
-                out.raw(byId.value(id));
-        }
-    }
-    out.endArray();
-    return out.take();
+    std::optional<wire::Schedule> schedule;
+    if (wire::isUuid(id))
+        schedule = planningstore::schedule(db, userId, id);
+    if (!schedule)
+        throw wire::error(wire::Reply::ScheduleNotFound);
+    return std::move(*schedule);
 }
 
-QByteArray listSchedules(Database &db, RecordCache &records, const QString &userId)
+// A slot's type and its key, and for an event of its own the category the type names
+// (a task's slot is in the task's category); a blank type is none.
+static planningstore::ScheduleChange::Type
+typeOf(Database &db, const QString &userId, const std::optional<QString> &text, bool standalone)
 {
-    return records.answer(db, userId, RecordCache::Answer::Schedules,
-                          [&] { return listSchedules(db, userId); });
-}
-
-static DomainError scheduleNotFound()
-{
-    return DomainError::notFound(QStringLiteral("Agendamento não encontrado."));
-}
-
-QByteArray getSchedule(Database &db, const QString &userId, const QString &id)
-{
-    if (!wire::isUuid(id))
-        throw scheduleNotFound();
-    const auto row = db.select(kScheduleSelect + QStringLiteral("WHERE s.user_id = ? AND s.id = ?"),
-                               {userId, id});
-    if (!row->next())
-        throw scheduleNotFound();
-    JsonWriter out;
-    writeListedSchedule(out, *row);
-    return out.take();
-}
-
-static QVariant standaloneCategory(Database &db, const QString &userId, const QVariant &type)
-{
-    if (type.isNull())
-        return QVariant();
-    const auto category = categoryByName(db, userId, type.toString());
-    return category ? QVariant(category->id) : QVariant();
+    planningstore::ScheduleChange::Type type;
+    if (!text || text->trimmed().isEmpty())
+        return type;
+    type.type = text->trimmed();
+    type.typeKey = nameKey(*type.type);
+    if (!standalone)
+        return type;
+    if (const auto category = categoryByName(db, userId, *type.type))
+        type.categoryId = category->id;
+    return type;
 }
 
 QString insertSchedule(Database &db, const QString &userId, const ScheduleInput &input)
 {
     const QString taskId = input.taskId.valueOr(QString());
     if (!taskId.isEmpty()) {
-        if (!ownsTask(db, userId, taskId))
-            throw DomainError::notFound(QStringLiteral("Tarefa não encontrada."));
-        QSqlQuery existing =
-            db.exec(QStringLiteral("SELECT 1 FROM schedules WHERE task_id = ? AND user_id = ?"),
-                    {taskId, userId});
-        if (existing.next()) {
-            throw DomainError::conflict(QStringLiteral("Esta tarefa já tem um horário na agenda."));
-        }
+        if (!planningstore::hasTask(db, userId, taskId))
+            throw wire::error(wire::Reply::TaskNotFound);
+        if (planningstore::taskHasSchedule(db, userId, taskId))
+            throw wire::error(wire::Reply::TaskAlreadyScheduled);
         if (input.isCanceled.valueOr(false))
-            throw DomainError::invalid(
-                QStringLiteral("Apenas eventos avulsos podem ser cancelados."));
+            throw wire::error(wire::Reply::OnlyStandaloneCanceled);
     }
-    const qint64 now = wire::nowMs();
-    const QString id = wire::newId();
-    QVariant type;
-    if (input.type.value && !input.type.value->trimmed().isEmpty())
-        type = input.type.value->trimmed();
-    const QVariant categoryId =
-        taskId.isEmpty() ? standaloneCategory(db, userId, type) : QVariant();
-    db.execUpdate(
-        QStringLiteral("INSERT INTO schedules (id, user_id, task_id, title, type, type_key, "
-                       "category_id, is_canceled, start_date, end_date, created_at, "
-                       "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, userId, taskId.isEmpty() ? QVariant() : QVariant(taskId), nullable(input.title.value),
-         type, type.isNull() ? QVariant() : QVariant(nameKey(type.toString())), categoryId,
-         input.isCanceled.valueOr(false) ? 1 : 0, *input.start.value, *input.end.value, now, now});
-    return id;
+    planningstore::ScheduleRow schedule;
+    schedule.createdAt = wire::nowMs();
+    schedule.id = wire::newId();
+    schedule.userId = userId;
+    if (!taskId.isEmpty())
+        schedule.taskId = taskId;
+    schedule.title = input.title.value;
+    const auto type = typeOf(db, userId, input.type.value, taskId.isEmpty());
+    schedule.type = type.type;
+    schedule.typeKey = type.typeKey;
+    schedule.categoryId = type.categoryId;
+    schedule.isCanceled = input.isCanceled.valueOr(false);
+    schedule.start = *input.start.value;
+    schedule.end = *input.end.value;
+    planningstore::insertSchedule(db, schedule);
+    return schedule.id;
 }
 
 void applyScheduleUpdate(Database &db, const QString &userId, const QString &id,
                          const ScheduleInput &input)
 {
-    if (!wire::isUuid(id))
-        throw scheduleNotFound();
-    QSqlQuery row = db.exec(QStringLiteral("SELECT task_id, start_date, end_date FROM schedules "
-                                           "WHERE id = ? AND user_id = ?"),
-                            {id, userId});
-    if (!row.next())
-        throw scheduleNotFound();
-    const bool standalone = row.value(0).isNull();
-    const qint64 start = input.start.valueOr(row.value(1).toLongLong());
-    const qint64 end = input.end.valueOr(row.value(2).toLongLong());
-    if (end <= start)
-        throw DomainError::invalid(
-            QStringList{QStringLiteral("endDate deve ser posterior a startDate")});
-    if (!standalone && input.isCanceled.valueOr(false))
-        throw DomainError::invalid(QStringLiteral("Apenas eventos avulsos podem ser cancelados."));
-    QStringList sets{QStringLiteral("start_date = ?"), QStringLiteral("end_date = ?"),
-                     QStringLiteral("updated_at = ?")};
-    QVariantList args{start, end, wire::nowMs()};
-    if (input.title.present) {
-        sets << QStringLiteral("title = ?");
-        args << nullable(input.title.value);
-    }
-    if (input.type.present && standalone) {
-        QVariant type;
-        if (input.type.value && !input.type.value->trimmed().isEmpty())
-            type = input.type.value->trimmed();
-        sets << QStringLiteral("type = ?") << QStringLiteral("type_key = ?")
-             << QStringLiteral("category_id = ?");
-        args << type << (type.isNull() ? QVariant() : QVariant(nameKey(type.toString())))
-             << standaloneCategory(db, userId, type);
-    }
-    if (input.isCanceled.value) {
-        sets << QStringLiteral("is_canceled = ?");
-        args << (*input.isCanceled.value ? 1 : 0);
-    }
-    args << id << userId;
-    db.exec(QStringLiteral("UPDATE schedules SET ") + sets.join(QStringLiteral(", ")) +
-                QStringLiteral(" WHERE id = ? AND user_id = ?"),
-            args);
+    std::optional<planningstore::SlotTimes> slot;
+    if (wire::isUuid(id))
+        slot = planningstore::slotTimes(db, userId, id);
+    if (!slot)
+        throw wire::error(wire::Reply::ScheduleNotFound);
+    planningstore::ScheduleChange change;
+    change.start = input.start.valueOr(slot->start);
+    change.end = input.end.valueOr(slot->end);
+    if (change.end <= change.start)
+        throw wire::problem(wire::Reply::EndDateNotAfterStartDate);
+    if (slot->ofTask && input.isCanceled.valueOr(false))
+        throw wire::error(wire::Reply::OnlyStandaloneCanceled);
+    change.at = wire::nowMs();
+    if (input.title.present)
+        change.title = input.title.value;
+    // A task's slot keeps the type it has.
+    if (input.type.present && !slot->ofTask)
+        change.type = typeOf(db, userId, input.type.value, true);
+    change.isCanceled = input.isCanceled.value;
+    planningstore::updateSchedule(db, userId, id, change);
 }
 
 bool removeSchedule(Database &db, const QString &userId, const QString &id)
 {
-    if (!wire::isUuid(id))
-        return false;
-    return db.execUpdate(QStringLiteral("DELETE FROM schedules WHERE id = ? AND user_id = ?"),
-                         {id, userId}) > 0;
+    return wire::isUuid(id) && planningstore::deleteSchedule(db, userId, id);
 }
 
-QByteArray createSchedule(Database &db, const QString &userId, const ScheduleInput &input)
+wire::Schedule createSchedule(Database &db, const QString &userId, const ScheduleInput &input)
 {
     Transaction transaction(db);
     const QString id = insertSchedule(db, userId, input);
@@ -281,39 +156,40 @@ QByteArray createSchedule(Database &db, const QString &userId, const ScheduleInp
     return getSchedule(db, userId, id);
 }
 
-QByteArray createSchedules(Database &db, const QString &userId, const QList<ScheduleInput> &inputs)
+QList<wire::Schedule> createSchedules(Database &db, const QString &userId,
+                                      const QList<ScheduleInput> &inputs)
 {
     Transaction transaction(db);
     QStringList ids;
     for (const ScheduleInput &input : inputs)
         ids << insertSchedule(db, userId, input);
     transaction.commit();
-    return listSchedules(db, userId, ids);
+    return planningstore::schedulesById(db, userId, ids);
 }
 
-QByteArray updateSchedule(Database &db, const QString &userId, const QString &id,
-                          const ScheduleInput &input)
+wire::Schedule updateSchedule(Database &db, const QString &userId, const QString &id,
+                              const ScheduleInput &input)
 {
     applyAll(db, userId, QList<Update<ScheduleInput>>{{id, input}}, applyScheduleUpdate);
     return getSchedule(db, userId, id);
 }
 
-QByteArray updateSchedules(Database &db, const QString &userId,
-                           const QList<Update<ScheduleInput>> &updates)
+QList<wire::Schedule> updateSchedules(Database &db, const QString &userId,
+                                      const QList<Update<ScheduleInput>> &updates)
 {
-    return listSchedules(db, userId, applyAll(db, userId, updates, applyScheduleUpdate));
+    return planningstore::schedulesById(db, userId,
+                                        applyAll(db, userId, updates, applyScheduleUpdate));
 }
 
 void deleteSchedule(Database &db, const QString &userId, const QString &id)
 {
     if (!removeSchedule(db, userId, id))
-        throw scheduleNotFound();
+        throw wire::error(wire::Reply::ScheduleNotFound);
 }
 
 void deleteSchedules(Database &db, const QString &userId, const QStringList &ids)
 {
-    removeAllOrNone(db, userId, ids, removeSchedule,
-                    QStringLiteral("Agendamento não encontrado: %1"));
+    removeAllOrNone(db, userId, ids, removeSchedule, wire::Reply::ScheduleNotFoundById);
 }
 
 } // namespace orvalo::service::planning

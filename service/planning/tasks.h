@@ -3,15 +3,14 @@
 #include "service/planning/batch.h"
 #include "service/planning/schedules.h"
 #include "service/wire/fields.h"
+#include "service/wire/planningrecords.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTimeZone>
+#include <memory>
 
 namespace orvalo::service {
 class Database;
-class RecordCache;
-} // namespace orvalo::service
+}
 
 namespace orvalo::service::planning {
 
@@ -20,14 +19,11 @@ struct TaskInput
     Field<QString> title;
     Field<QString> group;
     Field<QString> categoryId;
-    Field<QString> type;
+    Field<wire::TaskType> type;
     Field<int> estimate;
-    Field<QString> status;
+    Field<wire::TaskStatus> status;
     Field<QString> comment;
 };
-
-const QStringList &taskTypes();
-const QStringList &taskStatuses();
 
 // Reads one task object; `creating` makes title required.
 TaskInput readTask(Fields &fields, bool creating);
@@ -44,19 +40,12 @@ struct NewTask
 QList<NewTask> readNewTasks(Fields &fields, const QTimeZone &zone, bool withSchedules);
 QList<Update<TaskInput>> readTaskUpdates(Fields &fields);
 
-struct TaskFilter
-{
-    bool pendingOnly = false;
-    QStringList ids;
-};
-
-// JSON texts: a list (in the order of `filter.ids` when given) and one record.
-QByteArray listTasks(Database &db, const QString &userId, const TaskFilter &filter = {});
-// The whole list of the user's tasks (or those not completed), kept in `records`
-// while they are unchanged.
-QByteArray listTasks(Database &db, RecordCache &records, const QString &userId, bool pendingOnly);
-QByteArray getTask(Database &db, const QString &userId, const QString &id);
-QJsonArray listGroups(Database &db, const QString &userId);
+// The user's tasks (or those not completed), oldest first, read as they are written out.
+std::unique_ptr<wire::RecordCursor<wire::Task>> listTasks(Database &db, const QString &userId,
+                                                          bool pendingOnly);
+// Throws 404 for a task that is not the user's.
+wire::Task getTask(Database &db, const QString &userId, const QString &id);
+QStringList listGroups(Database &db, const QString &userId);
 // True when the task exists and belongs to the user.
 bool ownsTask(Database &db, const QString &userId, const QString &id);
 
@@ -69,20 +58,17 @@ void applyTaskUpdate(Database &db, const QString &userId, const QString &id,
 // False when there was no such task of the user.
 bool removeTask(Database &db, const QString &userId, const QString &id);
 
-// Each in a transaction of its own; JSON texts of the tasks as they now are.
-QByteArray createTasks(Database &db, const QString &userId, const QList<NewTask> &tasks);
-QByteArray updateTask(Database &db, const QString &userId, const QString &id,
+// Each in a transaction of its own; the tasks as they now are, in the order given.
+QList<wire::Task> createTasks(Database &db, const QString &userId, const QList<NewTask> &tasks);
+wire::Task updateTask(Database &db, const QString &userId, const QString &id,
                       const TaskInput &input);
-QByteArray updateTasks(Database &db, const QString &userId,
-                       const QList<Update<TaskInput>> &updates);
-// The short task a status change is answered with: `estimate` a number or absent.
-QJsonObject setTaskStatus(Database &db, const QString &userId, const QString &id,
-                          const TaskInput &input);
+QList<wire::Task> updateTasks(Database &db, const QString &userId,
+                              const QList<Update<TaskInput>> &updates);
 // Throws 404 for a task that is not the user's; a batch removes all or none.
 void deleteTask(Database &db, const QString &userId, const QString &id);
 void deleteTasks(Database &db, const QString &userId, const QStringList &ids);
 
 // The duration a task takes on the calendar when it has no estimate of its own.
-int effectiveMinutes(const QString &type, const QVariant &estimate);
+int effectiveMinutes(wire::TaskType type, const std::optional<int> &estimate);
 
 } // namespace orvalo::service::planning

@@ -3,6 +3,7 @@
 #include "service/storage/migrations.h"
 #include "service/wire/domainerror.h"
 #include "service/wire/logging.h"
+#include "service/wire/wording.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -212,8 +213,7 @@ bool Database::reconnectIfLost(const QSqlError &error)
     // The next statement tries again (see ensureOpen).
     if (!m_db.open()) {
         qCCritical(lcStorage) << "reconnection failed:" << m_db.lastError().text();
-        throw DomainError::unavailable(
-            QStringLiteral("Banco de dados indisponível. Tente novamente."));
+        throw wire::error(wire::Reply::DatabaseUnavailable);
     }
     return true;
 }
@@ -226,8 +226,7 @@ void Database::ensureOpen()
         qCCritical(lcStorage) << "the database refused a connection:"
                               << (m_db.isValid() ? m_db.lastError().text()
                                                  : QStringLiteral("not configured"));
-        throw DomainError::unavailable(
-            QStringLiteral("Banco de dados indisponível. Tente novamente."));
+        throw wire::error(wire::Reply::DatabaseUnavailable);
     }
     qCInfo(lcStorage) << "database connection made";
 }
@@ -240,7 +239,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &args)
     if (!error.isValid())
         return query;
     if (isConstraintViolation(error))
-        throw DomainError::conflict(QStringLiteral("O registro conflita com outro existente."));
+        throw wire::error(wire::Reply::RecordConflict);
     const bool lost = reconnectIfLost(error);
     // Only a plain read is sent again: a write may have landed before the connection broke.
     if (lost && !m_inTransaction && sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
@@ -250,9 +249,8 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &args)
     }
     qCCritical(lcStorage) << "statement failed:" << error.text();
     if (lost)
-        throw DomainError::unavailable(
-            QStringLiteral("Banco de dados indisponível. Tente novamente."));
-    throw DomainError(DomainError::Kind::Internal, QStringLiteral("Erro interno do servidor."));
+        throw wire::error(wire::Reply::DatabaseUnavailable);
+    throw wire::error(wire::Reply::InternalError);
 }
 
 void Database::execSchema(const QString &sql)
@@ -260,7 +258,7 @@ void Database::execSchema(const QString &sql)
     QSqlQuery query(m_db);
     if (!query.exec(sql)) {
         qCCritical(lcStorage) << "schema statement failed:" << query.lastError().text();
-        throw DomainError(DomainError::Kind::Internal, QStringLiteral("Erro interno do servidor."));
+        throw wire::error(wire::Reply::InternalError);
     }
 }
 
@@ -294,7 +292,7 @@ private:
 [[noreturn]] void failStatement(sqlite3 *db)
 {
     qCCritical(lcStorage) << "statement failed:" << sqlite3_errmsg(db);
-    throw DomainError(DomainError::Kind::Internal, QStringLiteral("Erro interno do servidor."));
+    throw wire::error(wire::Reply::InternalError);
 }
 
 } // namespace
@@ -421,6 +419,11 @@ std::unique_ptr<Rows> Database::select(const QString &sql, const QVariantList &a
     return rows;
 }
 
+std::unique_ptr<Rows> Database::selectAsStored(const QString &sql, const QVariantList &args)
+{
+    return std::make_unique<QueryRows>(exec(sql, args));
+}
+
 int Database::runPrepared(const QString &sql, const QVariantList &args)
 {
     bool cached = false;
@@ -432,7 +435,7 @@ int Database::runPrepared(const QString &sql, const QVariantList &args)
         status = sqlite3_step(prepared);
     if (status != SQLITE_DONE) {
         if ((sqlite3_extended_errcode(m_sqlite) & 0xff) == SQLITE_CONSTRAINT)
-            throw DomainError::conflict(QStringLiteral("O registro conflita com outro existente."));
+            throw wire::error(wire::Reply::RecordConflict);
         failStatement(m_sqlite);
     }
     return sqlite3_changes(m_sqlite);
@@ -496,14 +499,28 @@ bool Database::batchIntact() const
 
 bool Database::commitBatch()
 {
-    const bool intact = batchIntact();
+    if (!batchIntact()) {
+        rollBackBatch();
+        return false;
+    }
     m_batch = false;
-    if (intact && runPlain(QStringLiteral("COMMIT")))
+    if (runPlain(QStringLiteral("COMMIT")))
         return true;
     qCCritical(lcStorage) << "group commit failed:"
                           << (m_sqlite ? sqlite3_errmsg(m_sqlite) : "no connection");
     runPlain(QStringLiteral("ROLLBACK"));
     return false;
+}
+
+void Database::rollBackBatch()
+{
+    if (!m_batch)
+        return;
+    m_batch = false;
+    qCCritical(lcStorage) << "a broken batch is rolled back:"
+                          << (m_sqlite ? sqlite3_errmsg(m_sqlite) : "no connection");
+    // The error that broke it may have ended its transaction already.
+    runPlain(QStringLiteral("ROLLBACK"));
 }
 
 bool Database::begin()
@@ -536,8 +553,7 @@ Transaction::Transaction(Database &db) : m_db(db)
     if (!m_db.begin() && !(m_db.reconnectIfLost(m_db.connection().lastError()) && m_db.begin())) {
         qCCritical(lcStorage) << "cannot begin a transaction:"
                               << m_db.connection().lastError().text();
-        throw DomainError::unavailable(
-            QStringLiteral("Banco de dados indisponível. Tente novamente."));
+        throw wire::error(wire::Reply::DatabaseUnavailable);
     }
     m_open = true;
     m_db.m_inTransaction = true;
@@ -558,8 +574,7 @@ void Transaction::commit()
         qCCritical(lcStorage) << "commit failed:" << m_db.connection().lastError().text();
         if (!m_db.inBatch())
             m_db.finish(false);
-        throw DomainError::unavailable(
-            QStringLiteral("Banco de dados indisponível. Tente novamente."));
+        throw wire::error(wire::Reply::DatabaseUnavailable);
     }
 }
 

@@ -56,8 +56,11 @@ public:
     void endBatchItem();
     // False once an error has ended the batch's transaction early.
     bool batchIntact() const;
-    // Commits, or rolls back and returns false.
+    // Makes the batch durable; a batch that is not intact, or whose commit fails, is
+    // rolled back instead and false returned.
     bool commitBatch();
+    // Gives up the batch (one an error broke): what is left of it is rolled back.
+    void rollBackBatch();
     bool inBatch() const { return m_batch; }
     bool inTransaction() const { return m_inTransaction || m_batch; }
 
@@ -67,6 +70,10 @@ public:
 
     // A read whose rows are taken column by column (see Rows); throws as exec() does.
     std::unique_ptr<Rows> select(const QString &sql, const QVariantList &args = {});
+    // The same with the arguments bound as exec() binds them, through Qt's driver: on
+    // SQLite it passes texts as UTF-16, and SQLite drops a U+FEFF that opens one. A read
+    // that looks for a text exec() stored goes this way, so that it finds it.
+    std::unique_ptr<Rows> selectAsStored(const QString &sql, const QVariantList &args = {});
 
     static bool isConstraintViolation(const QSqlError &error);
 

@@ -2,10 +2,13 @@
 
 #include "service/wire/domainerror.h"
 #include "service/wire/formats.h"
+#include "service/wire/wording.h"
 
 #include <cmath>
 
 namespace orvalo::service {
+
+using wire::Reply;
 
 Fields::Fields(const QJsonObject &object, const QString &prefix)
     : m_object(object), m_prefix(prefix)
@@ -21,12 +24,12 @@ bool Fields::start(const QString &key, int flags, bool *present)
     *present = m_object.contains(key);
     if (!*present) {
         if (flags & Required)
-            fail(QStringLiteral("%1 é obrigatório").arg(name(key)));
+            fail(wire::text(Reply::FieldRequired).arg(name(key)));
         return false;
     }
     if (m_object.value(key).isNull()) {
         if (!(flags & Nullable))
-            fail(QStringLiteral("%1 não pode ser nulo").arg(name(key)));
+            fail(wire::text(Reply::FieldNotNullable).arg(name(key)));
         return false;
     }
     return true;
@@ -39,16 +42,16 @@ Field<QString> Fields::text(const QString &key, int flags, int maxLength)
         return field;
     const QJsonValue value = m_object.value(key);
     if (!value.isString()) {
-        fail(QStringLiteral("%1 deve ser um texto").arg(name(key)));
+        fail(wire::text(Reply::FieldNotText).arg(name(key)));
         return field;
     }
     const QString text = value.toString();
     if ((flags & NotBlank) && text.trimmed().isEmpty()) {
-        fail(QStringLiteral("%1 não pode ficar vazio").arg(name(key)));
+        fail(wire::text(Reply::FieldBlank).arg(name(key)));
         return field;
     }
     if (text.size() > maxLength) {
-        fail(QStringLiteral("%1 deve ter no máximo %2 caracteres").arg(name(key)).arg(maxLength));
+        fail(wire::text(Reply::FieldTooLong).arg(name(key)).arg(maxLength));
         return field;
     }
     field.value = text;
@@ -59,8 +62,7 @@ Field<QString> Fields::oneOf(const QString &key, const QStringList &allowed, int
 {
     Field<QString> field = text(key, flags, 100);
     if (field.value && !allowed.contains(*field.value)) {
-        fail(QStringLiteral("%1 deve ser um destes valores: %2")
-                 .arg(name(key), allowed.join(QStringLiteral(", "))));
+        fail(wire::text(Reply::FieldNotOneOf).arg(name(key), allowed.join(QStringLiteral(", "))));
         field.value.reset();
     }
     return field;
@@ -70,7 +72,7 @@ Field<QString> Fields::timeOfDay(const QString &key, int flags)
 {
     Field<QString> field = text(key, flags, 5);
     if (field.value && !wire::isTimeOfDay(*field.value)) {
-        fail(QStringLiteral("%1 deve estar no formato HH:MM").arg(name(key)));
+        fail(wire::text(Reply::FieldNotTimeOfDay).arg(name(key)));
         field.value.reset();
     }
     return field;
@@ -80,7 +82,7 @@ Field<QString> Fields::uuid(const QString &key, int flags)
 {
     Field<QString> field = text(key, flags, 36);
     if (field.value && !wire::isUuid(*field.value)) {
-        fail(QStringLiteral("%1 deve ser um UUID").arg(name(key)));
+        fail(wire::text(Reply::FieldNotUuid).arg(name(key)));
         field.value.reset();
     }
     if (field.value)
@@ -97,7 +99,7 @@ Field<qint64> Fields::timestamp(const QString &key, int flags, const QTimeZone &
         return field;
     field.value = wire::parseTimestamp(*raw.value, zone);
     if (!field.value)
-        fail(QStringLiteral("%1 deve ser uma data e hora ISO 8601").arg(name(key)));
+        fail(wire::text(Reply::FieldNotTimestamp).arg(name(key)));
     return field;
 }
 
@@ -109,10 +111,7 @@ Field<int> Fields::wholeNumber(const QString &key, int flags, int minimum, int m
     const QJsonValue value = m_object.value(key);
     const double number = value.toDouble();
     if (!value.isDouble() || std::floor(number) != number || number < minimum || number > maximum) {
-        fail(QStringLiteral("%1 deve ser um número inteiro entre %2 e %3")
-                 .arg(name(key))
-                 .arg(minimum)
-                 .arg(maximum));
+        fail(wire::text(Reply::FieldNotWholeNumber).arg(name(key)).arg(minimum).arg(maximum));
         return field;
     }
     field.value = int(number);
@@ -126,7 +125,7 @@ Field<bool> Fields::boolean(const QString &key, int flags)
         return field;
     const QJsonValue value = m_object.value(key);
     if (!value.isBool()) {
-        fail(QStringLiteral("%1 deve ser verdadeiro ou falso").arg(name(key)));
+        fail(wire::text(Reply::FieldNotBoolean).arg(name(key)));
         return field;
     }
     field.value = value.toBool();
@@ -151,7 +150,7 @@ Field<QList<int>> Fields::daysOfWeek(const QString &key, int flags)
             days.append(int(number));
     }
     if (!valid) {
-        fail(QStringLiteral("%1 deve ser uma lista de números inteiros de 0 a 6").arg(name(key)));
+        fail(wire::text(Reply::FieldNotWeekdays).arg(name(key)));
         return field;
     }
     std::sort(days.begin(), days.end());
@@ -166,19 +165,19 @@ Field<QStringList> Fields::uuidList(const QString &key, int flags, int maxItems)
         return field;
     const QJsonValue value = m_object.value(key);
     if (!value.isArray() || value.toArray().size() > maxItems) {
-        fail(QStringLiteral("%1 deve ser uma lista de até %2 UUIDs").arg(name(key)).arg(maxItems));
+        fail(wire::text(Reply::FieldNotUuidList).arg(name(key)).arg(maxItems));
         return field;
     }
     QStringList ids;
     for (const QJsonValue &item : value.toArray()) {
         if (!item.isString() || !wire::isUuid(item.toString())) {
-            fail(QStringLiteral("%1 deve conter apenas UUIDs").arg(name(key)));
+            fail(wire::text(Reply::FieldNotOnlyUuids).arg(name(key)));
             return field;
         }
         ids.append(item.toString().toLower());
     }
     if ((flags & NonEmpty) && ids.isEmpty())
-        fail(QStringLiteral("%1 deve ter ao menos um item").arg(name(key)));
+        fail(wire::text(Reply::FieldEmptyList).arg(name(key)));
     field.value = ids;
     return field;
 }
@@ -190,22 +189,23 @@ Field<QJsonArray> Fields::objectList(const QString &key, int flags, int maxItems
         return field;
     const QJsonValue value = m_object.value(key);
     if (!value.isArray()) {
-        fail(QStringLiteral("%1 deve ser uma lista").arg(name(key)));
+        fail(wire::text(Reply::FieldNotList).arg(name(key)));
         return field;
     }
     const QJsonArray array = value.toArray();
     if (array.size() > maxItems) {
-        fail(QStringLiteral("%1 deve ter no máximo %2 itens").arg(name(key)).arg(maxItems));
+        fail(wire::text(Reply::FieldTooManyItems).arg(name(key)).arg(maxItems));
         return field;
     }
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isObject()) {
-            fail(QStringLiteral("%1[%2] deve ser um objeto").arg(name(key)).arg(i));
+            fail(wire::text(Reply::FieldNotObject)
+                     .arg(QStringLiteral("%1[%2]").arg(name(key)).arg(i)));
             return field;
         }
     }
     if ((flags & NonEmpty) && array.isEmpty())
-        fail(QStringLiteral("%1 deve ter ao menos um item").arg(name(key)));
+        fail(wire::text(Reply::FieldEmptyList).arg(name(key)));
     field.value = array;
     return field;
 }

@@ -36,6 +36,17 @@ public:
 
     Field<QString> text(const QString &key, int flags, int maxLength = 2000);
     Field<QString> oneOf(const QString &key, const QStringList &allowed, int flags);
+    // One of `names`, read as the value of `Enum` at its index.
+    template <typename Enum>
+    Field<Enum> choice(const QString &key, const QStringList &names, int flags)
+    {
+        const Field<QString> name = oneOf(key, names, flags);
+        Field<Enum> field;
+        field.present = name.present;
+        if (name.value)
+            field.value = Enum(names.indexOf(*name.value));
+        return field;
+    }
     Field<QString> timeOfDay(const QString &key, int flags);
     Field<QString> uuid(const QString &key, int flags);
     Field<qint64> timestamp(const QString &key, int flags, const QTimeZone &zone);

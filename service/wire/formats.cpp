@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUuid>
 
 namespace orvalo::service::wire {
@@ -27,6 +28,14 @@ bool isEmail(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
     return text.size() <= 254 && pattern.match(text).hasMatch();
+}
+
+QString utf8Text(QByteArrayView utf8)
+{
+    if (!utf8.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(utf8);
 }
 
 bool formatIsoUtc(qint64 msecsSinceEpoch, char *out)
@@ -83,16 +92,24 @@ QString isoUtc(qint64 msecsSinceEpoch)
     return QString::fromLatin1(text, 24);
 }
 
-QJsonValue isoOrNull(const QVariant &msecsSinceEpoch)
-{
-    if (msecsSinceEpoch.isNull())
-        return QJsonValue::Null;
-    return isoUtc(msecsSinceEpoch.toLongLong());
-}
-
 QJsonValue textOrNull(const QVariant &text)
 {
     return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text.toString());
+}
+
+QJsonValue isoOrNull(const std::optional<qint64> &msecsSinceEpoch)
+{
+    return msecsSinceEpoch ? QJsonValue(isoUtc(*msecsSinceEpoch)) : QJsonValue();
+}
+
+QJsonValue textOrNull(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue();
+}
+
+QJsonArray toJson(const QStringList &texts)
+{
+    return QJsonArray::fromStringList(texts);
 }
 
 std::optional<qint64> parseTimestamp(const QString &text, const QTimeZone &zone)

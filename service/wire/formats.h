@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QVariant>
 #include <optional>
@@ -13,13 +15,19 @@ QString newId();
 bool isUuid(const QString &text);
 bool isEmail(const QString &text);
 
+// The text UTF-8 bytes hold, every character kept: QString::fromUtf8 takes a U+FEFF
+// that opens them for a byte order mark and drops it.
+QString utf8Text(QByteArrayView utf8);
+
 // ISO 8601 in UTC with milliseconds, e.g. "2025-03-01T12:00:00.000Z".
 QString isoUtc(qint64 msecsSinceEpoch);
 // The same into 24 characters at `out`; false for years outside 0–9999.
 bool formatIsoUtc(qint64 msecsSinceEpoch, char *out);
-// A stored nullable time column as a wire value.
-QJsonValue isoOrNull(const QVariant &msecsSinceEpoch);
+// A nullable value as a wire value: null when there is none.
 QJsonValue textOrNull(const QVariant &text);
+QJsonValue textOrNull(const std::optional<QString> &text);
+QJsonValue isoOrNull(const std::optional<qint64> &msecsSinceEpoch);
+QJsonArray toJson(const QStringList &texts);
 
 // A text without an offset is a local time of `zone`.
 std::optional<qint64> parseTimestamp(const QString &text, const QTimeZone &zone);

@@ -24,15 +24,6 @@ QJsonObject toJson(const LinkStatus &status)
     return json;
 }
 
-QJsonObject toJson(const SignedIn &session)
-{
-    return {{QStringLiteral("access_token"), session.accessToken},
-            {QStringLiteral("refresh_token"), session.refreshToken},
-            {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), session.userId},
-                                                 {QStringLiteral("name"), session.name},
-                                                 {QStringLiteral("email"), session.email}}}};
-}
-
 QJsonArray toJson(const QList<CalendarEntry> &calendars)
 {
     QJsonArray list;
@@ -62,11 +53,6 @@ QByteArray eventsJson(const QList<CalendarEvent> &events)
                                 {QStringLiteral("calendarId"), event.calendarId}});
     }
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
-}
-
-QJsonArray toJson(const QStringList &texts)
-{
-    return QJsonArray::fromStringList(texts);
 }
 
 } // namespace orvalo::service::wire

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "service/wire/accountrecords.h"
+#include "service/wire/formats.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,17 +36,6 @@ struct LinkStatus
 };
 QJsonObject toJson(const LinkStatus &status);
 
-// A session as every sign-in answers it.
-struct SignedIn
-{
-    QString accessToken;
-    QString refreshToken;
-    QString userId;
-    QString name;
-    QString email;
-};
-QJsonObject toJson(const SignedIn &session);
-
 struct CalendarEntry
 {
     QString id;
@@ -67,7 +59,5 @@ struct CalendarEvent
 };
 // The list as JSON text, in the order given.
 QByteArray eventsJson(const QList<CalendarEvent> &events);
-
-QJsonArray toJson(const QStringList &texts);
 
 } // namespace orvalo::service::wire

@@ -205,18 +205,4 @@ void JsonWriter::null()
     put("null", 4);
 }
 
-void JsonWriter::textOrNull(const QVariant &value)
-{
-    if (value.isNull())
-        null();
-    else
-        string(value.toString());
-}
-
-void JsonWriter::raw(const QByteArray &json)
-{
-    separate();
-    put(json.constData(), json.size());
-}
-
 } // namespace orvalo::service

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
-#include <QVariant>
 #include <cstring>
 
 namespace orvalo::service {
@@ -29,10 +28,6 @@ public:
     void timestamp(qint64 msecsSinceEpoch);
     void boolean(bool value);
     void null();
-    // A nullable text column: the text, or null.
-    void textOrNull(const QVariant &value);
-    // Already valid JSON text of one value.
-    void raw(const QByteArray &json);
 
     // Room for about this many bytes, when the caller has an idea of the size.
     void reserve(qsizetype bytes)

@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "platform/memoryrelief.h"
 #include "platform/processclock.h"
+#include "platform/speedtricks.h"
 #include "platform/updater.h"
 #include "service/embeddedservice.h"
 #include "service/speech/voicemodels.h"
@@ -313,6 +314,7 @@ int run(int argc, char **argv)
     // The arguments as given, before the application object takes its own
     // out: a restart passes them on.
     const std::vector<std::string> arguments(argv, argv + argc);
+    orvalo::platform::limitSoftwareRenderThreads();
     // A restart after an update replaces the process only once all of the
     // application is gone (windows, service, connection to the display).
     orvalo::platform::Restarter restarter;

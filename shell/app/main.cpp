@@ -1,8 +1,11 @@
 #include "platform/memoryrelief.h"
+#include "platform/speedtricks.h"
 #include "shell/app/app.h"
 
 int main(int argc, char **argv)
 {
-    orvalo::platform::prepareHeapForStartUp();
+    using orvalo::platform::SpeedTrick;
+    if (orvalo::platform::speedTrickOn(SpeedTrick::StartUpHeap))
+        orvalo::platform::prepareHeapForStartUp();
     return app_lib::run(argc, argv);
 }

@@ -145,8 +145,9 @@ def main():
         wait_for(lambda: geometry(task)[1] < 400, timeout=5)
         w, h = geometry(task)
         checks.check("the window is the panel's size", w == 260 and 150 < h < 400, (w, h))
-        time.sleep(2.2)
-        later_text = countdown(app)
+        # The bus hears the countdown in steps of ten seconds.
+        later_text = wait_for(lambda: (lambda t: t if t and seconds(t) < seconds(first) else None)(
+            countdown(app)), timeout=15)
         checks.check("the countdown goes down", later_text and seconds(later_text) < seconds(first),
                      (first, later_text))
         # The controls show for the keyboard as for the pointer.
@@ -174,7 +175,7 @@ def main():
         window_shot(task, os.path.join(shots, "task-window-paused.png"))
         a11y.press(app, "Retomar")
         a11y.find(app, "restante")
-        time.sleep(1.2)
+        wait_for(lambda: seconds(countdown(app) or frozen) < seconds(frozen), timeout=15)
         checks.check("resumed, it goes on", seconds(countdown(app)) < seconds(frozen),
                      (frozen, countdown(app)))
 

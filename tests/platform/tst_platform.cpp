@@ -2,6 +2,7 @@
 #include "platform/eventbus.h"
 #include "platform/localsettings.h"
 #include "platform/memoryrelief.h"
+#include "platform/speedtricks.h"
 #include "platform/tonesynth.h"
 #include "platform/urlopener.h"
 
@@ -178,6 +179,32 @@ private slots:
     // The desktop's opener says whether it found a program for the link: one
     // that finds none is an error the user hears of; one that stays (a browser
     // in the foreground) is not waited for.
+    void speedTricksAreOffOnlyWhenNamed_data()
+    {
+        QTest::addColumn<QByteArray>("off");
+        QTest::addColumn<bool>("heap");
+        QTest::addColumn<bool>("tiles");
+        QTest::newRow("unset") << QByteArray() << true << true;
+        QTest::newRow("empty") << QByteArray("") << true << true;
+        QTest::newRow("one") << QByteArray("grid-tiles") << true << false;
+        QTest::newRow("two") << QByteArray("startup-heap,grid-tiles") << false << false;
+        QTest::newRow("all") << QByteArray("all") << false << false;
+        QTest::newRow("a longer name") << QByteArray("grid-tiles-x,startup-hea") << true << true;
+    }
+    void speedTricksAreOffOnlyWhenNamed()
+    {
+        QFETCH(QByteArray, off);
+        QFETCH(bool, heap);
+        QFETCH(bool, tiles);
+        if (off.isNull())
+            qunsetenv("ORVALO_SPEED_TRICKS_OFF");
+        else
+            qputenv("ORVALO_SPEED_TRICKS_OFF", off);
+        QCOMPARE(speedTrickOn(SpeedTrick::StartUpHeap), heap);
+        QCOMPARE(speedTrickOn(SpeedTrick::GridTiles), tiles);
+        qunsetenv("ORVALO_SPEED_TRICKS_OFF");
+    }
+
     void openerTellsWhetherSomethingOpenedTheLink_data()
     {
         QTest::addColumn<QString>("script");

@@ -383,6 +383,12 @@ private slots:
         QCOMPARE(updated.status, 200);
         QCOMPARE(updated.array().at(0)["title"].toString(), "A1");
         QCOMPARE(updated.array().at(1)["estimate"].toInt(), 15);
+        // An empty batch changes nothing, and answers with nothing.
+        for (const char *path : {"/tasks/batch/update", "/schedules/batch/update"}) {
+            const Reply none = call("POST", path, QJsonObject{{"updates", QJsonArray{}}});
+            QCOMPARE(none.status, 200);
+            QCOMPARE(none.raw, QByteArray("[]"));
+        }
         // One unknown task refuses the whole batch.
         QCOMPARE(call("POST", "/tasks/batch/update",
                       QJsonObject{

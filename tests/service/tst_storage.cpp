@@ -1,16 +1,75 @@
 #include "service/planning/dayplanner.h"
+#include "service/storage/accountstore.h"
+#include "service/storage/categorystore.h"
 #include "service/storage/database.h"
 #include "service/storage/migrations.h"
+#include "service/storage/planningstore.h"
+#include "service/storage/routinestore.h"
 #include "service/wire/formats.h"
 #include "servicetestkit.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvalo::service;
 using namespace orvalo::service::testing;
+
+// Failures show the records as the service writes them out.
+namespace orvalo::service::wire {
+char *toString(const Task &task)
+{
+    return qstrdup(toJsonText(task).constData());
+}
+char *toString(const Schedule &schedule)
+{
+    return qstrdup(toJsonText(schedule).constData());
+}
+} // namespace orvalo::service::wire
+
+namespace {
+
+// A fresh database with one account in it.
+struct Store
+{
+    QTemporaryDir dir;
+    Database db;
+    QString user = wire::newId();
+
+    bool open()
+    {
+        QString error;
+        if (!db.open(TestService::freshDatabaseUrl(dir), &error)) {
+            qWarning() << error;
+            return false;
+        }
+        accountstore::insertAccount(db, {user, "Ana@Example.com", "ana@example.com", "Ana", "!",
+                                         QStringLiteral("bio"), std::nullopt, 1000});
+        return true;
+    }
+};
+
+// Every record of a cursor as written out, each before the next one is read: the
+// texts of a list's records are their row's only until then.
+template <typename Record> QList<QByteArray> written(wire::RecordCursor<Record> &cursor)
+{
+    QList<QByteArray> texts;
+    while (const Record *record = cursor.next())
+        texts.append(wire::toJsonText(*record));
+    return texts;
+}
+
+template <typename Record> QList<QByteArray> written(const QList<Record> &records)
+{
+    QList<QByteArray> texts;
+    for (const Record &record : records)
+        texts.append(wire::toJsonText(record));
+    return texts;
+}
+
+} // namespace
 
 class TestStorage : public QObject
 {
@@ -111,6 +170,160 @@ private slots:
                 QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
             QCOMPARE(wire::isoUtc(ms), expected);
         }
+    }
+
+    // The typed rows put every column where it belongs, nulls as none, in lists (whose
+    // records borrow their row's texts) and in records read on their own, on either database.
+    void planningRowsReadBackEveryColumn()
+    {
+        Store store;
+        QVERIFY(store.open());
+        Database &db = store.db;
+        const QString user = store.user;
+        const QString category = wire::newId();
+        categorystore::insertCategory(db, {category, user, "Casa", "casa", "pink", false, 1500});
+        const QString full = wire::newId();
+        const QString bare = wire::newId();
+        planningstore::insertTask(db, {full, user, "Lavar \"tudo\"", "Casa", "casa", category,
+                                       wire::TaskType::Quick, 25, wire::TaskStatus::Completed,
+                                       "à tarde", 4000, 0, 2000});
+        planningstore::insertTask(
+            db, {bare, user, "Ler", "Geral", "geral", std::nullopt, wire::TaskType::Standard,
+                 std::nullopt, wire::TaskStatus::InProgress, std::nullopt, std::nullopt, 1, 2000});
+        const QString slot = wire::newId();
+        const QString event = wire::newId();
+        planningstore::insertSchedule(db, {slot, user, full, "manhã", std::nullopt, std::nullopt,
+                                           std::nullopt, false, 90000, 95000, 3000});
+        planningstore::insertSchedule(db, {event, user, std::nullopt, std::nullopt, "Casa", "casa",
+                                           category, true, 50000, 60000, 3500});
+
+        const wire::CategoryTag casa{category.toUtf8(), "Casa", "pink"};
+        wire::Schedule slotRecord{slot.toUtf8(), user.toUtf8(), full.toUtf8(), "manhã",
+                                  std::nullopt,  casa,          false,         90000,
+                                  95000,         3000,          3000};
+        const wire::Schedule eventRecord{event.toUtf8(), user.toUtf8(), std::nullopt, std::nullopt,
+                                         "Casa",         casa,          true,         50000,
+                                         60000,          3500,          3500};
+        const wire::Task fullRecord{full.toUtf8(),
+                                    user.toUtf8(),
+                                    "Lavar \"tudo\"",
+                                    "Casa",
+                                    casa,
+                                    wire::TaskType::Quick,
+                                    25,
+                                    wire::TaskStatus::Completed,
+                                    "à tarde",
+                                    4000,
+                                    2000,
+                                    2000,
+                                    slotRecord};
+        const wire::Task bareRecord{bare.toUtf8(), user.toUtf8(),
+                                    "Ler",         "Geral",
+                                    std::nullopt,  wire::TaskType::Standard,
+                                    std::nullopt,  wire::TaskStatus::InProgress,
+                                    std::nullopt,  std::nullopt,
+                                    2000,          2000,
+                                    std::nullopt};
+
+        QCOMPARE(written(*planningstore::tasks(db, user, false)),
+                 written(QList<wire::Task>{fullRecord, bareRecord}));
+        QCOMPARE(written(*planningstore::tasks(db, user, true)), written(QList{bareRecord}));
+        QCOMPARE(planningstore::task(db, user, full).value(), fullRecord);
+        QVERIFY(!planningstore::task(db, wire::newId(), full));
+        QCOMPARE(written(planningstore::tasksById(db, user, {bare, wire::newId(), full})),
+                 written(QList<wire::Task>{bareRecord, fullRecord}));
+        // A slot of a task is in the task's category, an event in its own; by start.
+        QCOMPARE(written(*planningstore::schedules(db, user)),
+                 written(QList<wire::Schedule>{eventRecord, slotRecord}));
+        QCOMPARE(planningstore::schedule(db, user, slot).value(), slotRecord);
+        QCOMPARE(written(planningstore::schedulesById(db, user, {slot, event})),
+                 written(QList<wire::Schedule>{slotRecord, eventRecord}));
+        const auto plan = planningstore::taskToPlan(db, user, full);
+        QVERIFY(plan);
+        QCOMPARE(plan->groupKey, "casa");
+        QVERIFY(plan->type == wire::TaskType::Quick);
+        QCOMPARE(plan->estimate.value_or(0), 25);
+        QCOMPARE(plan->scheduleId.value_or(QString()), slot);
+        QCOMPARE(plan->scheduleEnd, qint64(95000));
+
+        planningstore::TaskChange change;
+        change.categoryId = std::optional<QString>();
+        change.estimate = std::optional<int>();
+        change.status = wire::TaskStatus::ToDo;
+        change.at = 7000;
+        planningstore::updateTask(db, user, full, change);
+        wire::Task changed = fullRecord;
+        changed.category.reset();
+        changed.estimate.reset();
+        changed.status = wire::TaskStatus::ToDo;
+        changed.conclusionDate.reset();
+        changed.updatedAt = 7000;
+        // A task's slot is in the task's category: now in none.
+        changed.schedule->category.reset();
+        QCOMPARE(planningstore::task(db, user, full).value(), changed);
+    }
+
+    void routineAndAccountRowsReadBack()
+    {
+        Store store;
+        QVERIFY(store.open());
+        Database &db = store.db;
+        const QString user = store.user;
+        const QString lunch = wire::newId();
+        const QString focus = wire::newId();
+        routinestore::insertRoutine(
+            db,
+            {lunch, user, "Almoço", "12:00", "13:00", wire::RoutineKind::Blocked, {1, 3}, 1000});
+        routinestore::insertRoutine(db, {focus,
+                                         user,
+                                         "Foco",
+                                         std::nullopt,
+                                         std::nullopt,
+                                         wire::RoutineKind::Preference,
+                                         {},
+                                         1100});
+        const wire::Routine lunchRecord{lunch,   user,    "Almoço",
+                                        "12:00", "13:00", wire::RoutineKind::Blocked,
+                                        {1, 3},  1000,    1000};
+        const wire::Routine focusRecord{focus,        user,         "Foco",
+                                        std::nullopt, std::nullopt, wire::RoutineKind::Preference,
+                                        {},           1100,         1100};
+        const QList<wire::Routine> routines = routinestore::routines(db, user);
+        QCOMPARE(routines.size(), 2);
+        QVERIFY(routines.contains(lunchRecord) && routines.contains(focusRecord));
+        QVERIFY(routinestore::routine(db, user, focus) == focusRecord);
+        const auto pauses = routinestore::pauseTimes(db, user);
+        QCOMPARE(pauses.size(), 1);
+        QCOMPARE(pauses.at(0).startTime, "12:00");
+        QCOMPARE(pauses.at(0).daysOfWeek, (QList<int>{1, 3}));
+
+        routinestore::putMapping(db, user, "Estudo", "estudo", lunch, 2000);
+        routinestore::putMapping(db, user, "estudo", "estudo", focus, 2500);
+        const auto mapping = routinestore::mapping(db, user, "estudo");
+        QVERIFY(mapping);
+        QCOMPARE(mapping->groupName, "estudo");
+        QVERIFY(mapping->routine == focusRecord);
+        QCOMPARE(mapping->updatedAt, qint64(2500));
+        QCOMPARE(routinestore::mappings(db, user).size(), 1);
+
+        accountstore::setDayStart(db, user, QStringLiteral("07:30"), 3000);
+        accountstore::markOnboardingComplete(db, user, 3100);
+        accountstore::markOnboardingComplete(db, user, 3200);
+        const auto profile = accountstore::profile(db, user);
+        QVERIFY(profile);
+        wire::Profile expected{user,
+                               "Ana",
+                               "Ana@Example.com",
+                               std::nullopt,
+                               QStringLiteral("bio"),
+                               QStringLiteral("07:30"),
+                               std::nullopt,
+                               3100,
+                               1000,
+                               3200};
+        QVERIFY(profile == expected);
+        QCOMPARE(accountstore::credentials(db, "ana@example.com").value().id, user);
+        QVERIFY(!accountstore::profile(db, wire::newId()));
     }
 
     // The free-slot search on its own, for the cases the route tests do not reach.

@@ -396,6 +396,41 @@ private slots:
         QCOMPARE(m_timer->title(), QStringLiteral("Estudar"));
     }
 
+    void theBusHearsTheCountdownInSteps()
+    {
+        QDateTime now(QDate::currentDate(), QTime(14, 0));
+        m_timer->setClock([&now] { return now; });
+        m_timer->setWindowShown(true);
+        settings().setItem(kSecondsDisplayKey, "always");
+        ActiveTaskRecord record;
+        record.id = "t-spoken";
+        record.title = "Ler";
+        record.totalDuration = 5;
+        record.startTime = now;
+        record.endTime = now.addSecs(5 * 60);
+        record.write(settings());
+        m_main->context().windowServices()->events().emitActiveTaskChanged();
+        QTRY_COMPARE(m_timer->timeText(), QStringLiteral("05:00"));
+        QCOMPARE(m_timer->spokenTime(), QStringLiteral("05:00"));
+
+        QSignalSpy spoken(m_timer.get(), &TaskTimer::spokenTimeChanged);
+        QStringList heard;
+        for (int second = 1; second <= 25; ++second) {
+            now = now.addSecs(1);
+            m_timer->tick();
+            if (!spoken.isEmpty() && heard.size() < spoken.size())
+                heard.append(m_timer->spokenTime());
+        }
+        QCOMPARE(heard, QStringList({"04:50", "04:40"}));
+        QCOMPARE(m_timer->timeText(), QStringLiteral("04:35"));
+
+        // A pause is said at once, and so is what follows it.
+        m_timer->togglePause();
+        QCOMPARE(m_timer->spokenTime(), QStringLiteral("04:35"));
+        m_timer->extend(15);
+        QCOMPARE(m_timer->spokenTime(), m_timer->timeText());
+    }
+
     void theMainWindowKeepsTheTaskWindowOnTheItemInProgress()
     {
         QDateTime now = QDateTime::currentDateTime();

@@ -4,7 +4,8 @@ import QtQuick.Shapes
 import Orvalo
 
 // Mavi's orb: a blob in her gradient whose outline slowly changes shape.
-// It moves at the ambient pace and only while its window shows it.
+// It moves at the ambient pace, only while its window shows it and the
+// user has been in that window lately (see InputIdle).
 Item {
     id: orb
     property real size: 112
@@ -15,6 +16,8 @@ Item {
     readonly property bool animating: visible && Window.window !== null
                                       && Window.window.visibility !== Window.Minimized
                                       && Window.window.visibility !== Window.Hidden
+                                      && !rest.idle
+    InputIdle { id: rest; window: orb.Window.window }
 
     // The outline: a circle with a few slow waves running round it.
     readonly property var outline: {

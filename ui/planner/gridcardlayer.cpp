@@ -1,5 +1,6 @@
 #include "ui/planner/gridcardlayer.h"
 
+#include "platform/speedtricks.h"
 #include "ui/controls/picturenode.h"
 #include "ui/planner/calendarpagecontroller.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 // The tiles the cards are drawn in: a day column, a few hours tall.
 constexpr qreal kTileHeight = 4 * grid::kRowHeight;
+// Without tiles, a day column is one tile.
+const bool kTiled = platform::speedTrickOn(platform::SpeedTrick::GridTiles);
 
 QRectF rectOf(const grid::Card &card)
 {
@@ -364,17 +367,22 @@ void GridCardLayer::touch(const QRectF &gridRect)
         touchAll();
         return;
     }
-    const int top = std::clamp(int(shown.top() / kTileHeight), 0, rows - 1);
-    const int bottom = std::clamp(int((shown.bottom() - 0.01) / kTileHeight), 0, rows - 1);
+    const int top = std::clamp(int(shown.top() / tileHeight()), 0, rows - 1);
+    const int bottom = std::clamp(int((shown.bottom() - 0.01) / tileHeight()), 0, rows - 1);
     for (int row = top; row <= bottom; ++row)
         for (int column = first; column <= last; ++column)
             m_dirtyTiles[row * columns + column] = true;
     update();
 }
 
+qreal GridCardLayer::tileHeight() const
+{
+    return kTiled ? kTileHeight : std::max<qreal>(1, height());
+}
+
 int GridCardLayer::tileRows() const
 {
-    return std::max(1, int(std::ceil(height() / kTileHeight)));
+    return std::max(1, int(std::ceil(height() / tileHeight())));
 }
 
 void GridCardLayer::touchAll()
@@ -427,8 +435,8 @@ QSGNode *GridCardLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         // Whole pixels: neighbouring tiles meet without a gap or an overlap.
         const qreal left = std::round(grid::kTimeColumnWidth + column * width - x());
         const qreal right = std::round(grid::kTimeColumnWidth + (column + 1) * width - x());
-        const QRectF rect(left, row * kTileHeight, right - left,
-                          std::min(kTileHeight, height() - row * kTileHeight));
+        const qreal tall = tileHeight();
+        const QRectF rect(left, row * tall, right - left, std::min(tall, height() - row * tall));
         const QRectF reach = rect.translated(position());
         QList<grid::Card> cards;
         for (const grid::Card &card : std::as_const(m_drawn))

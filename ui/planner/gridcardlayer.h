@@ -166,6 +166,7 @@ private:
     GridCardState m_state;
     GridCardLook m_look;
     GridCardPainter m_painter;
+    qreal tileHeight() const;
     int tileRows() const;
     // The tiles to paint again, row by row.
     QList<bool> m_dirtyTiles;

@@ -1,5 +1,6 @@
 #include "weekgate.h"
 
+#include "platform/speedtricks.h"
 #include "ui/store/calendardataprovider.h"
 
 #include <QQuickWindow>
@@ -90,7 +91,8 @@ void WeekGate::ready()
     m_waiting = false;
     m_timer.stop();
     // A window off screen draws no frame to wait for.
-    if (!m_warmUp || !m_window || !m_window->isExposed()) {
+    if (!m_warmUp || !platform::speedTrickOn(platform::SpeedTrick::ShaderWarmUp) || !m_window ||
+        !m_window->isExposed()) {
         setOpen(m_wanted);
         return;
     }

@@ -8,12 +8,14 @@ import Orvalo
 Item {
     id: countdown
     required property string text
+    // What the accessibility bus hears, when it should change less often.
+    property string spokenText: text
     property real pixelSize: 44
 
     implicitWidth: row.implicitWidth
     implicitHeight: metrics.height
     Accessible.role: Accessible.StaticText
-    Accessible.name: countdown.text
+    Accessible.name: countdown.spokenText
 
     FontMetrics {
         id: metrics

@@ -71,6 +71,7 @@ Item {
         CountdownText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: ring.timer.timeText
+            spokenText: ring.timer.spokenTime
             pixelSize: ring.timer.compactTime ? 2.25 * Theme.rem : 2.75 * Theme.rem
         }
         Text {

@@ -251,6 +251,7 @@ void TaskTimer::publish()
                                               kRingCircumference) /
                                        kRingCircumference);
     }
+    const bool counting = phase == Phase::Running && m_phase == Phase::Running;
     if (phase != m_phase) {
         m_phase = phase;
         emit phaseChanged();
@@ -259,6 +260,7 @@ void TaskTimer::publish()
         m_timeText = text;
         emit timeTextChanged();
     }
+    speak(counting, m_remaining);
     if (ring != m_ring) {
         // Counting down steps the arc, undrawn between ticks; only a ring
         // that grows (a restart, more time, another task) glides.
@@ -267,6 +269,21 @@ void TaskTimer::publish()
         emit ringChanged();
     }
     schedule();
+}
+
+void TaskTimer::speak(bool counting, std::optional<qint64> left)
+{
+    // A second at a time the name changes under a screen reader faster than
+    // it can be read, and each change is a signal to every listener of the
+    // bus: counting down, the name moves in steps. Anything else (another
+    // task, a pause, more time, the end) is said at once.
+    const bool step = !counting || !left || !m_spokenLeft || *left > *m_spokenLeft ||
+                      *m_spokenLeft - *left >= kSpokenStepMs || compactTime();
+    if (!step || m_spokenTime == m_timeText)
+        return;
+    m_spokenTime = m_timeText;
+    m_spokenLeft = left;
+    emit spokenTimeChanged();
 }
 
 std::optional<int> TaskTimer::nextTickMs() const

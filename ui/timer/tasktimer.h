@@ -43,6 +43,8 @@ private:
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextChanged)
     Q_PROPERTY(bool compactTime READ compactTime NOTIFY timeTextChanged)
+    // The countdown as the accessibility bus hears it (see kSpokenStepMs).
+    Q_PROPERTY(QString spokenTime READ spokenTime NOTIFY spokenTimeChanged)
     Q_PROPERTY(QString caption READ caption NOTIFY phaseChanged)
     Q_PROPERTY(double ring READ ring NOTIFY ringChanged)
     Q_PROPERTY(bool ringEases READ ringEases NOTIFY ringChanged)
@@ -59,6 +61,8 @@ public:
     static constexpr int kHandOffMs = 600;
     // The ring's path: radius 83 px.
     static constexpr double kRingCircumference = 2 * 3.14159265358979 * 83;
+    // How far the countdown runs between two changes of its spoken time.
+    static constexpr qint64 kSpokenStepMs = 10000;
 
     explicit TaskTimer(QObject *parent = nullptr);
     ~TaskTimer() override;
@@ -78,6 +82,7 @@ public:
     QString title() const { return m_record ? m_record->title : QString(); }
     QString timeText() const { return m_timeText; }
     bool compactTime() const { return m_timeText.size() > 5; }
+    QString spokenTime() const { return m_spokenTime; }
     QString caption() const;
     double ring() const { return m_ring; }
     bool ringEases() const { return m_ringEases; }
@@ -120,6 +125,7 @@ signals:
     void phaseChanged();
     void titleChanged();
     void timeTextChanged();
+    void spokenTimeChanged();
     void ringChanged();
     void completingChanged();
     void nextTaskChanged();
@@ -127,6 +133,7 @@ signals:
 
 private:
     QDateTime now() const;
+    void speak(bool counting, std::optional<qint64> left);
     void listen();
     void readSecondsDisplay();
     // Takes `record` as the one shown, at `now`: what is left, the end's
@@ -166,6 +173,9 @@ private:
 
     Phase m_phase = Phase::Empty;
     QString m_timeText = QStringLiteral("--:--");
+    QString m_spokenTime = QStringLiteral("--:--");
+    // What was left when the spoken time last changed.
+    std::optional<qint64> m_spokenLeft;
     double m_ring = 0;
     bool m_ringEases = false;
 

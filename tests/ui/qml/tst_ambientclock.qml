@@ -2,7 +2,8 @@ import QtQuick
 import QtTest
 import Orvalo
 
-// An ambient animation's beat runs only while somebody can see it.
+// An ambient animation's beat runs only while somebody can see it, and
+// rests in a window nobody has touched for a while.
 Item {
     Window {
         id: second
@@ -34,6 +35,21 @@ Item {
             ticks = clock.ticks
             wait(3 * Theme.ambientFrameMs)
             compare(clock.ticks, ticks)
+        }
+
+        function test_restsInAWindowLeftAlone() {
+            second.show()
+            clock.restAfterMs = 400
+            tryCompare(clock, "showing", false, 3000)
+            const ticks = clock.ticks
+            wait(3 * Theme.ambientFrameMs)
+            compare(clock.ticks, ticks)
+            // The pointer in the window wakes it.
+            mouseMove(clock, 5, 5)
+            tryCompare(clock, "showing", true)
+            tryVerify(() => clock.ticks > ticks)
+            clock.restAfterMs = 20000
+            second.hide()
         }
 
         function test_stopsWhileItsPlaceIsHidden() {
