@@ -25,6 +25,7 @@ import time
 from typing import Callable, Optional
 
 import calendarseed
+import googleseed
 import peruser
 
 BACKENDS = {"OpenGL": {}, "software": {"QT_QUICK_BACKEND": "software"}}
@@ -273,6 +274,19 @@ def main():
                                 prepare=lambda home: calendarseed.seed(service, home),
                                 env={"ORVALO_SPEED_TRICKS_OFF": trick},
                                 settle="calendar-loaded", shown="calendar-settled-ms "))
+    # The same week with a linked Google Calendar: 300 of its events on the
+    # grid as well, read from the local stand-in of Google over https (a
+    # fresh start asks it, as the service keeps no events across starts).
+    standin = None
+    standin_binary = os.path.join(build, "bin", "orvalo-google-standin")
+    if os.path.exists(standin_binary):
+        standin = googleseed.StandIn(standin_binary, events=300)
+
+        def linked_week(home):
+            calendarseed.seed(service, home)
+            standin.link(service, home)
+        subjects.append(Subject("app (calendar page, 300 Google events)", [app], env=standin.app_environment(),
+                                prepare=linked_week, settle="calendar-loaded", shown="calendar-settled-ms "))
     # Started from a per-user install, the one kind that checks for updates:
     # without a release manifest address, and with one on a local server
     # that has no newer release (the check runs after the first frame).
@@ -297,8 +311,17 @@ def main():
           f"minimal window's first paint: median of {runs} fresh starts; PSS {MEMORY_AFTER_S:.0f} s after start "
           f"(or {SETTLE_S:.0f} s after the screen is up, if later); "
           f"CPU over the {IDLE_WINDOW_S:.0f} s after that")
-    figures, mappings = measure([baseline] + subjects, runs, breakdown)
+    try:
+        figures, mappings = measure([baseline] + subjects, runs, breakdown)
+        # Every start with the link asked Google for its calendars' events.
+        google_asked = standin.events_requests() if standin else 0
+    finally:
+        if standin:
+            standin.stop()
     print(table(baseline, subjects, figures))
+    if standin:
+        print(f"the stand-in of Google answered {google_asked} events requests "
+              f"({len(googleseed.CALENDARS)} calendars a start)")
     if breakdown:
         print_breakdown(baseline, subjects, mappings)
 

@@ -26,13 +26,13 @@ def free_port():
 class Service:
     """orvalo-service on loopback with a temporary database."""
 
-    def __init__(self, binary, folder, extra=()):
+    def __init__(self, binary, folder, extra=(), env=None):
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
         self.proc = subprocess.Popen(
             [binary, "--listen", f"127.0.0.1:{self.port}",
              "--database", "sqlite:" + os.path.join(folder, "planning.sqlite"), *extra],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         self.token = None
         end = time.monotonic() + 20
         while time.monotonic() < end:

@@ -6,10 +6,11 @@
 // ORVALO_GOOGLE_CA_FILE, and to --browse as --ca, since the app opens https only); scripted over
 // POST /standin/<command> with a JSON body (accounts, calendars, events, consent,
 // expire-access-tokens, revoke-grants, fault, clear-faults, stats).
-//   orvalo-google-standin --browse URL [--ca FILE]
+//   orvalo-google-standin --browse URL [--ca FILE] [--page FILE]
 // is the user's browser: it opens URL, follows every redirect (the consent the
 // stand-in was scripted to give, then the service's callback), prints the final
-// status, address and heading, and exits 0 when the last page was not an error.
+// status, address and heading (and writes the page itself to --page), and exits 0
+// when the last page was not an error.
 #include "googlestandin.h"
 
 #include <QCommandLineParser>
@@ -42,6 +43,9 @@ int main(int argc, char *argv[])
          QStringLiteral("URL")},
         {QStringLiteral("ca"), QStringLiteral("A certificate the browser trusts (PEM)."),
          QStringLiteral("FILE")},
+        {QStringLiteral("page"),
+         QStringLiteral("With --browse: write the last page the browser showed to FILE."),
+         QStringLiteral("FILE")},
         {QStringLiteral("tls"),
          QStringLiteral("Serve https with a certificate made in FOLDER (cert.pem, key.pem)."),
          QStringLiteral("FOLDER")},
@@ -56,6 +60,13 @@ int main(int argc, char *argv[])
             browser.open(QUrl(parser.value(QStringLiteral("browse")), QUrl::StrictMode));
         std::printf("%d %s\n%s\n", visit.status, qPrintable(visit.url.toString()),
                     qPrintable(visit.heading()));
+        if (parser.isSet(QStringLiteral("page"))) {
+            QFile page(parser.value(QStringLiteral("page")));
+            if (!page.open(QIODevice::WriteOnly) || page.write(visit.body) != visit.body.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(page.fileName()));
+                return 2;
+            }
+        }
         return visit.status >= 200 && visit.status < 400 ? 0 : 1;
     }
 

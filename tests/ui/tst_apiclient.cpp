@@ -275,6 +275,16 @@ private slots:
         QTest::newRow("the service in English")
             << 0 << QJsonValue(QJsonObject{{"message", "Internal Server Error"}})
             << "Request failed with status code 500" << fallback;
+        QTest::newRow("the service in English, with a short \"no\"")
+            << 0 << QJsonValue(QJsonObject{{"message", "No token provided"}}) << "x" << fallback;
+        QTest::newRow("Portuguese with \"no\"")
+            << 0
+            << QJsonValue(QJsonObject{{"message", "Verifique-o no Google ou entre com e-mail."}})
+            << "x"
+            << "Verifique-o no Google ou entre com e-mail.";
+        QTest::newRow("Portuguese with \"no\", no accents")
+            << 0 << QJsonValue(QJsonObject{{"message", "Tente de novo no fim do dia."}}) << "x"
+            << "Tente de novo no fim do dia.";
         QTest::newRow("no body, own English message")
             << 0 << QJsonValue() << "Request failed with status code 400" << fallback;
         QTest::newRow("no body, no message") << 0 << QJsonValue() << "" << fallback;

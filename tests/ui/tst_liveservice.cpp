@@ -8,7 +8,11 @@
 #include "ui/api/userservice.h"
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
+#include "ui/onboarding/signinform.h"
+#include "ui/settings/googlecalendarsform.h"
+#include "windowharness.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,7 +69,40 @@ private slots:
         QCOMPARE(onDisk.value->token, renewed);
         QCOMPARE(onDisk.value->refresh_token, signedIn.refresh_token);
     }
+
+    // An installation without its own Google OAuth client: signing in with
+    // Google and linking a calendar each say so in one sentence, the
+    // service's own, and nothing is opened in the browser.
+    void withoutGoogleSetUpEveryGoogleStepSaysSo()
+    {
+        const QString notSetUp =
+            QStringLiteral("A integração com o Google não está disponível neste servidor.");
+        WindowHarness window(config::apiBase());
+        SignInForm form;
+        form.setAuth(&window.auth());
+        syncWait(form.runGoogleSignIn());
+        QCOMPARE(form.message(), notSetUp);
+        QVERIFY(!form.googleRunning());
+        QVERIFY(!window.auth().isAuthenticated());
+
+        window.signUpAndIn("Bia Souza", "bia@orvalo.test", "segredo1");
+        GoogleCalendarFeed feed(&window.store());
+        QTRY_VERIFY(window.store().hasLoadedGoogle());
+        QVERIFY(!feed.isConnected());
+        GoogleCalendarsForm dialog;
+        dialog.setServices(window.context().windowServices());
+        dialog.setFeed(&feed);
+        dialog.open();
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^Error connecting Google Calendar: "));
+        dialog.connectGoogle();
+        QTRY_VERIFY(!dialog.connecting());
+        QCOMPARE(dialog.error(), notSetUp);
+        QCOMPARE(window.errorNotices(), QStringList{notSetUp});
+        QVERIFY(window.openedUrls().isEmpty());
+        QVERIFY(!window.store().google().isPollRunning());
+    }
 };
 
-QTEST_GUILESS_MAIN(TestLiveService)
+QTEST_MAIN(TestLiveService)
 #include "tst_liveservice.moc"

@@ -1,6 +1,5 @@
 #include "apierror.h"
 
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -58,7 +57,8 @@ std::optional<QString> bodyText(const QJsonValue &body)
 
 // The service may be someone else's, and answer in English: its message is
 // shown unless it reads as English (the small words every English sentence
-// has, and the words of HTTP's own reasons).
+// has, and the words of HTTP's own reasons) and not as Portuguese, where
+// "no" is a small word too ("no momento", "no Google").
 bool readsAsEnglish(const QString &text)
 {
     static const QRegularExpression words(
@@ -67,7 +67,10 @@ bool readsAsEnglish(const QString &text)
                        "unauthorized|forbidden|bad|too|many|please|try|again|with|for|of|to|"
                        "and|an|already|exists|unknown|unavailable|timeout|expired|denied)\\b"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    return words.match(text).hasMatch();
+    static const QRegularExpression portuguese(
+        QStringLiteral("[ãõçáéíóúâêôà]|\\b(de|da|das|dos|para|uma|seu|sua|ou|tente|novamente)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return words.match(text).hasMatch() && !portuguese.match(text).hasMatch();
 }
 
 const QString kNoConnection =

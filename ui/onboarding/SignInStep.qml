@@ -44,34 +44,14 @@ Column {
         color: Theme.textMuted
     }
 
-    Button {
+    GoogleButton {
         id: google
         objectName: "googleButton"
         width: parent.width
         enabled: !form.busy
+        busy: form.googleRunning
         text: form.googleRunning ? "Conectando…" : "Continuar com Google"
         onClicked: form.signInWithGoogle()
-        contentItem: Row {
-            spacing: 10
-            anchors.centerIn: parent
-            Spinner { visible: form.googleRunning; width: 16; height: 16; scale: 0.4; anchors.verticalCenter: parent.verticalCenter }
-            Text {
-                visible: !form.googleRunning
-                text: "G"
-                font.pixelSize: 17
-                font.weight: Font.Bold
-                color: Theme.google
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Text { text: google.text; color: Theme.text; font.pixelSize: 15; anchors.verticalCenter: parent.verticalCenter }
-        }
-        background: Rectangle {
-            radius: 10
-            color: google.hovered ? Theme.tintHoverStrong : Theme.tintSoft
-            border.color: google.activeFocus ? Theme.focus : Theme.track
-            opacity: google.enabled ? 1 : 0.5
-        }
-        implicitHeight: 44
     }
 
     Row {

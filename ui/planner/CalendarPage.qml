@@ -43,6 +43,7 @@ Item {
         services: WindowServices
     }
     GoogleCalendarFeed {
+        id: googleFeed
         store: CalendarDataProvider
         rangeStart: page.googleRangeStart
         rangeEnd: page.googleRangeEnd
@@ -56,7 +57,10 @@ Item {
         notifications: NotificationService
     }
 
-    PendingNotice { id: notice }
+    GoogleCalendarsDialog {
+        id: googleCalendars
+        feed: googleFeed
+    }
     SettingsDialog { id: settings }
 
     // The introduction: by itself once per user, and from the page's menu.
@@ -137,7 +141,7 @@ Item {
                 taskListShown: pageRoot.taskListShown
                 onShowTaskListRequested: pageRoot.showTaskList(true)
                 page: page
-                notice: notice
+                calendars: googleCalendars
                 settings: settings
                 intro: intro
             }

@@ -9,7 +9,7 @@ import Orvalo
 Item {
     id: header
     required property CalendarPageController page
-    required property PendingNotice notice
+    required property GoogleCalendarsDialog calendars
     required property SettingsDialog settings
     required property IntroCarouselGate intro
     property bool taskListShown: true
@@ -164,7 +164,7 @@ Item {
             PageMenu {
                 id: pageMenu
                 page: header.page
-                notice: header.notice
+                calendars: header.calendars
                 settings: header.settings
                 intro: header.intro
                 x: menuButton.width - width

@@ -7,7 +7,7 @@ import Orvalo
 MenuPopup {
     id: dropdown
     required property CalendarPageController page
-    required property PendingNotice notice
+    required property GoogleCalendarsDialog calendars
     required property SettingsDialog settings
     required property IntroCarouselGate intro
     width: 260
@@ -20,10 +20,7 @@ MenuPopup {
             tooltip: CalendarDataProvider.googleConnected ? "Gerenciar agendas do Google" : "Conectar Google Agenda"
             onClicked: {
                 dropdown.close()
-                if (CalendarDataProvider.googleConnected)
-                    dropdown.notice.show("Agendas do Google", "Aqui você vai escolher quais agendas do Google aparecem no calendário.")
-                else
-                    dropdown.page.connectGoogle()
+                dropdown.calendars.open()
             }
         }
         MenuEntry {

@@ -36,12 +36,13 @@ int wholeMinutes(const QDateTime &start, const QDateTime &end)
     return int(std::lround(double(start.msecsTo(end)) / 60000.0));
 }
 
-// `make bench` measures the page once its data is there, and waits for
-// this line to know when; the next frame on screen shows the week settled.
+// `make bench` measures the page once its data is there (the tasks, and
+// the Google events when a link exists), and waits for this line to know
+// when; the next frame on screen shows the week settled.
 void announceLoadedForBenchmark(const CalendarDataProvider &store)
 {
     static bool announced = !qEnvironmentVariableIsSet("ORVALO_BENCH_FIRST_FRAME");
-    if (announced || !store.hasLoadedTasks())
+    if (announced || !store.hasLoadedTasks() || !store.hasLoadedGoogle())
         return;
     announced = true;
     std::printf("calendar-loaded %lld\n",
@@ -105,8 +106,10 @@ void CalendarPageController::setStore(CalendarDataProvider *store)
             weekLoaded();
             emit loadingChanged();
         });
-        connect(store, &CalendarDataProvider::hasLoadedGoogleChanged, this,
-                &CalendarPageController::loadingChanged);
+        connect(store, &CalendarDataProvider::hasLoadedGoogleChanged, this, [this] {
+            announceLoadedForBenchmark(*m_store);
+            emit loadingChanged();
+        });
         store->ensureLoaded();
         // The page may open on a week read before it (see WeekGate).
         weekLoaded();
@@ -407,12 +410,6 @@ void CalendarPageController::weekChanged(const QDateTime &start, const QDateTime
     m_rangeStart = start;
     m_rangeEnd = end;
     emit googleRangeChanged();
-}
-
-void CalendarPageController::connectGoogle()
-{
-    if (m_store)
-        m_store->google().connect();
 }
 
 void CalendarPageController::reloadAfterAssistant()

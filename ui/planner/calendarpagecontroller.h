@@ -111,8 +111,6 @@ public:
     Q_INVOKABLE void toggleSidebar() { setSidebarOpen(!m_sidebarOpen); }
     // The grid reports the days it shows, for the Google range.
     Q_INVOKABLE void weekChanged(const QDateTime &start, const QDateTime &end);
-    // Opens the browser on Google's consent page and waits for the link.
-    Q_INVOKABLE void connectGoogle();
     // The assistant changed something: the store reloads what it may have touched.
     Q_INVOKABLE void reloadAfterAssistant();
 

@@ -22,6 +22,9 @@ void GoogleCalendarFeed::attach(CalendarDataProvider *store)
     if (!store)
         return;
     connect(store, &CalendarDataProvider::googleConnectedChanged, this, [this] {
+        // A link made again brings the visible range's events again.
+        if (m_store && !m_store->googleConnected())
+            m_requested.reset();
         emit isConnectedChanged();
         follow();
     });
@@ -129,7 +132,8 @@ QCoro::Task<void> GoogleCalendarFeed::refreshEventsForCurrentRange()
 {
     if (!m_store || !m_store->googleConnected() || !hasRange())
         co_return;
-    m_requested.reset();
+    m_requested = std::pair(m_start, m_end);
+    m_store->google().forgetRange();
     co_await m_store->google().fetchEvents(m_start, m_end);
 }
 

@@ -48,6 +48,8 @@ public:
     QCoro::Task<void> connectGoogle();
     QCoro::Task<void> disconnectGoogle();
     QCoro::Task<void> refreshEvents(QDateTime start, QDateTime end);
+    // Asks the service again even while the range's events are held: after
+    // a new calendar selection they are not the same events.
     QCoro::Task<void> refreshEventsForCurrentRange();
 
     CalendarDataProvider *store() const { return m_store; }

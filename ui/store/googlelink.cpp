@@ -42,6 +42,14 @@ void GoogleLink::setEvents(const QList<GoogleEventItem> &events)
     m_events.assign(events);
 }
 
+void GoogleLink::lose()
+{
+    setConnected(false);
+    m_events.clear();
+    m_range.reset();
+    setError(QStringLiteral("Conexão com o Google Agenda expirou. Reconecte sua conta."));
+}
+
 void GoogleLink::setHasLoaded(bool loaded)
 {
     if (m_hasLoaded == loaded)
@@ -110,10 +118,7 @@ QCoro::Task<void> GoogleLink::fetchEvents(QDateTime start, QDateTime end)
         qCCritical(lcStore).noquote()
             << "Error fetching Google Calendar events:" << failureMessage(loaded->failure);
         if (apiErrorCode(loaded->failure, 403) == u"GOOGLE_REAUTH_REQUIRED") {
-            setConnected(false);
-            m_events.clear();
-            m_range.reset();
-            setError(QStringLiteral("Conexão com o Google Agenda expirou. Reconecte sua conta."));
+            lose();
         } else {
             setError(QStringLiteral("Failed to fetch Google Calendar events"));
         }

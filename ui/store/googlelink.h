@@ -41,6 +41,12 @@ public:
     QCoro::Task<void> disconnect();
     void setConnected(bool connected);
     void setEvents(const QList<GoogleEventItem> &events);
+    // The service has lost access to the account (it answered
+    // "GOOGLE_REAUTH_REQUIRED"): the link is off and its events go.
+    void lose();
+    // The next fetch of the held range asks the service again (a new
+    // calendar selection changes what the range holds).
+    void forgetRange() { m_range.reset(); }
     // Forgets everything: not connected, no events, no error, not loading,
     // not loaded, no remembered range.
     void reset();
