@@ -23,8 +23,8 @@ import accessibility as a11y
 import planner
 from desktop import Checks, launch, output_of, screenshot
 
-SPOKEN = "amanhã preciso comprar pão, ligar para o dentista e pagar a conta de luz."
-ITEMS = ["pao", "dentista", "luz"]
+SPOKEN = "Amanhã preciso ir ao banco, passar na farmácia e pagar a conta de luz."
+ITEMS = ["banco", "farmacia", "luz"]
 APP_ID = "app.orvalo.planner"
 OFFER_START = "Para entender sua voz"
 READY = "O modelo de voz está pronto. Toque no microfone para falar."
@@ -68,18 +68,21 @@ def maximize():
 
 
 def start_pulseaudio(home):
-    """A sound server whose only microphone is what is played into its null sink."""
+    """A sound server whose only microphone hears what is played into its
+    null sink: a source remapped from the sink's monitor, since capture
+    devices leave monitors out."""
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home)
     proc = subprocess.Popen(
         ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
          "--load=module-native-protocol-unix",
-         "--load=module-null-sink sink_name=ci_null"],
+         "--load=module-null-sink sink_name=ci_null",
+         "--load=module-remap-source source_name=ci_mic master=ci_null.monitor"],
         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     socket_path = os.path.join(home, "pulse", "native")
     end = time.monotonic() + 15
     while time.monotonic() < end and not os.path.exists(socket_path):
         time.sleep(0.1)
-    subprocess.run(["pactl", "set-default-source", "ci_null.monitor"], env=env, check=False,
+    subprocess.run(["pactl", "set-default-source", "ci_mic"], env=env, check=False,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return proc, env
 
@@ -110,6 +113,28 @@ def draft_titles(app):
             if a11y.showing(n) and n.getRoleName() == "text" and n.name not in NOT_TITLES]
 
 
+def speak(app, proc, checks, pulse_env, wav):
+    """Records `wav` played into the virtual microphone, then sends it."""
+    try:
+        a11y.press(app, "Gravar áudio")
+    except Exception:  # noqa: BLE001 - the first start loads the media stack; the reply may time out
+        pass
+    listening = wait_label(app, lambda n: n == "Ouvindo" or n.startswith("Não foi possível"), 60)
+    checks.check("the press records", listening == "Ouvindo", listening)
+    end = time.monotonic() + 60
+    while time.monotonic() < end and not any("audio is coming in" in l for l in proc.lines):
+        time.sleep(0.2)
+    checks.check("the microphone delivers audio",
+                 any("audio is coming in" in l for l in proc.lines))
+    time.sleep(0.5)
+    subprocess.run(["paplay", "-d", "ci_null", wav], env=pulse_env, check=False)
+    time.sleep(1.0)
+    a11y.press(app, "Enviar", "push button")
+    transcribing = a11y.find(app, "Transcrevendo", timeout=10)
+    checks.check("the strip says the note is being transcribed", transcribing is not None)
+    checks.check("with a turning mark", a11y.exists(app, "Carregando"))
+
+
 def main():
     app_binary, service_binary, shots = sys.argv[1], sys.argv[2], sys.argv[3]
     shot = lambda name: window_shot(os.path.join(shots, f"voice-{name}.png"))
@@ -127,7 +152,10 @@ def main():
 
     pulse, pulse_env = start_pulseaudio(home)
     dump = os.path.join(home, "dump.wav")
-    subprocess.run(["espeak-ng", "-v", "pt-br", "-s", "140", "-w", dump, SPOKEN], check=True)
+    subprocess.run(["espeak-ng", "-v", "pt-br", "-s", "150", "-w", dump, SPOKEN], check=True)
+    short = os.path.join(home, "short.wav")
+    subprocess.run(["espeak-ng", "-v", "pt-br", "-s", "150", "-w", short,
+                    "Preciso comprar pão."], check=True)
 
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=home)
@@ -179,24 +207,11 @@ def main():
                      if os.path.isdir(os.path.join(data, "voice", "downloads")) else True)
 
         # A spoken brain dump into the virtual microphone.
-        a11y.press(app, "Gravar áudio")
-        a11y.find(app, "Ouvindo", timeout=60)
-        end = time.monotonic() + 60
-        while time.monotonic() < end and not any("audio is coming in" in l for l in proc.lines):
-            time.sleep(0.2)
-        checks.check("the microphone delivers audio",
-                     any("audio is coming in" in l for l in proc.lines))
-        time.sleep(0.5)
-        subprocess.run(["paplay", "-d", "ci_null", dump], env=pulse_env, check=False)
-        time.sleep(1.0)
-        a11y.press(app, "Enviar", "push button")
-        transcribing = a11y.find(app, "Transcrevendo", timeout=10)
-        checks.check("the strip says the note is being transcribed", transcribing is not None)
-        checks.check("with a turning mark", a11y.exists(app, "Carregando"))
+        speak(app, proc, checks, pulse_env, dump)
         shot("transcribing")
 
         a11y.find(app, "Conversa com a Mavi", "dialog", timeout=120)
-        said = wait_label(app, lambda n: "dentista" in folded(n), 30)
+        said = wait_label(app, lambda n: "luz" in folded(n) and not n.startswith("Organizei"), 30)
         checks.check("the transcript reaches Mavi", said is not None, labels_showing(app))
         a11y.find(app, "Aprovar", "push button", timeout=30)
         titles = draft_titles(app)
@@ -214,9 +229,21 @@ def main():
             db.close()
         checks.check("the approved drafts are tasks", len(stored) >= len(ITEMS), stored)
 
-        # The settings' "Voz" section.
+        # Another note, in the main window's initial size.
         subprocess.run(["xdotool", "key", "Escape"], check=False)
         planner.wait_until_gone(app, "Conversa com a Mavi", timeout=10)
+        resize(800, 600)
+        speak(app, proc, checks, pulse_env, short)
+        shot("transcribing-800x600")
+        a11y.find(app, "Conversa com a Mavi", "dialog", timeout=120)
+        checks.check("the second note reaches Mavi too",
+                     wait_label(app, lambda n: "pao" in folded(n), 30) is not None,
+                     labels_showing(app))
+        subprocess.run(["xdotool", "key", "Escape"], check=False)
+        planner.wait_until_gone(app, "Conversa com a Mavi", timeout=10)
+        maximize()
+
+        # The settings' "Voz" section.
         a11y.press(app, "Menu")
         a11y.press(app, "Configurações")
         a11y.find(app, "Voz", timeout=20)
@@ -230,6 +257,11 @@ def main():
         time.sleep(0.6)
         shot("settings")
         resize(800, 600)
+        # The dialog scrolls at this size: down to the section.
+        xdo("mousemove", 400, 300)
+        for _ in range(8):
+            xdo("click", 5)
+        time.sleep(0.6)
         shot("settings-800x600")
     except Exception as error:  # noqa: BLE001 - reported as a failed check
         checks.check("walk completed", False, repr(error))
