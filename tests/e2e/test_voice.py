@@ -256,6 +256,17 @@ def main():
         checks.check("and the model removed", a11y.exists(app, "Remover"))
         time.sleep(0.6)
         shot("settings")
+        # The file dialog speaks Portuguese too.
+        a11y.press(app, "Escolher arquivo do modelo…")
+        chooser = a11y.find(app, "Escolher", "push button", timeout=15)
+        checks.check("a file dialog opens to choose the model", chooser is not None)
+        time.sleep(0.8)
+        shot("file-dialog")
+        english = [n for n in labels_showing(app) + [b.name for b in a11y.all_named(app, "Cancel")]
+                   if n in ("Filter", "File name", "Open", "Cancel")]
+        checks.check("with no English words", not english, english)
+        subprocess.run(["xdotool", "key", "Escape"], check=False)
+        time.sleep(0.8)
         resize(800, 600)
         # The dialog scrolls at this size: down to the section.
         xdo("mousemove", 400, 300)
