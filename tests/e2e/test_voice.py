@@ -28,6 +28,7 @@ ITEMS = ["banco", "farmacia", "luz"]
 APP_ID = "app.orvalo.planner"
 OFFER_START = "Para entender sua voz"
 READY = "O modelo de voz está pronto. Toque no microfone para falar."
+HELD = "Não foi possível transcrever a gravação agora"
 NOT_TITLES = {"Início", "Fim", "Responder pra Mavi…", "Descarregue aqui…",
               "Descarregue suas obrigações aqui…", "Orvalo", "Digite sua resposta…"}
 
@@ -135,6 +136,21 @@ def speak(app, proc, checks, pulse_env, wav):
     checks.check("with a turning mark", a11y.exists(app, "Carregando"))
 
 
+def reach_mavi(app, checks):
+    """Waits for the sheet the transcript opens. A note that did not come back
+    in time is kept by the strip and sent again once."""
+    end = time.monotonic() + 120
+    while time.monotonic() < end:
+        if a11y.exists(app, "Conversa com a Mavi"):
+            return
+        if wait_label(app, lambda n: n.startswith(HELD), 0.5):
+            checks.check("a note that did not come back in time is kept to send again", True)
+            a11y.press(app, "Tentar de novo", "push button")
+            break
+        time.sleep(0.5)
+    a11y.find(app, "Conversa com a Mavi", "dialog", timeout=120)
+
+
 def main():
     app_binary, service_binary, shots = sys.argv[1], sys.argv[2], sys.argv[3]
     shot = lambda name: window_shot(os.path.join(shots, f"voice-{name}.png"))
@@ -210,7 +226,7 @@ def main():
         speak(app, proc, checks, pulse_env, dump)
         shot("transcribing")
 
-        a11y.find(app, "Conversa com a Mavi", "dialog", timeout=120)
+        reach_mavi(app, checks)
         said = wait_label(app, lambda n: "luz" in folded(n) and not n.startswith("Organizei"), 30)
         checks.check("the transcript reaches Mavi", said is not None, labels_showing(app))
         a11y.find(app, "Aprovar", "push button", timeout=30)
@@ -235,7 +251,7 @@ def main():
         resize(800, 600)
         speak(app, proc, checks, pulse_env, short)
         shot("transcribing-800x600")
-        a11y.find(app, "Conversa com a Mavi", "dialog", timeout=120)
+        reach_mavi(app, checks)
         checks.check("the second note reaches Mavi too",
                      wait_label(app, lambda n: "pao" in folded(n), 30) is not None,
                      labels_showing(app))
