@@ -6,11 +6,13 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QStandardPaths>
+#include <atomic>
 
 namespace orvalo::config {
 namespace {
 QMutex g_mutex;
 QString g_embeddedBase;
+std::atomic<bool> g_localTranscription = false;
 
 QString withoutTrailingSlash(QString origin)
 {
@@ -55,6 +57,16 @@ void setEmbeddedApiBase(const QString &origin)
 {
     QMutexLocker lock(&g_mutex);
     g_embeddedBase = withoutTrailingSlash(origin);
+}
+
+bool transcribesOnThisMachine()
+{
+    return g_localTranscription.load();
+}
+
+void setTranscribesOnThisMachine(bool local)
+{
+    g_localTranscription.store(local);
 }
 
 QString appDataDirectory()

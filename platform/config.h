@@ -18,6 +18,11 @@ QString apiBase();
 // app runs its own on loopback.
 bool usesEmbeddedService();
 void setEmbeddedApiBase(const QString &origin);
+// True when the app's own service transcribes voice notes with a model from
+// the user's data folder, which the app then offers to download; false with a
+// remote service or another transcription backend. Set once at start.
+bool transcribesOnThisMachine();
+void setTranscribesOnThisMachine(bool local);
 
 // The per-user data directory of the application (XDG data home joined with
 // the application identifier); empty when the platform cannot tell.

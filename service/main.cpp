@@ -150,6 +150,10 @@ int main(int argc, char *argv[])
          QStringLiteral("Speech engine threads per voice note (default: the cores shared out, "
                         "at most 8)."),
          QStringLiteral("N")},
+        {QStringLiteral("transcription-release-minutes"),
+         QStringLiteral("Minutes without a voice note after which the speech model leaves "
+                        "memory (default 5)."),
+         QStringLiteral("N")},
         {QStringLiteral("transcribe-url"),
          QStringLiteral("OpenAI-compatible transcription API, e.g. https://host/v1."),
          QStringLiteral("URL")},
@@ -274,6 +278,9 @@ int main(int argc, char *argv[])
     options.transcriptionModel = parser.value(QStringLiteral("transcription-model"));
     options.transcriptionSlots = positive(QStringLiteral("transcription-slots"), 0);
     options.transcriptionThreads = positive(QStringLiteral("transcription-threads"), 0);
+    options.transcriptionReleaseSeconds = positive(QStringLiteral("transcription-release-minutes"),
+                                                   options.transcriptionReleaseSeconds / 60) *
+                                          60;
     options.transcribeUrl = parser.value(QStringLiteral("transcribe-url"));
     if (!options.transcribeUrl.isEmpty() && !options.transcriptionModel.isEmpty())
         usage(parser, QStringLiteral("--transcription-model and --transcribe-url exclude each "

@@ -15,6 +15,7 @@
 #include "shell/windows/windowmanager.h"
 #include "shell/windows/windowtable.h"
 #include "ui/root/fonts.h"
+#include "ui/root/qtwords.h"
 #include "ui/root/windowruntime.h"
 
 #include <QCoreApplication>
@@ -134,6 +135,17 @@ namespace {
 void readTranscriptionSettings(orvalo::service::ServiceOptions &options, const QString &dataDir)
 {
     options.transcriptionModel = orvalo::speech::installedModelPath(dataDir);
+    // Minutes without voice before the model leaves memory.
+    if (const QString minutes = qEnvironmentVariable("ORVALO_VOICE_RELEASE_MINUTES");
+        !minutes.isEmpty()) {
+        bool ok = false;
+        const int value = minutes.toInt(&ok);
+        if (ok && value > 0 && value <= 24 * 60)
+            options.transcriptionReleaseSeconds = value * 60;
+        else
+            std::fprintf(stderr, "Warning: ORVALO_VOICE_RELEASE_MINUTES ignored: it needs a "
+                                 "number of minutes from 1 to 1440\n");
+    }
     const QString url = qEnvironmentVariable("ORVALO_TRANSCRIBE_URL");
     if (url.isEmpty())
         return;
@@ -209,6 +221,7 @@ int runApplication(int argc, char **argv, orvalo::platform::Restarter &restarter
         options.databaseUrl =
             QStringLiteral("sqlite:") + QDir(dataDir).filePath(QStringLiteral("planning.sqlite"));
         readTranscriptionSettings(options, dataDir);
+        orvalo::config::setTranscribesOnThisMachine(!options.transcriptionModel.isEmpty());
         readGoogleSettings(options, dataDir);
         readPoolSettings(options);
         embedded.begin(options);
@@ -249,6 +262,7 @@ int runApplication(int argc, char **argv, orvalo::platform::Restarter &restarter
     milestone("native windows");
 
     orvalo::ui::loadBundledFonts();
+    orvalo::ui::loadQtWords(app);
     milestone("fonts");
 
     if (embeds) {

@@ -115,6 +115,9 @@ private slots:
         QTest::newRow("more threads than connections")
             << sqlite + QStringList{"--database-connections", "4", "--workers", "6"}
             << QByteArray("more than the 4 allowed");
+        QTest::newRow("no minutes before the model is let go")
+            << sqlite + QStringList{"--transcription-release-minutes", "0"}
+            << QByteArray("--transcription-release-minutes needs");
         const QStringList google{"--google-client-id", "id.apps.example", "--google-client-secret",
                                  "secret"};
         QTest::newRow("a Google client without its secret")

@@ -1,12 +1,20 @@
+#include "service/speech/voicemodels.h"
 #include "ui/api/servicesupport.h"
 #include "ui/assistant/assistantplacement.h"
 #include "ui/assistant/conversationstate.h"
 #include "ui/assistant/draftreview.h"
 #include "ui/assistant/messagetext.h"
+#include "ui/assistant/voicemodelstore.h"
 #include "ui/assistant/voicerecorder.h"
+#include "ui/settings/voicechoice.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -368,6 +376,81 @@ private slots:
         QCOMPARE(LevelHistory::barHeight(0.0), 1.0);
         history.reset();
         QCOMPARE(history.values(), QList<qreal>(14, 0.0));
+    }
+
+    // The "Voz" section offers, beside what is installed, the next faster
+    // model and a more accurate one: the measured default when it is, else
+    // the next; with nothing of the list, the default and the next faster.
+    void voiceModelOffers_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("defaultId");
+        QTest::addColumn<QStringList>("offers");
+        QTest::newRow("nothing") << ""
+                                 << "small" << QStringList{"small", "base"};
+        QTest::newRow("a file of the user's") << "file"
+                                              << "small" << QStringList{"small", "base"};
+        QTest::newRow("the fastest") << "tiny"
+                                     << "small" << QStringList{"small"};
+        QTest::newRow("between") << "base"
+                                 << "small" << QStringList{"tiny", "small"};
+        QTest::newRow("the default") << "small"
+                                     << "small" << QStringList{"base"};
+        QTest::newRow("a faster default") << "small"
+                                          << "base" << QStringList{"base"};
+        QTest::newRow("the fastest as default") << ""
+                                                << "tiny" << QStringList{"tiny"};
+    }
+    void voiceModelOffers()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, defaultId);
+        QFETCH(QStringList, offers);
+        QCOMPARE(voice::offeredModels({"tiny", "base", "small"}, installed, defaultId), offers);
+    }
+
+    // What the section says about the installed model, its offers, and the
+    // sizes as the user reads them.
+    void voiceChoiceTexts()
+    {
+        QCOMPARE(voice::sizeText(968017587), "968 MB");
+        QCOMPARE(voice::sizeText(43537450), "44 MB");
+        QCOMPARE(voice::sizeText(1520000000), "1,5 GB");
+        QCOMPARE(orvalo::speech::defaultVoiceModel(), "small");
+
+        QTemporaryDir data;
+        VoiceModelStore store(data.path());
+        VoiceChoice choice;
+        choice.setModels(&store);
+        QCOMPARE(choice.installedText(), "Nenhum modelo de voz instalado.");
+        QCOMPARE(choice.offers(), QStringList({"small", "base"}));
+        QCOMPARE(choice.offerTitle("small"), "Recomendado: Preciso");
+        QCOMPARE(choice.offerTitle("base"), "Mais rápido: Intermediário");
+        QCOMPARE(choice.offerDetail("small"), "Baixa 968 MB e ocupa 264 MB no disco.");
+        QVERIFY(!choice.busy());
+
+        // A model as the store leaves it: the file and its record.
+        QSignalSpy changed(&choice, &VoiceChoice::changed);
+        QDir().mkpath(data.filePath("voice"));
+        QFile model(orvalo::speech::installedModelPath(data.path()));
+        QVERIFY(model.open(QIODevice::WriteOnly));
+        model.write(QByteArray(4200000, '\0'));
+        model.close();
+        QFile record(orvalo::speech::installedModelRecordPath(data.path()));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(QJsonDocument(QJsonObject{{"model", "base"}, {"bytes", 4200000}}).toJson());
+        record.close();
+        VoiceModelStore installed(data.path());
+        choice.setModels(&installed);
+        QVERIFY(changed.size() > 0);
+        QCOMPARE(choice.installedText(), "Instalado: o modelo Intermediário (4 MB).");
+        QCOMPARE(choice.offers(), QStringList({"tiny", "small"}));
+        QCOMPARE(choice.offerTitle("tiny"), "Mais rápido: Leve");
+        QCOMPARE(choice.offerTitle("small"), "Mais preciso: Preciso");
+
+        // Removal is seen at once.
+        installed.remove();
+        QCOMPARE(choice.installedText(), "Nenhum modelo de voz instalado.");
     }
 };
 

@@ -4,6 +4,7 @@
 #include "ui/api/servicesupport.h"
 #include "ui/assistant/conversationstate.h"
 #include "ui/assistant/draftreview.h"
+#include "ui/assistant/voiceoffer.h"
 #include "ui/assistant/voicerecorder.h"
 #include "ui/planner/palette.h"
 #include "windowharness.h"
@@ -307,8 +308,9 @@ private slots:
                                << "" << 1;
         QTest::newRow("no words") << QByteArray("OggS-voice") << QByteArray(R"({"text":"   "})")
                                   << 200 << "" << VoiceRecorder::kNoWordsMessage << 1;
+        // Kept for another try rather than told (see keptRecordings).
         QTest::newRow("backend fails") << QByteArray("OggS-voice") << QByteArray("{}") << 500 << ""
-                                       << VoiceRecorder::kTranscribeFailedMessage << 1;
+                                       << "" << 1;
         QTest::newRow("empty recording") << QByteArray() << QByteArray() << 200 << ""
                                          << "" << 0;
     }
@@ -348,6 +350,62 @@ private slots:
         QCOMPARE(received.size(), uploads);
         if (uploads)
             QVERIFY(received.first().body.contains("OggS-voice"));
+    }
+
+    // A recording the service could not transcribe through no fault of its
+    // own is kept and offered again; one it refused is told and dropped.
+    void keptRecordings()
+    {
+        m_speech.on("POST", "/v1/audio/transcriptions", 500, "{}");
+        FakeMicrophone::Script script;
+        VoiceRecorder recorder;
+        recorder.setServices(m_window->context().windowServices());
+        recorder.setMicrophoneFactory([&] { return std::make_unique<FakeMicrophone>(script); });
+        VoiceOffer offer;
+        offer.setRecorder(&recorder);
+        QSignalSpy transcripts(&recorder, &VoiceRecorder::transcript);
+        QSignalSpy failures(&recorder, &VoiceRecorder::failed);
+
+        recorder.start();
+        recorder.stop();
+        QTRY_VERIFY(recorder.holdsRecording());
+        QCOMPARE(recorder.state(), VoiceRecorder::State::Idle);
+        QCOMPARE(recorder.setback(), VoiceRecorder::Setback::Failed);
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(offer.state(), VoiceOffer::State::Held);
+        QVERIFY(offer.message().startsWith("Não foi possível transcrever a gravação"));
+        QCOMPARE(offer.acceptText(), "Tentar de novo");
+        QCOMPARE(offer.dismissText(), "Descartar gravação");
+
+        // Sent again as it was, without speaking again.
+        m_speech.on("POST", "/v1/audio/transcriptions", 200, R"({"text":"comprar pão"})");
+        offer.accept();
+        QCOMPARE(offer.state(), VoiceOffer::State::Hidden);
+        QCOMPARE(recorder.state(), VoiceRecorder::State::Transcribing);
+        QTRY_COMPARE(transcripts.size(), 1);
+        QCOMPARE(transcripts.first().first().toString(), "comprar pão");
+        QCOMPARE(script.starts, 1);
+        const auto sent = m_speech.received("/v1/audio/transcriptions");
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent.last().body.contains("OggS-voice"));
+
+        // Discarded: gone, and the next press records anew.
+        m_speech.on("POST", "/v1/audio/transcriptions", 500, "{}");
+        recorder.start();
+        recorder.stop();
+        QTRY_VERIFY(recorder.holdsRecording());
+        offer.dismiss();
+        QVERIFY(!recorder.holdsRecording());
+        QCOMPARE(offer.state(), VoiceOffer::State::Hidden);
+
+        // Refused by the service (not audio): told once, nothing kept.
+        script.mimeType = QStringLiteral("text/plain");
+        recorder.start();
+        recorder.stop();
+        QTRY_COMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().first().toString(), VoiceRecorder::kTranscribeFailedMessage);
+        QVERIFY(!recorder.holdsRecording());
+        QCOMPARE(offer.state(), VoiceOffer::State::Hidden);
     }
 
     void recorderRefusesWhatItCannotDo()

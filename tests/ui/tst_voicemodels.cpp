@@ -1,6 +1,10 @@
+#include "service/embeddedservice.h"
 #include "service/speech/modelfile.h"
 #include "service/speech/voicemodels.h"
 #include "ui/assistant/voicemodelstore.h"
+#include "ui/assistant/voiceoffer.h"
+#include "ui/assistant/voicerecorder.h"
+#include "windowharness.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,7 +18,37 @@
 #include <QTest>
 
 using orvalo::ui::VoiceModelStore;
+using orvalo::ui::VoiceOffer;
+using orvalo::ui::VoiceRecorder;
 using State = VoiceModelStore::State;
+
+namespace {
+
+// A microphone that "records" a spoken fixture when it is stopped.
+class NoteMicrophone : public orvalo::platform::Microphone
+{
+public:
+    explicit NoteMicrophone(int &starts) : m_starts(starts) {}
+    bool start() override
+    {
+        ++m_starts;
+        return true;
+    }
+    void stop() override
+    {
+        QFile note(QStringLiteral(ORVALO_SPEECH_DATA "/note.ogg"));
+        const QByteArray bytes = note.open(QIODevice::ReadOnly) ? note.readAll() : QByteArray();
+        QMetaObject::invokeMethod(
+            this, [this, bytes] { emit finished(bytes, QStringLiteral("audio/ogg")); },
+            Qt::QueuedConnection);
+    }
+    bool frequencyData(Bins &) override { return false; }
+
+private:
+    int &m_starts;
+};
+
+} // namespace
 
 // The store against a local stand-in of the hub that serves the published
 // openai/whisper-tiny (fetched once into the build tree) the way the hub does:
@@ -224,7 +258,147 @@ private slots:
         QCOMPARE(store.installedModel(), "file");
         QCOMPARE(store.installedBytes(), first.installedBytes());
     }
+
+    // The microphone's first press without a model offers it and records
+    // nothing; a recording the service could not transcribe for want of a
+    // model is kept through a failed download and transcribed once the model
+    // is in place, by the app's own service, with no second press.
+    void offerKeepsTheRecordingUntilTheModelComes()
+    {
+        QTemporaryDir data;
+        orvalo::service::EmbeddedService service;
+        orvalo::service::ServiceOptions options;
+        options.databaseUrl = "sqlite:" + data.filePath("planning.sqlite");
+        options.transcriptionModel = orvalo::speech::installedModelPath(data.path());
+        options.transcriptionThreads = 2;
+        QString error;
+        QVERIFY2(service.start(options, &error), qPrintable(error));
+        WindowHarness window(service.baseUrl().toString());
+        window.signUpAndIn("Ana Souza", "ana@orvalo.test", "segredo1");
+
+        VoiceModelStore store(data.path());
+        store.setHub(m_hubUrl);
+        store.setNeeded(true);
+        store.setDefaultModel("tiny");
+        int starts = 0;
+        VoiceRecorder recorder;
+        recorder.setServices(window.context().windowServices());
+        recorder.setMicrophoneFactory([&] { return std::make_unique<NoteMicrophone>(starts); });
+        VoiceOffer offer;
+        offer.setRecorder(&recorder);
+        offer.setModels(&store);
+        QSignalSpy transcripts(&recorder, &VoiceRecorder::transcript);
+        QSignalSpy failures(&recorder, &VoiceRecorder::failed);
+        QSignalSpy ready(&offer, &VoiceOffer::ready);
+
+        offer.press();
+        QCOMPARE(offer.state(), VoiceOffer::State::Offered);
+        QCOMPARE(starts, 0);
+        QVERIFY2(offer.message().contains("152 MB"), qPrintable(offer.message()));
+        QCOMPARE(offer.acceptText(), "Baixar");
+        QCOMPARE(offer.dismissText(), "Agora não");
+        offer.dismiss();
+        QCOMPARE(offer.state(), VoiceOffer::State::Hidden);
+
+        // Recorded all the same (the model went away after the store looked).
+        recorder.start();
+        recorder.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsRecording(), 20000);
+        QCOMPARE(recorder.setback(), VoiceRecorder::Setback::NoModel);
+        QCOMPARE(recorder.state(), VoiceRecorder::State::Idle);
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(offer.state(), VoiceOffer::State::Offered);
+        QVERIFY(offer.message().startsWith("Sua gravação está guardada"));
+        QCOMPARE(offer.dismissText(), "Descartar gravação");
+
+        // The hub refuses: one sentence, and the recording stays.
+        m_status = 404;
+        offer.accept();
+        QTRY_COMPARE_WITH_TIMEOUT(offer.state(), VoiceOffer::State::Failed, 20000);
+        QCOMPARE(offer.message(), VoiceModelStore::kRefusedMessage);
+        QCOMPARE(offer.acceptText(), "Tentar de novo");
+        QVERIFY(recorder.holdsRecording());
+
+        m_status = 200;
+        QList<VoiceOffer::State> seen;
+        connect(&offer, &VoiceOffer::changed, this, [&] {
+            if (seen.isEmpty() || seen.last() != offer.state())
+                seen.append(offer.state());
+        });
+        QStringList progressTexts;
+        connect(&offer, &VoiceOffer::changed, this, [&] {
+            if (offer.state() == VoiceOffer::State::Downloading && offer.progress() > 0)
+                progressTexts.append(offer.message());
+        });
+        offer.accept();
+        QCOMPARE(offer.state(), VoiceOffer::State::Downloading);
+        QCOMPARE(offer.dismissText(), "Cancelar");
+        QCOMPARE(offer.acceptText(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(transcripts.size(), 1, 240000);
+        QVERIFY(!transcripts.first().first().toString().trimmed().isEmpty());
+        QCOMPARE(seen.first(), VoiceOffer::State::Downloading);
+        QVERIFY(seen.contains(VoiceOffer::State::Preparing));
+        QCOMPARE(seen.last(), VoiceOffer::State::Hidden);
+        QVERIFY(!progressTexts.isEmpty());
+        QVERIFY2(progressTexts.last().startsWith("Baixando o modelo de voz: "),
+                 qPrintable(progressTexts.last()));
+        QVERIFY(!recorder.holdsRecording());
+        // Nothing waited for a second press, so there is no notice.
+        QCOMPARE(ready.size(), 0);
+        QCOMPARE(failures.size(), 0);
+
+        // With the model in place the press records at once.
+        offer.press();
+        QCOMPARE(recorder.state(), VoiceRecorder::State::Recording);
+        QCOMPARE(offer.state(), VoiceOffer::State::Hidden);
+        recorder.cancel();
+        QTRY_COMPARE(recorder.state(), VoiceRecorder::State::Idle);
+    }
+
+    // Without a recording waiting, the end of the download says so and the
+    // microphone waits for the user; cancelling closes the offer; a store
+    // that is not needed (a remote service) offers nothing.
+    void offerWithoutARecording()
+    {
+        QTemporaryDir data;
+        VoiceModelStore store(data.path());
+        store.setHub(m_hubUrl);
+        store.setNeeded(true);
+        store.setDefaultModel("tiny");
+        int starts = 0;
+        VoiceRecorder recorder;
+        recorder.setMicrophoneFactory([&] { return std::make_unique<NoteMicrophone>(starts); });
+        VoiceOffer offer;
+        offer.setRecorder(&recorder);
+        offer.setModels(&store);
+        QSignalSpy ready(&offer, &VoiceOffer::ready);
+
+        offer.press();
+        offer.accept();
+        QCOMPARE(offer.state(), VoiceOffer::State::Downloading);
+        offer.dismiss();
+        QCOMPARE(offer.state(), VoiceOffer::State::Hidden);
+        QTRY_COMPARE(store.state(), State::Idle);
+        QVERIFY(store.errorMessage().isEmpty());
+
+        offer.press();
+        offer.accept();
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 120000);
+        QCOMPARE(ready.first().first().toString(), VoiceOffer::kReadyMessage);
+        QCOMPARE(offer.state(), VoiceOffer::State::Hidden);
+        QCOMPARE(starts, 0);
+
+        QTemporaryDir remote;
+        VoiceModelStore elsewhere(remote.path());
+        elsewhere.setNeeded(false);
+        offer.setModels(&elsewhere);
+        offer.press();
+        QCOMPARE(offer.state(), VoiceOffer::State::Hidden);
+        QCOMPARE(recorder.state(), VoiceRecorder::State::Recording);
+        QCOMPARE(starts, 1);
+        recorder.cancel();
+    }
 };
 
-QTEST_GUILESS_MAIN(TestVoiceModels)
+QTEST_MAIN(TestVoiceModels)
 #include "tst_voicemodels.moc"

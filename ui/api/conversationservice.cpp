@@ -114,25 +114,40 @@ QCoro::Task<CommittedDrafts> ConversationService::commitDrafts(QString id, QStri
 
 QCoro::Task<QString> ConversationService::transcribe(QByteArray audio, QString mimeType)
 {
-    return serviceCall(
-        {lcConversations(),
-         "Error transcribing audio:", QStringLiteral("Falha ao transcrever o áudio")},
-        [=, this]() -> QCoro::Task<QString> {
-            ApiRequest request;
-            request.method = "POST";
-            request.path = QStringLiteral("/agent/conversations/transcribe");
-            // A part without a type of its own is sent the way browsers send a
-            // blob without one.
-            request.multipart.push_back(
-                {QStringLiteral("audio"), recordingFileName(mimeType),
-                 mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : mimeType,
-                 audio});
-            const QJsonValue answer = co_await m_api.request(std::move(request));
-            RecordReader reader(answer);
-            const QString text = reader.text("text");
-            reader.finish();
-            co_return text;
-        });
+    // Logged here, then replaced by the operation's message with its kind.
+    auto call = [=, this] {
+        return serviceCall(
+            {lcConversations(), "Error transcribing audio:"}, [=, this]() -> QCoro::Task<QString> {
+                ApiRequest request;
+                request.method = "POST";
+                request.path = QStringLiteral("/agent/conversations/transcribe");
+                // A part without a type of its own is sent the way
+                // browsers send a blob without one.
+                request.multipart.push_back(
+                    {QStringLiteral("audio"), recordingFileName(mimeType),
+                     mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : mimeType,
+                     audio});
+                const QJsonValue answer = co_await m_api.request(std::move(request));
+                RecordReader reader(answer);
+                const QString text = reader.text("text");
+                reader.finish();
+                co_return text;
+            });
+    };
+    const Attempt<QString> result = co_await attempt(call);
+    if (result)
+        co_return *result.value;
+    using Reason = TranscriptionError::Reason;
+    Reason reason = Reason::Unavailable;
+    const QString code = apiErrorCode(result.failure, 503);
+    const std::optional<int> status = failureStatus(result.failure);
+    if (code == QLatin1String("TRANSCRIPTION_MODEL_MISSING"))
+        reason = Reason::NoModel;
+    else if (code == QLatin1String("TRANSCRIPTION_MODEL_DAMAGED"))
+        reason = Reason::DamagedModel;
+    else if (status && *status >= 400 && *status < 500)
+        reason = Reason::Refused;
+    throw TranscriptionError(QStringLiteral("Falha ao transcrever o áudio"), reason);
 }
 
 } // namespace orvalo::ui

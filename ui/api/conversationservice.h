@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistantrecords.h"
+#include "ui/bridge/operationerror.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +10,30 @@
 namespace orvalo::ui {
 
 class ApiClient;
+
+// A failed transcription: the operation's own message, and what kind of
+// failure it was, so that the recorder can keep a recording worth sending
+// again and offer the speech model the service lacks.
+class TranscriptionError : public OperationError
+{
+public:
+    enum class Reason {
+        // The service has no speech model, or a damaged one.
+        NoModel,
+        DamagedModel,
+        // It refused the recording itself: sending it again ends the same way.
+        Refused,
+        // Unreachable, too slow, busy or failing: worth another try later.
+        Unavailable,
+    };
+    TranscriptionError(QString message, Reason reason)
+        : OperationError(std::move(message)), m_reason(reason)
+    {}
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
+};
 
 // Conversations with the assistant, and the transcription of voice notes.
 // Every failure is logged and replaced by a plain failure with the
@@ -26,6 +51,7 @@ public:
     QCoro::Task<SentMessage> sendMessage(QString id, QString text, bool previewMode = true);
     QCoro::Task<CommittedDrafts> commitDrafts(QString id, QString sourceMessageId,
                                               QList<TaskDraft> drafts);
+    // Fails with a TranscriptionError.
     QCoro::Task<QString> transcribe(QByteArray audio, QString mimeType);
 
     // The upload's file name, "recording." plus the extension its MIME type

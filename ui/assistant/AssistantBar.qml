@@ -9,13 +9,17 @@ Item {
     property bool compact: true
     property bool sheetOpen: false
     required property VoiceRecorder recorder
+    required property VoiceOffer offer
     readonly property bool expanded: !compact && field.editor.activeFocus
-    readonly property bool covered: recorder.state !== VoiceRecorder.Idle
+    readonly property bool recording: recorder.state !== VoiceRecorder.Idle
+    readonly property bool offering: offer.shown && !recording
+    readonly property bool covered: recording || offering
     // The text to send, or to place in the sheet's composer.
     signal sendRequested(string text)
     signal expandRequested(string text)
 
-    readonly property real barHeight: Math.max(expanded ? 108 : 56, content.implicitHeight + 2 * padding)
+    readonly property real barHeight: offering ? Math.max(56, offerPanel.implicitHeight + 2 * padding + 8)
+                                               : Math.max(expanded ? 108 : 56, content.implicitHeight + 2 * padding)
     readonly property real padding: expanded ? 14 : 10
 
     height: barHeight
@@ -120,7 +124,7 @@ Item {
                 focusPolicy: Qt.NoFocus
                 implicitWidth: 36
                 implicitHeight: 36
-                onClicked: bar.recorder.start()
+                onClicked: bar.offer.press()
             }
             IconButton {
                 anchors.verticalCenter: parent.verticalCenter
@@ -146,7 +150,20 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: 10
         recorder: bar.recorder
-        opacity: bar.covered ? 1 : 0
+        opacity: bar.recording ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
+    }
+
+    VoiceOfferPanel {
+        id: offerPanel
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: bar.padding + 8
+        anchors.rightMargin: bar.padding
+        offer: bar.offer
+        opacity: bar.offering ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
     }

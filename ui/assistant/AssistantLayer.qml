@@ -46,6 +46,19 @@ Item {
         id: sheetRecorder
         services: WindowServices
     }
+    // The speech model each microphone may need first.
+    VoiceOffer {
+        id: barOffer
+        recorder: barRecorder
+        models: VoiceModelStore
+        onReady: (message) => ToastProvider.showSuccess(message)
+    }
+    VoiceOffer {
+        id: sheetOffer
+        recorder: sheetRecorder
+        models: VoiceModelStore
+        onReady: (message) => ToastProvider.showSuccess(message)
+    }
     Connections {
         target: MaviChat
         function onRequested(text: string) {
@@ -68,6 +81,7 @@ Item {
         compact: layer.compact
         sheetOpen: layer.sheetOpen
         recorder: barRecorder
+        offer: barOffer
         // 0 compact, 1 wide. Only a change of mode slides the bar: the
         // area settling its size (at start-up, on a resize) must not.
         property real wideness: compact ? 0 : 1
@@ -98,6 +112,7 @@ Item {
             Component.onCompleted: made = true
             conversation: conversation
             recorder: sheetRecorder
+            offer: sheetOffer
             isOpen: layer.sheetOpen && made
             compact: layer.compact
             seedText: layer.seedText

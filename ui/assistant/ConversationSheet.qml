@@ -8,6 +8,7 @@ FocusScope {
     id: sheet
     required property ConversationState conversation
     required property VoiceRecorder recorder
+    required property VoiceOffer offer
     property bool isOpen: false
     property bool compact: true
     // Hand-offs from the bar, each consumed once.
@@ -183,6 +184,7 @@ FocusScope {
             anchors.bottom: parent.bottom
             anchors.margins: 14
             recorder: sheet.recorder
+            offer: sheet.offer
             sending: sheet.conversation.isSending
             onSend: (text) => sheet.conversation.sendMessage(text)
         }

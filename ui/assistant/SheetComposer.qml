@@ -7,12 +7,15 @@ import Orvalo
 Item {
     id: composer
     required property VoiceRecorder recorder
+    required property VoiceOffer offer
     property bool sending: false
     property alias text: field.text
-    readonly property bool covered: recorder.state !== VoiceRecorder.Idle
+    readonly property bool recording: recorder.state !== VoiceRecorder.Idle
+    readonly property bool offering: offer.shown && !recording
+    readonly property bool covered: recording || offering
     signal send(string text)
 
-    implicitHeight: Math.max(52, field.implicitHeight + 24)
+    implicitHeight: offering ? offerPanel.implicitHeight + 28 : Math.max(52, field.implicitHeight + 24)
 
     function focusField() { field.editor.forceActiveFocus() }
     function submit() {
@@ -66,7 +69,7 @@ Item {
                 implicitWidth: 36
                 implicitHeight: 36
                 enabled: !composer.sending
-                onClicked: composer.recorder.start()
+                onClicked: composer.offer.press()
             }
             IconButton {
                 iconName: "arrow-up"
@@ -92,7 +95,20 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: 8
         recorder: composer.recorder
-        opacity: composer.covered ? 1 : 0
+        opacity: composer.recording ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
+    }
+
+    VoiceOfferPanel {
+        id: offerPanel
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 14
+        anchors.rightMargin: 10
+        offer: composer.offer
+        opacity: composer.offering ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 360; easing.type: Easing.Bezier; easing.bezierCurve: [0.22, 0.9, 0.24, 1, 1, 1] } }
     }

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QtConcurrent>
@@ -25,6 +26,20 @@
 Q_LOGGING_CATEGORY(lcVoiceModels, "orvalo.voice.models")
 
 namespace orvalo::ui {
+
+namespace voice {
+QString sizeText(qint64 bytes)
+{
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    const double megabytes = double(bytes) / 1e6;
+    if (megabytes < 1)
+        return QStringLiteral("1 MB");
+    if (megabytes < 999.5)
+        return brazil.toString(qRound(megabytes)) + QStringLiteral(" MB");
+    return brazil.toString(megabytes / 1000, 'f', 1) + QStringLiteral(" GB");
+}
+} // namespace voice
+
 namespace {
 
 // What a published Whisper model is made of, for the conversion.
@@ -115,7 +130,8 @@ VoiceModelStore::VoiceModelStore(const QString &dataDirectory, QObject *parent)
       m_dataDirectory(dataDirectory.isEmpty() ? config::appDataDirectory() : dataDirectory),
       m_hub(qEnvironmentVariableIsSet("ORVALO_MODEL_HUB")
                 ? QUrl(qEnvironmentVariable("ORVALO_MODEL_HUB"))
-                : QUrl(QStringLiteral("https://huggingface.co")))
+                : QUrl(QStringLiteral("https://huggingface.co"))),
+      m_needed(config::transcribesOnThisMachine())
 {
     readInstalled();
 }
@@ -138,7 +154,7 @@ QStringList VoiceModelStore::models() const
 
 QString VoiceModelStore::defaultModel() const
 {
-    return speech::defaultVoiceModel();
+    return m_defaultModel.isEmpty() ? speech::defaultVoiceModel() : m_defaultModel;
 }
 
 qint64 VoiceModelStore::downloadBytes(const QString &model) const

@@ -10,7 +10,15 @@
 #include <atomic>
 #include <memory>
 
+class QQmlEngine;
+class QJSEngine;
+
 namespace orvalo::ui {
+
+namespace voice {
+// A size as the user reads it: "968 MB", "1,2 GB".
+QString sizeText(qint64 bytes);
+} // namespace voice
 
 // The speech models of this user: which one is installed and its size, the
 // ones that can be downloaded from the hub (converted here into the engine's
@@ -22,10 +30,18 @@ namespace orvalo::ui {
 // verified by the hashes the hub publishes, and nothing takes the installed
 // model's place before it is whole and checked. Failures are one Portuguese
 // sentence in `errorMessage`; the installed model stays as it was.
+//
+// One per window, made the first time QML asks for it: a window that never
+// offers voice never makes one.
 class VoiceModelStore : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
+    QML_UNCREATABLE("one per window")
+    // Whether voice notes need a model of this store: the app's own service
+    // transcribes them here. A remote service or another backend needs none.
+    Q_PROPERTY(bool needed READ needed CONSTANT)
     Q_PROPERTY(QString installedModel READ installedModel NOTIFY installedChanged)
     Q_PROPERTY(qint64 installedBytes READ installedBytes NOTIFY installedChanged)
     Q_PROPERTY(bool hasModel READ hasModel NOTIFY installedChanged)
@@ -75,10 +91,17 @@ public:
     explicit VoiceModelStore(QObject *parent = nullptr);
     VoiceModelStore(const QString &dataDirectory, QObject *parent = nullptr);
     ~VoiceModelStore() override;
+    static VoiceModelStore *create(QQmlEngine *qml, QJSEngine *js);
 
     // Where the hub is ("https://huggingface.co"; ORVALO_MODEL_HUB in the
     // environment, or tests, may name another).
     void setHub(const QUrl &hub) { m_hub = hub; }
+    // Tests say so themselves; the app asks config::transcribesOnThisMachine().
+    void setNeeded(bool needed) { m_needed = needed; }
+    // The model offered first; tests name a small one their hub serves.
+    void setDefaultModel(const QString &model) { m_defaultModel = model; }
+
+    bool needed() const { return m_needed; }
 
     QString installedModel() const { return m_installedModel; }
     qint64 installedBytes() const { return m_installedBytes; }
@@ -134,6 +157,8 @@ private:
 
     QString m_dataDirectory;
     QUrl m_hub;
+    bool m_needed = false;
+    QString m_defaultModel;
     QNetworkAccessManager m_network;
     std::unique_ptr<platform::Download> m_download;
     QPointer<QNetworkReply> m_listing;

@@ -1,6 +1,7 @@
 #include "voicerecorder.h"
 
 #include "ui/api/apierror.h"
+#include "ui/api/conversationservice.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
 
@@ -80,6 +81,8 @@ void VoiceRecorder::start()
 {
     if (m_state != State::Idle)
         return;
+    // A new recording takes the place of one kept from before.
+    discard();
     m_cancelled = false;
     m_microphone = m_factory ? m_factory() : nullptr;
     if (!m_microphone || !m_microphone->start()) {
@@ -157,13 +160,64 @@ QCoro::Task<void> VoiceRecorder::transcribe(QByteArray recording, QString mimeTy
         co_return;
     if (!result) {
         qCInfo(lcVoice) << "Transcription failed:" << failureMessage(result.failure);
-        emit failed(errorText(result.failure, kTranscribeFailedMessage));
+        const QString message = errorText(result.failure, kTranscribeFailedMessage);
+        using Reason = TranscriptionError::Reason;
+        std::optional<Reason> reason;
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const TranscriptionError &error) {
+            reason = error.reason();
+        } catch (...) {
+        }
+        if (reason == Reason::NoModel)
+            hold(recording, mimeType, Setback::NoModel, message);
+        else if (reason == Reason::DamagedModel)
+            hold(recording, mimeType, Setback::DamagedModel, message);
+        else if (reason == Reason::Unavailable)
+            hold(recording, mimeType, Setback::Failed, message);
+        else
+            emit failed(message);
     } else if (const QString text = result.value->trimmed(); !text.isEmpty()) {
         emit transcript(text);
     } else {
         emit failed(kNoWordsMessage);
     }
     setState(State::Idle);
+}
+
+void VoiceRecorder::hold(const QByteArray &recording, const QString &mimeType, Setback setback,
+                         const QString &message)
+{
+    m_held = recording;
+    m_heldType = mimeType;
+    m_setback = setback;
+    m_setbackMessage = message;
+    emit heldChanged();
+}
+
+void VoiceRecorder::retry()
+{
+    if (m_state != State::Idle || m_held.isEmpty())
+        return;
+    const QByteArray recording = std::exchange(m_held, {});
+    const QString mimeType = std::exchange(m_heldType, {});
+    m_setback = Setback::None;
+    m_setbackMessage.clear();
+    emit heldChanged();
+    qCInfo(lcVoice) << "Transcribing a kept recording again";
+    setState(State::Transcribing);
+    transcribe(recording, mimeType);
+}
+
+void VoiceRecorder::discard()
+{
+    if (m_held.isEmpty())
+        return;
+    m_held.clear();
+    m_heldType.clear();
+    m_setback = Setback::None;
+    m_setbackMessage.clear();
+    emit heldChanged();
 }
 
 } // namespace orvalo::ui

@@ -51,9 +51,18 @@ class VoiceRecorder : public QObject
     Q_PROPERTY(
         orvalo::ui::WindowServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // A recording whose transcription failed through no fault of its own is
+    // kept, so that the user can try again instead of speaking again.
+    Q_PROPERTY(bool holdsRecording READ holdsRecording NOTIFY heldChanged)
+    Q_PROPERTY(Setback setback READ setback NOTIFY heldChanged)
+    Q_PROPERTY(QString setbackMessage READ setbackMessage NOTIFY heldChanged)
 public:
     enum class State { Idle, Recording, Transcribing };
     Q_ENUM(State)
+    // Why a recording is kept: the service has no speech model, its model is
+    // damaged, or it failed otherwise (unreachable, too slow, busy).
+    enum class Setback { None, NoModel, DamagedModel, Failed };
+    Q_ENUM(Setback)
 
     static inline const QString kMicrophoneMessage =
         QStringLiteral("Não foi possível acessar o microfone. Verifique a permissão.");
@@ -73,6 +82,9 @@ public:
     WindowServices *services() const { return m_services; }
     void setServices(WindowServices *services);
     State state() const { return m_state; }
+    bool holdsRecording() const { return !m_held.isEmpty(); }
+    Setback setback() const { return m_setback; }
+    QString setbackMessage() const { return m_setbackMessage; }
 
     // Where microphones come from; tests hand in their own.
     void setMicrophoneFactory(MicrophoneFactory factory) { m_factory = std::move(factory); }
@@ -81,23 +93,33 @@ public:
     Q_INVOKABLE void stop();
     Q_INVOKABLE void cancel();
     Q_INVOKABLE QList<qreal> sampleLevels(int n);
+    // Transcribes the kept recording again (only while idle), or drops it.
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void discard();
 
 signals:
     void servicesChanged();
     void stateChanged();
     void transcript(const QString &text);
     void failed(const QString &message);
+    void heldChanged();
 
 private:
     void setState(State state);
     void finishRecording(const QByteArray &recording, const QString &mimeType);
     QCoro::Task<void> transcribe(QByteArray recording, QString mimeType);
+    void hold(const QByteArray &recording, const QString &mimeType, Setback setback,
+              const QString &message);
 
     QPointer<WindowServices> m_services;
     MicrophoneFactory m_factory;
     std::unique_ptr<platform::Microphone> m_microphone;
     State m_state = State::Idle;
     bool m_cancelled = false;
+    QByteArray m_held;
+    QString m_heldType;
+    Setback m_setback = Setback::None;
+    QString m_setbackMessage;
 };
 
 } // namespace orvalo::ui

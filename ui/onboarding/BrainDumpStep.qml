@@ -8,6 +8,7 @@ Column {
     id: step
     required property ConversationState conversation
     required property VoiceRecorder recorder
+    required property VoiceOffer offer
     // Only the first approval counts; the step moves on at once.
     property bool approved: false
     readonly property bool started: conversation.messages.count > 0 || conversation.isSending
@@ -90,6 +91,7 @@ Column {
                 width: parent.width
                 visible: !step.started
                 recorder: step.recorder
+                offer: step.offer
                 sending: step.conversation.isSending
                 onSend: (text) => step.send(text)
             }
@@ -100,6 +102,7 @@ Column {
                 visible: step.started
                 conversation: step.conversation
                 recorder: step.recorder
+                offer: step.offer
                 onSend: (text) => { if (step.send(text)) conversationCard.reply = "" }
                 onApprove: (messageId, drafts) => step.approve(messageId, drafts)
             }

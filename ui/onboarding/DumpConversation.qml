@@ -12,8 +12,11 @@ Column {
     id: talk
     required property ConversationState conversation
     required property VoiceRecorder recorder
+    required property VoiceOffer offer
     property alias reply: replyField.text
-    readonly property bool covered: recorder.state !== VoiceRecorder.Idle
+    readonly property bool recording: recorder.state !== VoiceRecorder.Idle
+    readonly property bool offering: offer.shown && !recording
+    readonly property bool covered: recording || offering
     signal send(string text)
     signal approve(string messageId, var drafts)
     spacing: 12
@@ -103,7 +106,7 @@ Column {
 
     Item {
         width: parent.width
-        height: 48
+        height: talk.offering ? offerPanel.implicitHeight + 16 : 48
         Rectangle {
             anchors.fill: parent
             visible: !talk.covered
@@ -137,7 +140,7 @@ Column {
                     implicitWidth: 36
                     implicitHeight: 36
                     enabled: !talk.conversation.isSending
-                    onClicked: talk.recorder.start()
+                    onClicked: talk.offer.press()
                 }
                 IconButton {
                     readonly property bool ready: replyField.text.trim() !== "" && !talk.conversation.isSending
@@ -159,8 +162,18 @@ Column {
         RecordingStrip {
             anchors.fill: parent
             anchors.margins: 4
-            visible: talk.covered
+            visible: talk.recording
             recorder: talk.recorder
+        }
+        VoiceOfferPanel {
+            id: offerPanel
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 14
+            anchors.rightMargin: 8
+            visible: talk.offering
+            offer: talk.offer
         }
     }
 }

@@ -8,9 +8,12 @@ import Orvalo
 Column {
     id: entry
     required property VoiceRecorder recorder
+    required property VoiceOffer offer
     property bool sending: false
     property alias text: area.text
-    readonly property bool covered: recorder.state !== VoiceRecorder.Idle
+    readonly property bool recording: recorder.state !== VoiceRecorder.Idle
+    readonly property bool offering: offer.shown && !recording
+    readonly property bool covered: recording || offering
     signal send(string text)
     spacing: 12
 
@@ -58,7 +61,7 @@ Column {
 
     Item {
         width: parent.width
-        height: 40
+        height: entry.offering ? offerPanel.implicitHeight : 40
         Row {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
@@ -71,7 +74,7 @@ Column {
                 implicitWidth: 36
                 implicitHeight: 36
                 enabled: !entry.sending
-                onClicked: entry.recorder.start()
+                onClicked: entry.offer.press()
             }
             PrimaryButton {
                 text: "Enviar"
@@ -81,8 +84,16 @@ Column {
         }
         RecordingStrip {
             anchors.fill: parent
-            visible: entry.covered
+            visible: entry.recording
             recorder: entry.recorder
+        }
+        VoiceOfferPanel {
+            id: offerPanel
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: entry.offering
+            offer: entry.offer
         }
     }
 }

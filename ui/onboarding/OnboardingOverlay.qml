@@ -44,6 +44,12 @@ Backdrop {
         id: dumpRecorder
         services: WindowServices
     }
+    VoiceOffer {
+        id: dumpOffer
+        recorder: dumpRecorder
+        models: VoiceModelStore
+        onReady: (message) => ToastProvider.showSuccess(message)
+    }
 
     // Dragging the backdrop moves the window; it also keeps clicks and
     // wheel events from reaching the page underneath.
@@ -178,6 +184,7 @@ Backdrop {
         BrainDumpStep {
             conversation: dumpConversation
             recorder: dumpRecorder
+            offer: dumpOffer
             onDone: flow.forward(OnboardingFlow.Building)
         }
     }

@@ -1,5 +1,6 @@
 // Every per-window singleton that QML sees is the instance of the window
 // whose engine asks: each `create()` looks it up in the window's context.
+#include "ui/assistant/voicemodelstore.h"
 #include "ui/root/rootgates.h"
 #include "ui/root/router.h"
 #include "ui/root/windowcontext.h"
@@ -75,6 +76,11 @@ NotificationService *NotificationService::create(QQmlEngine *qml, QJSEngine *)
 WindowServices *WindowServices::create(QQmlEngine *qml, QJSEngine *)
 {
     return windowOwned(qml, &WindowContext::windowServices);
+}
+
+VoiceModelStore *VoiceModelStore::create(QQmlEngine *qml, QJSEngine *)
+{
+    return WindowContext::exposeToQml(WindowContext::of(qml)->voiceModels());
 }
 
 // Only the main window checks for updates: the task window's holder gets no

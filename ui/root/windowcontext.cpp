@@ -4,6 +4,7 @@
 #include "platform/notifier.h"
 #include "ui/api/apiclient.h"
 #include "ui/api/servicetables.h"
+#include "ui/assistant/voicemodelstore.h"
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
@@ -70,6 +71,7 @@ WindowContext::WindowContext(Window window, QObject *parent)
 
 WindowContext::~WindowContext()
 {
+    delete m_voiceModels;
     delete m_windowServices;
     delete m_gates;
     delete m_maviChat;
@@ -80,6 +82,13 @@ WindowContext::~WindowContext()
     delete m_userProvider;
     delete m_authProvider;
     m_events->cleanupAllListeners();
+}
+
+VoiceModelStore *WindowContext::voiceModels()
+{
+    if (!m_voiceModels)
+        m_voiceModels = new VoiceModelStore(this);
+    return m_voiceModels;
 }
 
 WindowContext *WindowContext::of(QQmlEngine *engine)

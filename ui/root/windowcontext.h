@@ -32,6 +32,7 @@ class NotificationService;
 class PlanningCommands;
 class TaskWindowService;
 class WindowServices;
+class VoiceModelStore;
 
 // Everything one window's user interface holds, built with its engine and
 // gone with it: nothing UI-side is shared between the windows.
@@ -84,6 +85,8 @@ public:
     MaviChat *maviChat() const { return m_maviChat; }
     AppGates *gates() const { return m_gates; }
     WindowServices *windowServices() const { return m_windowServices; }
+    // Made on first use: only a window that offers voice needs one.
+    VoiceModelStore *voiceModels();
 
 private:
     Window m_window;
@@ -106,6 +109,7 @@ private:
     MaviChat *m_maviChat = nullptr;
     AppGates *m_gates = nullptr;
     WindowServices *m_windowServices = nullptr;
+    VoiceModelStore *m_voiceModels = nullptr;
 };
 
 } // namespace orvalo::ui

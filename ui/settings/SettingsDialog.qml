@@ -4,7 +4,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Orvalo
 
-// "Configurações": the day window, the pauses and the timer's seconds.
+// "Configurações": the day window, the pauses, the timer's seconds and the
+// speech model.
 Popup {
     id: dialog
     x: (parent ? parent.width - width : 0) / 2
@@ -163,6 +164,11 @@ Popup {
                                 }
                             }
                         }
+                    }
+
+                    VoiceSection {
+                        width: body.width
+                        visible: VoiceModelStore.needed
                     }
 
                     Rectangle {

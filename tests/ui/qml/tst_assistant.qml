@@ -8,6 +8,7 @@ Item {
     height: 600
 
     VoiceRecorder { id: recorder }
+    VoiceOffer { id: offer; recorder: recorder }
 
     AssistantBar {
         id: bar
@@ -16,6 +17,7 @@ Item {
         width: 600
         compact: false
         recorder: recorder
+        offer: offer
     }
     SignalSpy { id: sent; target: bar; signalName: "sendRequested" }
     SignalSpy { id: expanded; target: bar; signalName: "expandRequested" }
@@ -38,7 +40,7 @@ Item {
     ConversationState { id: talk }
     MessageArea { id: messages; y: 300; width: 300; height: 100; conversation: talk }
     HistoryDrawer { id: history; y: 300; x: 320; width: 200; height: 100; conversation: talk }
-    DumpConversation { id: dump; y: 300; x: 540; width: 300; conversation: talk; recorder: recorder }
+    DumpConversation { id: dump; y: 300; x: 540; width: 300; conversation: talk; recorder: recorder; offer: offer }
     function listIn(item) {
         if (item instanceof ListView)
             return item
