@@ -127,8 +127,11 @@ def main():
         walk(app, checks, shots, 640, 480)
         # Smaller than that is refused: the window keeps its smallest size.
         xdo("windowsize", main_window(), 500, 380)
+        # The window manager, or the window after it, puts the size back:
+        # on a busy machine that takes a moment.
         time.sleep(1.0)
-        box = window_box()
+        box = wait_for(lambda: (lambda b: b if b[2] >= 640 and b[3] >= 480 else None)(window_box()),
+                       timeout=10) or window_box()
         checks.check("the window goes no smaller than 640 x 480", box[2] >= 640 and box[3] >= 480, box)
     finally:
         output = stop_app(proc) if proc else ""
