@@ -2,8 +2,8 @@
 // being dragged over it (the live change, the relayout, the rows that move).
 #include "gridweek.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/gridlayout.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

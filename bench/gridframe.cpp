@@ -9,8 +9,8 @@
 // environment's (QT_QUICK_BACKEND=software for the software one).
 #include "gridweek.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/gridlayout.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
 #include "ui/root/windowcontext.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "ui/controls/dropdown.h"
-#include "ui/planner/daylist.h"
-#include "ui/planner/daylistcontroller.h"
-#include "ui/planner/freeslot.h"
+#include "ui/planner/daylist/daylist.h"
+#include "ui/planner/daylist/daylistcontroller.h"
+#include "ui/planner/tasklist/freeslot.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

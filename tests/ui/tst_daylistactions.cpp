@@ -3,7 +3,7 @@
 #include "ui/api/servicesupport.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/daylistcontroller.h"
+#include "ui/planner/daylist/daylistcontroller.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/state/userprovider.h"
 #include "ui/store/planningcommands.h"

@@ -6,7 +6,7 @@
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/tasklistcontroller.h"
+#include "ui/planner/tasklist/tasklistcontroller.h"
 #include "ui/timer/currentitemwatcher.h"
 #include "ui/timer/tasktimer.h"
 #include "windowharness.h"

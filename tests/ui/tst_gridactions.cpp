@@ -2,8 +2,8 @@
 #include "syncwait.h"
 #include "ui/api/servicesupport.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/eventcard.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "ui/planner/eventcard/eventcard.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
 #include "windowharness.h"
 
 #include <QCursor>

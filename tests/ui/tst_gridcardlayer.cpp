@@ -1,7 +1,7 @@
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/gridcardlayer.h"
-#include "ui/planner/gridlayout.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "ui/planner/grid/gridcardlayer.h"
+#include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
 
 #include <QFontMetricsF>
 #include <QImage>

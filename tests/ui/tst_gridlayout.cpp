@@ -1,7 +1,7 @@
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/eventcard.h"
-#include "ui/planner/gridlayout.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "ui/planner/eventcard/eventcard.h"
+#include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -4,8 +4,8 @@
 #include "syncwait.h"
 #include "ui/api/servicesupport.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/categoryactions.h"
-#include "ui/planner/tasklistcontroller.h"
+#include "ui/planner/categories/categoryactions.h"
+#include "ui/planner/tasklist/tasklistcontroller.h"
 #include "ui/store/planningcommands.h"
 #include "windowharness.h"
 

@@ -96,7 +96,7 @@ Item {
         enabled: newEventForm.status === Loader.Null
         function onOpenChanged() {
             if (newEvent.open)
-                newEventForm.setSource(Qt.resolvedUrl("NewEventForm.qml"),
+                newEventForm.setSource(Qt.resolvedUrl("eventcard/NewEventForm.qml"),
                                        { draft: newEvent, categories: categoryActions })
         }
     }

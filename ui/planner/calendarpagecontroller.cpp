@@ -5,7 +5,7 @@
 #include "platform/processclock.h"
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
-#include "ui/planner/freeslot.h"
+#include "ui/planner/tasklist/freeslot.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/bridge/eventservice.h"
-#include "ui/planner/taskpanelrows.h"
+#include "ui/planner/tasklist/taskpanelrows.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"

@@ -1,7 +1,7 @@
 #include "eventcard.h"
 
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/tasklistcontroller.h"
+#include "ui/planner/tasklist/tasklistcontroller.h"
 #include "ui/store/calendardataprovider.h"
 
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "gridlayout.h"
 
-#include "ui/planner/palette.h"
+#include "ui/planner/categories/palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "ui/api/servicesupport.h"
 #include "ui/bridge/eventservice.h"
-#include "ui/planner/palette.h"
-#include "ui/planner/taskpanelrows.h"
+#include "ui/planner/categories/palette.h"
+#include "ui/planner/tasklist/taskpanelrows.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"

@@ -215,7 +215,7 @@ FocusScope {
             Loader {
                 anchors.verticalCenter: parent.verticalCenter
                 active: row.commentText !== ""
-                source: "../controls/IconButton.qml"
+                source: "../../controls/IconButton.qml"
                 onLoaded: {
                     const button = item as IconButton
                     button.iconName = "comment"

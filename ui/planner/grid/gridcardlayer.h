@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/planner/gridlayout.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
 
 #include <QColor>
 #include <QFont>

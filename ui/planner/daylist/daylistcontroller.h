@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/daylist.h"
+#include "ui/planner/daylist/daylist.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/store/storelistmodel.h"
 

@@ -1,4 +1,4 @@
-#include "ui/planner/gridcardlayer.h"
+#include "ui/planner/grid/gridcardlayer.h"
 
 #include "ui/controls/picturenode.h"
 #include "ui/planner/calendarpagecontroller.h"

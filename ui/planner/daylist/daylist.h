@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/planner/freeslot.h"
+#include "ui/planner/tasklist/freeslot.h"
 #include "ui/store/calendaritem.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/planner/gridlayout.h"
+#include "ui/planner/grid/gridlayout.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/store/storelistmodel.h"
 
