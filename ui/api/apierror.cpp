@@ -1,6 +1,5 @@
 #include "apierror.h"
 
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>

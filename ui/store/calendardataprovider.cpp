@@ -191,7 +191,8 @@ QCoro::Task<void> CalendarDataProvider::refetchTasks()
     changeTaskLoads(1);
     setTasksError({});
     TaskService *service = m_deps.tasks;
-    auto loading = m_generation.load(this, [service] { return service->getTasksWithSchedules(false); });
+    auto loading =
+        m_generation.load(this, [service] { return service->getTasksWithSchedules(false); });
     const auto loaded = co_await std::move(loading);
     if (!loaded)
         co_return;
