@@ -24,37 +24,20 @@ Item {
             page.sidebarOpen = shown
     }
 
-    CalendarPageController {
-        id: page
-        store: CalendarDataProvider
-        services: WindowServices
-        user: UserProvider
-    }
+    // Each takes what it needs of the window when it is made.
+    CalendarPageController { id: page }
     TaskListController {
         id: taskList
-        store: CalendarDataProvider
-        services: WindowServices
-        user: UserProvider
         items: page.items
     }
-    CategoryActions {
-        id: categoryActions
-        store: CalendarDataProvider
-        services: WindowServices
-    }
+    CategoryActions { id: categoryActions }
     GoogleCalendarFeed {
-        store: CalendarDataProvider
         rangeStart: page.googleRangeStart
         rangeEnd: page.googleRangeEnd
     }
 
     // Keeps an open task window on the calendar item in progress.
-    CurrentItemWatcher {
-        items: page.items
-        store: CalendarDataProvider
-        services: WindowServices
-        notifications: NotificationService
-    }
+    CurrentItemWatcher { items: page.items }
 
     PendingNotice { id: notice }
     SettingsDialog { id: settings }
@@ -71,14 +54,14 @@ Item {
     // false)`) and the new-event form of a range selected on the grid.
     EventCard {
         id: eventCard
-        page: page
+        calendarView: page.view
         categories: categoryActions
         onClosed: timeGrid.holdPresses()
     }
     // The day list asks for the card by item only: it opens over the middle
     // of the page.
     Connections {
-        target: page
+        target: page.view
         function onOpenItemRequested(itemId: string) {
             const at = pageRoot.mapToItem(null, pageRoot.width / 2, pageRoot.height / 3)
             eventCard.show(itemId, at.x, at.y, false)
@@ -86,7 +69,7 @@ Item {
     }
     NewEventDraft {
         id: newEvent
-        page: page
+        view: page.view
     }
     // The form is made the first time a range is selected: the page comes
     // up without it.
@@ -157,7 +140,8 @@ Item {
                     anchors.topMargin: 8
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: page.gridDayCount === 1 ? parent.width * 0.8 : parent.width - 64
-                    page: page
+                    calendarView: page.view
+                    loading: page.loading
                     onCardRequested: (itemId, x, y, deleting) => eventCard.show(itemId, x, y, deleting)
                     onRangeSelected: (start, end, x, y) => newEvent.openAt(start, end, x, y)
                 }
@@ -172,12 +156,18 @@ Item {
                 active: page.viewMode === CalendarPageController.List
                 visible: active
                 sourceComponent: DayListView {
-                    page: page
+                    calendarView: page.view
                     categories: categoryActions
                     framed: !pageRoot.taskListDocked
                 }
             }
         }
+    }
+
+    // The grid brings the current-time line to the middle when the page asks.
+    Connections {
+        target: page
+        function onScrollToNowRequested(smooth: bool) { timeGrid.showNow(smooth) }
     }
 
     // A press beside the drawer closes it.

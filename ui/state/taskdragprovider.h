@@ -54,7 +54,9 @@ class TaskDragProvider : public QObject
     Q_PROPERTY(qreal pointerY READ pointerY NOTIFY pointerChanged)
     Q_PROPERTY(bool labelVisible READ labelVisible NOTIFY labelVisibleChanged)
 public:
-    explicit TaskDragProvider(QObject *parent = nullptr);
+    // No default: QML would make an instance of its own rather than ask
+    // create() for the window's.
+    explicit TaskDragProvider(QObject *parent);
     static TaskDragProvider *create(QQmlEngine *qml, QJSEngine *js);
 
     bool dragging() const { return m_task.has_value(); }

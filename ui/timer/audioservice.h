@@ -23,7 +23,9 @@ class AudioService : public QObject
     QML_ELEMENT
     QML_SINGLETON
 public:
-    explicit AudioService(QObject *parent = nullptr);
+    // No default: QML would make an instance of its own rather than ask
+    // create() for the window's.
+    explicit AudioService(QObject *parent);
     static AudioService *create(QQmlEngine *qml, QJSEngine *js);
 
     Q_INVOKABLE void prime();

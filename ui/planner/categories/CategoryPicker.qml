@@ -21,7 +21,6 @@ Column {
     spacing: 2
 
     readonly property CategoryChoices choices: CategoryChoices {
-        store: CalendarDataProvider
         pendingNames: picker.pendingNames
     }
 

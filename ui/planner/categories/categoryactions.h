@@ -1,11 +1,9 @@
 #pragma once
 
 #include "ui/api/planningrecords.h"
-#include "ui/state/windowservices.h"
-#include "ui/store/calendardataprovider.h"
 
 #include <QObject>
-#include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -14,24 +12,23 @@
 namespace orvalo::ui {
 
 class PlanningCommands;
+class WindowServices;
 
 // The category edits every picker offers, each made at once and undone
-// with its sentence when the service refuses it.
-class CategoryActions : public QObject
+// with its sentence when the service refuses it. It takes its window's
+// commands when it is made.
+class CategoryActions : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(orvalo::ui::CalendarDataProvider *store READ store WRITE setStore NOTIFY
-                   dependenciesChanged)
-    Q_PROPERTY(orvalo::ui::WindowServices *services READ services WRITE setServices NOTIFY
-                   dependenciesChanged)
 public:
+    // Made by QML, which hands over the window in classBegin().
     explicit CategoryActions(QObject *parent = nullptr);
+    explicit CategoryActions(WindowServices &window, QObject *parent = nullptr);
 
-    CalendarDataProvider *store() const { return m_store; }
-    void setStore(CalendarDataProvider *store);
-    WindowServices *services() const { return m_services; }
-    void setServices(WindowServices *services);
+    void classBegin() override;
+    void componentComplete() override {}
 
     QCoro::Task<bool> commitColor(QString categoryId, QString paletteName);
     QCoro::Task<std::optional<Category>>
@@ -49,14 +46,8 @@ public:
     Q_INVOKABLE void renameFromPicker(const QString &categoryId, const QString &name);
     Q_INVOKABLE void toggleDefault(const QString &categoryId, bool on);
 
-signals:
-    void dependenciesChanged();
-
 private:
-    PlanningCommands *commands() const;
-
-    QPointer<CalendarDataProvider> m_store;
-    QPointer<WindowServices> m_services;
+    PlanningCommands *m_commands = nullptr;
 };
 
 } // namespace orvalo::ui

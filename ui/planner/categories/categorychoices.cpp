@@ -1,5 +1,6 @@
 #include "categorychoices.h"
 
+#include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
 
 namespace orvalo::ui {
@@ -37,23 +38,27 @@ CategoryChoices::CategoryChoices(QObject *parent)
     : RecordListModel<CategoryChoice, CategoryChoiceTraits>(parent)
 {}
 
-void CategoryChoices::setStore(CalendarDataProvider *store)
+CategoryChoices::CategoryChoices(CalendarDataProvider &store, QObject *parent)
+    : CategoryChoices(parent)
 {
-    if (m_store == store)
-        return;
-    if (m_store)
-        disconnect(m_store->categoriesModel(), nullptr, this, nullptr);
-    m_store = store;
-    if (store) {
-        QAbstractItemModel *source = store->categoriesModel();
-        connect(source, &QAbstractItemModel::rowsInserted, this, &CategoryChoices::rebuild);
-        connect(source, &QAbstractItemModel::rowsRemoved, this, &CategoryChoices::rebuild);
-        connect(source, &QAbstractItemModel::rowsMoved, this, &CategoryChoices::rebuild);
-        connect(source, &QAbstractItemModel::dataChanged, this, &CategoryChoices::rebuild);
-        connect(source, &QAbstractItemModel::modelReset, this, &CategoryChoices::rebuild);
-    }
+    follow(store);
+}
+
+void CategoryChoices::classBegin()
+{
+    follow(WindowServices::of(this).store());
+}
+
+void CategoryChoices::follow(CalendarDataProvider &store)
+{
+    m_store = &store;
+    QAbstractItemModel *source = store.categoriesModel();
+    connect(source, &QAbstractItemModel::rowsInserted, this, &CategoryChoices::rebuild);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, &CategoryChoices::rebuild);
+    connect(source, &QAbstractItemModel::rowsMoved, this, &CategoryChoices::rebuild);
+    connect(source, &QAbstractItemModel::dataChanged, this, &CategoryChoices::rebuild);
+    connect(source, &QAbstractItemModel::modelReset, this, &CategoryChoices::rebuild);
     rebuild();
-    emit storeChanged();
 }
 
 void CategoryChoices::setPendingNames(const QStringList &names)
@@ -89,7 +94,7 @@ QList<CategoryChoice> CategoryChoices::choices(const QList<Category> &categories
 
 void CategoryChoices::rebuild()
 {
-    assign(choices(m_store ? m_store->categories() : QList<Category>(), m_pending));
+    assign(choices(m_store->categories(), m_pending));
 }
 
 } // namespace orvalo::ui

@@ -3,7 +3,7 @@
 #include "ui/store/calendardataprovider.h"
 #include "ui/store/storelistmodel.h"
 
-#include <QPointer>
+#include <QQmlParserStatus>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -34,21 +34,24 @@ struct CategoryChoiceTraits
 
 // The rows of a category picker: every category in the store's order, then
 // each pending name that matches no category regardless of letter case.
-class CategoryChoices : public RecordListModel<CategoryChoice, CategoryChoiceTraits>
+// It follows its window's store from when it is made.
+class CategoryChoices : public RecordListModel<CategoryChoice, CategoryChoiceTraits>,
+                        public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // Named again: tools reading the type do not see through its template base.
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(
-        orvalo::ui::CalendarDataProvider *store READ store WRITE setStore NOTIFY storeChanged)
-    Q_PROPERTY(
         QStringList pendingNames READ pendingNames WRITE setPendingNames NOTIFY pendingNamesChanged)
 public:
+    // Made by QML, which hands over the window in classBegin().
     explicit CategoryChoices(QObject *parent = nullptr);
+    explicit CategoryChoices(CalendarDataProvider &store, QObject *parent = nullptr);
 
-    CalendarDataProvider *store() const { return m_store; }
-    void setStore(CalendarDataProvider *store);
+    void classBegin() override;
+    void componentComplete() override {}
     QStringList pendingNames() const { return m_pending; }
     void setPendingNames(const QStringList &names);
 
@@ -56,13 +59,13 @@ public:
                                          const QStringList &pending);
 
 signals:
-    void storeChanged();
     void pendingNamesChanged();
 
 private:
+    void follow(CalendarDataProvider &store);
     void rebuild();
 
-    QPointer<CalendarDataProvider> m_store;
+    CalendarDataProvider *m_store = nullptr;
     QStringList m_pending;
 };
 

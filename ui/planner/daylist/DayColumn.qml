@@ -9,7 +9,7 @@ Item {
     id: column
     required property Item view
     required property DayListController list
-    required property CalendarPageController page
+    required property CalendarView calendarView
     required property CategoryActions categories
     required property int index
     required property string dayKey
@@ -68,7 +68,7 @@ Item {
             width: lines.width
             view: column.view
             list: column.list
-            page: column.page
+            calendarView: column.calendarView
             categories: column.categories
             dayKey: column.dayKey
         }

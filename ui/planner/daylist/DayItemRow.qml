@@ -10,7 +10,7 @@ FocusScope {
     id: row
     required property Item view
     required property DayListController list
-    required property CalendarPageController page
+    required property CalendarView calendarView
     required property CategoryActions categories
     required property string dayKey
     required property int period
@@ -41,8 +41,8 @@ FocusScope {
     Accessible.role: Accessible.ListItem
     Accessible.name: title + ", " + startText + " → " + endText + (done ? ", concluída" : inFocus ? ", em foco agora" : "")
     // Enter asks the page for the item's card.
-    Keys.onReturnPressed: page.openItem(itemId)
-    Keys.onEnterPressed: page.openItem(itemId)
+    Keys.onReturnPressed: calendarView.openItem(itemId)
+    Keys.onEnterPressed: calendarView.openItem(itemId)
 
     HoverHandler { id: hover }
 
@@ -204,7 +204,7 @@ FocusScope {
             DayRowActions {
                 id: actions
                 anchors.verticalCenter: parent.verticalCenter
-                page: row.page
+                edits: row.calendarView.edits
                 itemId: row.itemId
                 isTask: row.isTask
                 done: row.done

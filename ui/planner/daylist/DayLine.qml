@@ -8,7 +8,7 @@ Item {
     id: line
     required property Item view
     required property DayListController list
-    required property CalendarPageController page
+    required property CalendarView calendarView
     required property CategoryActions categories
     required property string dayKey
     required property int kind
@@ -67,7 +67,7 @@ Item {
         DayItemRow {
             view: line.view
             list: line.list
-            page: line.page
+            calendarView: line.calendarView
             categories: line.categories
             dayKey: line.dayKey
             period: line.period

@@ -7,13 +7,12 @@ import Orvalo
 // and evening; a single day with nothing on it shows the blank day.
 Item {
     id: view
-    required property CalendarPageController page
+    required property CalendarView calendarView
     required property CategoryActions categories
     property bool framed: false
 
     readonly property DayListController list: DayListController {
-        page: view.page
-        drag: TaskDragProvider
+        view: view.calendarView
         // "now" ticks only while somebody can see it.
         active: view.visible && view.Window.window !== null
                 && view.Window.window.visibility !== Window.Minimized
@@ -56,7 +55,7 @@ Item {
                     height: strip.height
                     view: view
                     list: view.list
-                    page: view.page
+                    calendarView: view.calendarView
                     categories: view.categories
                 }
             }

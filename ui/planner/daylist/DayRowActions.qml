@@ -7,7 +7,7 @@ import Orvalo
 // circle (always there).
 Row {
     id: actions
-    required property CalendarPageController page
+    required property CalendarItemEdits edits
     required property string itemId
     required property bool isTask
     required property bool done
@@ -23,7 +23,7 @@ Row {
         iconName: "close"
         tooltip: "Remover do dia (volta ao backlog)"
         hoverColor: Theme.danger
-        onClicked: actions.page.removeEvent(actions.itemId)
+        onClicked: actions.edits.removeEvent(actions.itemId)
     }
 
     AbstractButton {
@@ -35,13 +35,13 @@ Row {
         hoverEnabled: true
         Accessible.role: Accessible.Button
         Accessible.name: "Iniciar tarefa"
-        Accessible.onPressAction: actions.page.startTask(actions.itemId)
-        Keys.onReturnPressed: actions.page.startTask(actions.itemId)
-        Keys.onEnterPressed: actions.page.startTask(actions.itemId)
+        Accessible.onPressAction: actions.edits.startTask(actions.itemId)
+        Keys.onReturnPressed: actions.edits.startTask(actions.itemId)
+        Keys.onEnterPressed: actions.edits.startTask(actions.itemId)
         ToolTip.visible: hovered
         ToolTip.delay: 500
         ToolTip.text: "Iniciar tarefa"
-        onClicked: actions.page.startTask(actions.itemId)
+        onClicked: actions.edits.startTask(actions.itemId)
         contentItem: Item {}
         background: Rectangle {
             radius: 12
@@ -63,14 +63,14 @@ Row {
         Accessible.name: tip
         Accessible.checkable: true
         Accessible.checked: actions.done
-        Accessible.onPressAction: actions.page.toggleCompletion(actions.itemId)
-        Accessible.onToggleAction: actions.page.toggleCompletion(actions.itemId)
-        Keys.onSpacePressed: actions.page.toggleCompletion(actions.itemId)
-        Keys.onReturnPressed: actions.page.toggleCompletion(actions.itemId)
+        Accessible.onPressAction: actions.edits.toggleCompletion(actions.itemId)
+        Accessible.onToggleAction: actions.edits.toggleCompletion(actions.itemId)
+        Keys.onSpacePressed: actions.edits.toggleCompletion(actions.itemId)
+        Keys.onReturnPressed: actions.edits.toggleCompletion(actions.itemId)
         ToolTip.visible: hovered
         ToolTip.delay: 500
         ToolTip.text: tip
-        onClicked: actions.page.toggleCompletion(actions.itemId)
+        onClicked: actions.edits.toggleCompletion(actions.itemId)
         contentItem: Item {}
         background: Rectangle {
             radius: 11

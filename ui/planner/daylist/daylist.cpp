@@ -1,8 +1,6 @@
 #include "daylist.h"
 
 #include <QHash>
-#include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace orvalo::ui {
@@ -118,19 +116,6 @@ QString periodKey(DayPeriod period)
     return QStringLiteral("noite");
 }
 
-QString periodLabel(DayPeriod period)
-{
-    switch (period) {
-    case DayPeriod::Morning:
-        return QStringLiteral("Manhã");
-    case DayPeriod::Afternoon:
-        return QStringLiteral("Tarde");
-    case DayPeriod::Evening:
-        break;
-    }
-    return QStringLiteral("Noite");
-}
-
 DayPeriod periodOf(const QTime &start)
 {
     if (start.hour() < 12)
@@ -221,15 +206,6 @@ std::optional<TimeSpan> placeDrop(const DropPlacement &drop)
     return TimeSpan{start, start.addSecs(length)};
 }
 
-std::optional<QTime> readClockTime(const QString &text)
-{
-    static const QRegularExpression clock(QStringLiteral("^([01][0-9]|2[0-3]):([0-5][0-9])$"));
-    const QRegularExpressionMatch match = clock.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return QTime(match.captured(1).toInt(), match.captured(2).toInt());
-}
-
 QString DayListRow::key() const
 {
     switch (kind) {
@@ -284,16 +260,6 @@ QList<QList<DayListRow>> buildDayList(const QList<QDate> &days, const QList<Cale
     for (qsizetype i = 0; i < days.size(); ++i)
         out.append(rowsOfDay(days.at(i), std::move(ofDay[i]), entry, now));
     return out;
-}
-
-QString dayHeading(const QDate &day)
-{
-    static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    QString name = brazil.dayName(day.dayOfWeek(), QLocale::ShortFormat);
-    name.remove(QLatin1Char('.'));
-    if (!name.isEmpty())
-        name[0] = name.at(0).toUpper();
-    return name + QLatin1Char(' ') + QString::number(day.day());
 }
 
 } // namespace orvalo::ui

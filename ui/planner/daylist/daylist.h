@@ -20,8 +20,7 @@ enum class DayPeriod { Morning, Afternoon, Evening };
 inline constexpr std::array<DayPeriod, 3> kDayPeriods{DayPeriod::Morning, DayPeriod::Afternoon,
                                                       DayPeriod::Evening};
 
-QString periodKey(DayPeriod period);   // "manha", "tarde", "noite"
-QString periodLabel(DayPeriod period); // "Manhã", "Tarde", "Noite"
+QString periodKey(DayPeriod period); // "manha", "tarde", "noite"
 // Before 12 the morning, before 18 the afternoon, else the evening.
 DayPeriod periodOf(const QTime &start);
 
@@ -70,9 +69,6 @@ struct DropPlacement
 // neighbour the user aimed past. None without a period window.
 std::optional<TimeSpan> placeDrop(const DropPlacement &drop);
 
-// "HH:mm" of a 24-hour clock, exactly two digits each; none otherwise.
-std::optional<QTime> readClockTime(const QString &text);
-
 // Where the day list's new-task entry is open.
 struct EntrySpot
 {
@@ -120,8 +116,5 @@ QList<DayListRow> buildDayRows(const QDate &day, const QList<CalendarItem> &item
 // pass.
 QList<QList<DayListRow>> buildDayList(const QList<QDate> &days, const QList<CalendarItem> &items,
                                       const std::optional<EntrySpot> &entry, const QDateTime &now);
-
-// "Qua 16": the capitalised short weekday without its period and the day.
-QString dayHeading(const QDate &day);
 
 } // namespace orvalo::ui

@@ -3,7 +3,9 @@
 #include "ui/api/servicesupport.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/planner/categories/palette.h"
-#include "ui/planner/tasklist/taskpanelrows.h"
+#include "ui/planner/daylist/daylistformat.h"
+#include "ui/planner/tasklist/taskformat.h"
+#include "ui/state/taskdragprovider.h"
 #include "ui/state/userprovider.h"
 #include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
@@ -12,155 +14,6 @@
 #include <algorithm>
 
 namespace orvalo::ui {
-namespace {
-
-QString clock(const QDateTime &moment)
-{
-    return moment.toString(QStringLiteral("HH:mm"));
-}
-
-} // namespace
-
-QHash<int, QByteArray> DayRowTraits::roleNames()
-{
-    using R = DayRowModel::Role;
-    static const QHash<int, QByteArray> names{
-        {R::KindRole, "kind"},
-        {R::PeriodRole, "period"},
-        {R::PeriodLabelRole, "periodLabel"},
-        {R::CountRole, "count"},
-        {R::PositionRole, "position"},
-        {R::ItemIdRole, "itemId"},
-        {R::TitleRole, "title"},
-        {R::StartRole, "start"},
-        {R::EndRole, "end"},
-        {R::StartTextRole, "startText"},
-        {R::EndTextRole, "endText"},
-        {R::CategoryNameRole, "categoryName"},
-        {R::CategoryIdRole, "categoryId"},
-        {R::CategoryColorRole, "categoryColor"},
-        {R::IsTaskRole, "isTask"},
-        {R::IsGoogleEventRole, "isGoogleEvent"},
-        {R::DoneRole, "done"},
-        {R::InFocusRole, "inFocus"},
-        {R::LastOfDayRole, "lastOfDay"},
-        {R::LastInPeriodRole, "lastInPeriod"},
-    };
-    return names;
-}
-
-QVariant DayRowTraits::value(const DayListRow &row, int role)
-{
-    using R = DayRowModel::Role;
-    const CalendarItem &item = row.item;
-    switch (role) {
-    case R::KindRole:
-        return int(row.kind);
-    case R::PeriodRole:
-        return int(row.period);
-    case R::PeriodLabelRole:
-        return periodLabel(row.period);
-    case R::CountRole:
-        return row.count;
-    case R::PositionRole:
-        return row.position;
-    case R::ItemIdRole:
-        return item.id;
-    case R::TitleRole:
-        return item.title;
-    case R::StartRole:
-        return item.start;
-    case R::EndRole:
-        return item.end;
-    case R::StartTextRole:
-        return clock(item.start);
-    case R::EndTextRole:
-        return clock(item.end);
-    case R::CategoryNameRole:
-        return item.type.isEmpty() ? QStringLiteral("Geral") : item.type;
-    case R::CategoryIdRole:
-        return item.categoryId.value_or(QString());
-    case R::CategoryColorRole:
-        return item.categoryColor.value_or(QString());
-    case R::IsTaskRole:
-        return item.isTask();
-    case R::IsGoogleEventRole:
-        return item.isGoogleEvent;
-    case R::DoneRole:
-        return row.done;
-    case R::InFocusRole:
-        return row.inFocus;
-    case R::LastOfDayRole:
-        return row.lastOfDay;
-    case R::LastInPeriodRole:
-        return row.lastInPeriod;
-    }
-    return {};
-}
-
-void DayRowModel::refreshNow(const QDateTime &now)
-{
-    const QList<DayListRow> &rows = records();
-    for (int i = 0; i < rows.size(); ++i) {
-        const DayListRow &row = rows.at(i);
-        if (row.kind != DayListRow::Kind::Item)
-            continue;
-        const bool done = itemDone(row.item, now);
-        const bool inFocus = itemInFocus(row.item, now);
-        if (done == row.done && inFocus == row.inFocus)
-            continue;
-        DayListRow changed = row;
-        changed.done = done;
-        changed.inFocus = inFocus;
-        replace(i, std::move(changed));
-    }
-}
-
-QHash<int, QByteArray> DayColumnTraits::roleNames()
-{
-    return {{Qt::UserRole + 1, "dayKey"},
-            {Qt::UserRole + 2, "heading"},
-            {Qt::UserRole + 3, "isToday"},
-            {Qt::UserRole + 4, "rows"}};
-}
-
-QVariant DayColumnTraits::value(const DayColumn &column, int role)
-{
-    switch (role) {
-    case Qt::UserRole + 1:
-        return column.date.toString(Qt::ISODate);
-    case Qt::UserRole + 2:
-        return column.heading;
-    case Qt::UserRole + 3:
-        return column.isToday;
-    case Qt::UserRole + 4:
-        return QVariant::fromValue(static_cast<QObject *>(column.rows));
-    }
-    return {};
-}
-
-QHash<int, QByteArray> BacklogOfferTraits::roleNames()
-{
-    return {{Qt::UserRole + 1, "taskId"},
-            {Qt::UserRole + 2, "title"},
-            {Qt::UserRole + 3, "dotColor"},
-            {Qt::UserRole + 4, "pending"}};
-}
-
-QVariant BacklogOfferTraits::value(const BacklogOffer &offer, int role)
-{
-    switch (role) {
-    case Qt::UserRole + 1:
-        return offer.taskId;
-    case Qt::UserRole + 2:
-        return offer.title;
-    case Qt::UserRole + 3:
-        return offer.color;
-    case Qt::UserRole + 4:
-        return offer.pending;
-    }
-    return {};
-}
 
 DayListController::DayListController(QObject *parent) : QObject(parent)
 {
@@ -177,54 +30,36 @@ DayListController::~DayListController()
     qDeleteAll(m_fits);
 }
 
-void DayListController::setPage(CalendarPageController *page)
+DayListController::DayListController(CalendarView &view, QObject *parent)
+    : DayListController(parent)
 {
-    if (m_page == page)
-        return;
-    if (m_page) {
-        disconnect(m_page, nullptr, this, nullptr);
-        disconnect(m_page->items(), nullptr, this, nullptr);
-        if (m_page->store())
-            disconnect(m_page->store(), nullptr, this, nullptr);
-    }
-    m_page = page;
-    if (page) {
-        connect(page->items(), &CalendarItemModel::itemsChanged, this,
-                &DayListController::rebuildLater);
-        connect(page, &CalendarPageController::shownDaysChanged, this,
-                &DayListController::rebuildLater);
-        connect(page, &CalendarPageController::dayCountChanged, this,
-                &DayListController::rebuildLater);
-        if (CalendarDataProvider *store = page->store()) {
-            StoreListModel *tasks = store->tasksModel();
-            for (auto signal :
-                 {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-                connect(tasks, signal, this, &DayListController::rebuildLater);
-            connect(tasks, &QAbstractItemModel::dataChanged, this,
-                    &DayListController::rebuildLater);
-            connect(tasks, &QAbstractItemModel::rowsMoved, this, &DayListController::rebuildLater);
-            connect(tasks, &QAbstractItemModel::modelReset, this, &DayListController::rebuildLater);
-            connect(store, &CalendarDataProvider::categoriesChanged, this,
-                    &DayListController::entryChanged);
-        }
-    }
-    emit dependenciesChanged();
-    rebuild();
+    setView(&view);
 }
 
-void DayListController::setDrag(TaskDragProvider *drag)
+void DayListController::setView(CalendarView *view)
 {
-    if (m_drag == drag)
+    if (m_view == view)
         return;
-    if (m_drag)
-        disconnect(m_drag, nullptr, this, nullptr);
-    m_drag = drag;
-    if (drag)
-        connect(drag, &TaskDragProvider::draggingTaskChanged, this, [this] {
-            if (!m_drag->dragging())
-                clearDropIndicator();
-        });
-    emit dependenciesChanged();
+    m_view = view;
+    connect(view->items(), &CalendarItemModel::itemsChanged, this,
+            &DayListController::rebuildLater);
+    connect(view, &CalendarView::focusDateChanged, this, &DayListController::rebuildLater);
+    connect(view, &CalendarView::listDayCountChanged, this, &DayListController::rebuildLater);
+    CalendarDataProvider &store = window().store();
+    StoreListModel *tasks = store.tasksModel();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(tasks, signal, this, &DayListController::rebuildLater);
+    connect(tasks, &QAbstractItemModel::dataChanged, this, &DayListController::rebuildLater);
+    connect(tasks, &QAbstractItemModel::rowsMoved, this, &DayListController::rebuildLater);
+    connect(tasks, &QAbstractItemModel::modelReset, this, &DayListController::rebuildLater);
+    connect(&store, &CalendarDataProvider::categoriesChanged, this,
+            &DayListController::announceEntryCategory);
+    connect(&window().taskDrag(), &TaskDragProvider::draggingTaskChanged, this, [this] {
+        if (!window().taskDrag().dragging())
+            clearDropIndicator();
+    });
+    emit viewChanged();
+    rebuild();
 }
 
 void DayListController::setActive(bool active)
@@ -287,15 +122,11 @@ void DayListController::rebuildLater()
 void DayListController::rebuild()
 {
     m_rebuildPending = false;
-    QList<QDate> days;
-    QList<CalendarItem> items;
-    if (m_page) {
-        const int count = m_page->listDayCount();
-        const QDate first = CalendarPageController::firstShownDay(m_page->focusDate(), count);
-        for (int i = 0; i < count; ++i)
-            days.append(first.addDays(i));
-        items = m_page->items()->records();
-    }
+    // QML sets the view with the list's other properties, in its order.
+    if (!m_view)
+        return;
+    const QList<QDate> days = m_view->listDays();
+    const QList<CalendarItem> &items = m_view->items()->records();
     const bool countChanged = days.size() != m_days.size();
     m_days = days;
 
@@ -309,8 +140,8 @@ void DayListController::rebuild()
     QList<DayColumn> columns;
     for (int i = 0; i < days.size() && i < int(m_rows.size()); ++i) {
         m_rows[i]->assign(rows.at(i));
-        columns.append(
-            {i, days.at(i), dayHeading(days.at(i)), days.at(i) == m_now.date(), m_rows[i].get()});
+        columns.append({i, days.at(i), daylistformat::dayHeading(days.at(i)),
+                        days.at(i) == m_now.date(), m_rows[i].get()});
     }
     for (int i = int(days.size()); i < int(m_rows.size()); ++i)
         m_rows[i]->clear();
@@ -327,88 +158,86 @@ void DayListController::rebuild()
 void DayListController::rebuildBacklog()
 {
     QList<BacklogOffer> offers;
-    CalendarDataProvider *store = m_page ? m_page->store() : nullptr;
-    if (store) {
-        for (const Task &task : store->tasks()) {
-            if (task.schedule || task.isCompleted())
-                continue;
-            const QString categoryId = task.categoryId.value_or(QString());
-            QString stored = store->storedColor(categoryId);
-            if (stored.isEmpty() && task.category)
-                stored = task.category->color.value_or(QString());
-            const PaletteEntry color = palette::colorOf(
-                categoryId, task.group, stored.isEmpty() ? std::nullopt : std::optional(stored));
-            offers.append({task.id, task.title, color.solid, m_fits.contains(task.id)});
-            if (offers.size() == kBacklogOffers)
-                break;
-        }
+    const CalendarDataProvider &store = window().store();
+    for (const Task &task : store.tasks()) {
+        if (task.schedule || task.isCompleted())
+            continue;
+        const QString categoryId = task.categoryId.value_or(QString());
+        QString stored = store.storedColor(categoryId);
+        if (stored.isEmpty() && task.category)
+            stored = task.category->color.value_or(QString());
+        const PaletteEntry color = palette::colorOf(
+            categoryId, task.group, stored.isEmpty() ? std::nullopt : std::optional(stored));
+        offers.append({task.id, task.title, color.solid, m_fits.contains(task.id)});
+        if (offers.size() == kBacklogOffers)
+            break;
     }
     m_backlog.assign(offers);
 }
 
 DayWindow DayListController::userWindow() const
 {
-    UserProvider *user = m_page ? m_page->user() : nullptr;
-    const auto profile = user ? user->user() : std::nullopt;
-    return DayWindow::fromTexts(profile ? profile->startTime.value_or(QString()) : QString(),
-                                profile ? profile->endTime.value_or(QString()) : QString());
+    return DayWindow::of(window().user().user());
 }
 
 QList<BusyItem> DayListController::pauses(const QDate &day) const
 {
-    CalendarDataProvider *store = m_page ? m_page->store() : nullptr;
-    return store ? pausesOn(day, store->pauses()) : QList<BusyItem>();
+    return pausesOn(day, window().store().pauses());
 }
 
 QList<BusyItem> DayListController::busyItems(const QDate &day) const
 {
-    QList<BusyItem> busy = pauses(day);
-    if (!m_page)
-        return busy;
-    const QList<CalendarItem> &items = m_page->items()->records();
-    busy.reserve(busy.size() + items.size());
-    for (const CalendarItem &item : items)
-        busy.append({item.id, item.start, item.end});
-    return busy;
+    return busyOn(day, window().store().pauses(), m_view->items()->records());
 }
 
 QString DayListController::entryCategory() const
 {
-    CalendarDataProvider *store = m_page ? m_page->store() : nullptr;
-    const auto fallback = store ? store->defaultCategory() : std::nullopt;
+    const CalendarDataProvider &store = window().store();
+    const auto fallback = store.defaultCategory();
     const QString name =
         m_entryCategory.value_or(fallback ? fallback->name : QStringLiteral("Geral"));
-    if (!store || store->categories().isEmpty() || store->categoryNamed(name))
+    if (store.categories().isEmpty() || store.categoryNamed(name))
         return name;
-    return fallback ? fallback->name : store->categories().first().name;
+    return fallback ? fallback->name : store.categories().first().name;
 }
 
 QString DayListController::entryCategoryId() const
 {
-    CalendarDataProvider *store = m_page ? m_page->store() : nullptr;
-    const auto category = store ? store->categoryNamed(entryCategory()) : std::nullopt;
+    const auto category = window().store().categoryNamed(entryCategory());
     return category ? category->id : QString();
 }
 
 QString DayListController::entryLabel() const
 {
-    return durationLabel(m_entryMinutes);
+    return taskformat::durationLabel(m_entryMinutes);
 }
 
 QVariantList DayListController::durationChoices() const
 {
-    QVariantList choices;
-    for (const int minutes : kOfferedMinutes)
-        choices.append(QVariantMap{{QStringLiteral("label"), durationLabel(minutes)},
-                                   {QStringLiteral("minutes"), minutes},
-                                   {QStringLiteral("type"), typeName(typeForMinutes(minutes))}});
-    return choices;
+    return taskformat::durationChoices();
+}
+
+void DayListController::announceEntryCategory()
+{
+    emit entryCategoryChanged();
+    emit entryCategoryIdChanged();
+}
+
+void DayListController::announceEntryMinutes()
+{
+    emit entryMinutesChanged();
+    emit entryLabelChanged();
 }
 
 void DayListController::setEntry(std::optional<EntrySpot> spot)
 {
+    const bool wasOpen = entryOpen();
+    const bool wasOnBlankDay = entryOnBlankDay();
     m_entry = std::move(spot);
-    emit entryChanged();
+    if (entryOpen() != wasOpen)
+        emit entryOpenChanged();
+    if (entryOnBlankDay() != wasOnBlankDay)
+        emit entryOnBlankDayChanged();
     rebuildLater();
 }
 
@@ -422,7 +251,7 @@ void DayListController::openEntryInPeriod(const QString &dayKey, int period)
 
 void DayListController::openEntryAfter(const QString &itemId)
 {
-    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
+    const auto item = m_view->items()->item(itemId);
     if (!item)
         return;
     setEntry(EntrySpot{EntrySpot::Kind::After, item->start.date(), periodOf(item->start.time()),
@@ -434,6 +263,7 @@ void DayListController::openBlankDayEntry()
     if (m_days.isEmpty())
         return;
     m_entryCategory.reset();
+    announceEntryCategory();
     setEntry(EntrySpot{EntrySpot::Kind::BlankDay, m_days.first(), DayPeriod::Morning, {}});
 }
 
@@ -442,6 +272,8 @@ void DayListController::closeEntry()
     m_entryCategory.reset();
     m_entryMinutes = defaultMinutes(TaskType::Standard);
     m_entryType = TaskType::Standard;
+    announceEntryCategory();
+    announceEntryMinutes();
     setEntry(std::nullopt);
 }
 
@@ -452,24 +284,24 @@ void DayListController::setEntryDuration(int minutes)
         return;
     m_entryMinutes = minutes;
     m_entryType = typeForMinutes(minutes);
-    emit entryChanged();
+    announceEntryMinutes();
 }
 
 void DayListController::setEntryCategory(const QString &name)
 {
     m_entryCategory = name;
-    emit entryChanged();
+    announceEntryCategory();
 }
 
 bool DayListController::createFromEntry(const QString &typed, bool keepOpen)
 {
     const QString title = typed.trimmed();
-    if (title.isEmpty() || !m_entry || !m_page)
+    if (title.isEmpty() || !m_entry)
         return false;
     const EntrySpot spot = *m_entry;
     TimeSpan slot;
     if (spot.kind == EntrySpot::Kind::After) {
-        const auto item = m_page->items()->item(spot.afterItemId);
+        const auto item = m_view->items()->item(spot.afterItemId);
         if (!item)
             return false;
         const auto [start, end] =
@@ -484,8 +316,8 @@ bool DayListController::createFromEntry(const QString &typed, bool keepOpen)
         slot = listSlot(*window, m_entryMinutes, busyItems(spot.day));
     }
     const QString placeholder = PlanningCommands::provisionalId();
-    auto creating = m_page->createTaskInSlot(title, entryCategory(), m_entryType, m_entryMinutes,
-                                             slot.start, slot.end, placeholder);
+    auto creating = m_view->edits()->createTaskInSlot(
+        title, entryCategory(), m_entryType, m_entryMinutes, slot.start, slot.end, placeholder);
     if (!keepOpen)
         closeEntry();
     else if (spot.kind == EntrySpot::Kind::After)
@@ -512,46 +344,44 @@ void DayListController::followCreated(const QString &placeholder, const QString 
 
 void DayListController::renameItem(const QString &itemId, const QString &title)
 {
-    if (m_page)
-        m_page->renameTask(itemId, title);
+    m_view->edits()->renameTask(itemId, title);
 }
 
 void DayListController::changeItemCategory(const QString &itemId, const QString &name)
 {
-    if (m_page)
-        m_page->changeTaskCategory(itemId, name);
+    m_view->edits()->changeTaskCategory(itemId, name);
 }
 
 bool DayListController::commitStartTime(const QString &itemId, const QString &text)
 {
-    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
-    const auto time = readClockTime(text);
-    if (!item || item->isGoogleEvent || !time || text == clock(item->start))
+    const auto item = m_view->items()->item(itemId);
+    const auto time = taskformat::readClockTime(text);
+    if (!item || item->isGoogleEvent || !time || text == daylistformat::clockText(item->start))
         return false;
     const QDateTime start(item->start.date(), *time);
-    m_page->changeItemTimes(itemId, start, start.addMSecs(item->start.msecsTo(item->end)));
+    m_view->edits()->changeItemTimes(itemId, start, start.addMSecs(item->start.msecsTo(item->end)));
     emit editStarted();
     return true;
 }
 
 bool DayListController::commitEndTime(const QString &itemId, const QString &text)
 {
-    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
-    const auto time = readClockTime(text);
-    if (!item || item->isGoogleEvent || !time || text == clock(item->end))
+    const auto item = m_view->items()->item(itemId);
+    const auto time = taskformat::readClockTime(text);
+    if (!item || item->isGoogleEvent || !time || text == daylistformat::clockText(item->end))
         return false;
     const QDateTime end(item->end.date(), *time);
     if (end <= item->start)
         return false;
-    m_page->changeItemTimes(itemId, item->start, end);
+    m_view->edits()->changeItemTimes(itemId, item->start, end);
     emit editStarted();
     return true;
 }
 
 void DayListController::beginRowDrag(const QString &itemId)
 {
-    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
-    const auto task = m_page && m_page->store() ? m_page->store()->task(itemId) : std::nullopt;
+    const auto item = m_view->items()->item(itemId);
+    const auto task = window().store().task(itemId);
     if (!item || !task || itemDone(*item, m_now))
         return;
     DraggedTask dragged = draggedTaskOf(*task);
@@ -559,8 +389,7 @@ void DayListController::beginRowDrag(const QString &itemId)
         dragged.scheduleDurationMs = double(item->start.msecsTo(item->end));
     m_draggedRow = itemId;
     emit draggedRowChanged();
-    if (m_drag)
-        m_drag->setDraggingTask(std::optional(dragged));
+    window().taskDrag().setDraggingTask(std::optional(dragged));
 }
 
 void DayListController::endRowDrag()
@@ -569,8 +398,8 @@ void DayListController::endRowDrag()
         m_draggedRow.clear();
         emit draggedRowChanged();
     }
-    if (m_drag && m_drag->dragging())
-        m_drag->clearDraggingTask();
+    if (window().taskDrag().dragging())
+        window().taskDrag().clearDraggingTask();
     clearDropIndicator();
 }
 
@@ -588,7 +417,7 @@ void DayListController::setDrop(std::optional<DropIndicator> drop)
 void DayListController::hoverRow(const QString &dayKey, int period, int position, bool upperHalf)
 {
     const QDate day = QDate::fromString(dayKey, Qt::ISODate);
-    if (period < Morning || period > Evening || !day.isValid() || !(m_drag && m_drag->dragging()))
+    if (period < Morning || period > Evening || !day.isValid() || !window().taskDrag().dragging())
         return;
     setDrop(DropIndicator{day, DayPeriod(period), upperHalf ? position : position + 1});
 }
@@ -596,7 +425,7 @@ void DayListController::hoverRow(const QString &dayKey, int period, int position
 void DayListController::hoverEmptyPeriod(const QString &dayKey, int period)
 {
     const QDate day = QDate::fromString(dayKey, Qt::ISODate);
-    if (period < Morning || period > Evening || !day.isValid() || !(m_drag && m_drag->dragging()))
+    if (period < Morning || period > Evening || !day.isValid() || !window().taskDrag().dragging())
         return;
     setDrop(DropIndicator{day, DayPeriod(period), 0});
 }
@@ -608,14 +437,14 @@ void DayListController::clearDropIndicator()
 
 std::optional<DayListController::DropPlan> DayListController::planDrop() const
 {
-    if (!m_drop || !m_page || !m_drag || !m_drag->dragging())
+    if (!m_drop || !window().taskDrag().dragging())
         return std::nullopt;
-    const DraggedTask dragged = m_drag->draggingTask();
+    const DraggedTask dragged = window().taskDrag().draggingTask();
     const QString movedId = m_draggedRow.isEmpty() ? dragged.id : m_draggedRow;
-    const auto row = m_draggedRow.isEmpty() ? std::nullopt : m_page->items()->item(m_draggedRow);
+    const auto row = m_draggedRow.isEmpty() ? std::nullopt : m_view->items()->item(m_draggedRow);
 
     QList<CalendarItem> period;
-    for (const CalendarItem &item : m_page->items()->records())
+    for (const CalendarItem &item : m_view->items()->records())
         if (item.start.date() == m_drop->day && periodOf(item.start.time()) == m_drop->period)
             period.append(item);
     std::stable_sort(
@@ -642,9 +471,9 @@ std::optional<DayListController::DropPlan> DayListController::planDrop() const
         plan.formerStart = row->start;
     } else if (!dragged.scheduleId.isEmpty()) {
         placement.lengthSecs = qint64(dragged.scheduleDurationMs / 1000);
-        if (const auto listed = m_page->items()->item(dragged.id))
+        if (const auto listed = m_view->items()->item(dragged.id))
             plan.formerStart = listed->start;
-        else if (const auto task = m_page->store()->task(dragged.id); task && task->schedule)
+        else if (const auto task = window().store().task(dragged.id); task && task->schedule)
             plan.formerStart = task->schedule->startDate;
     } else {
         placement.lengthSecs =
@@ -678,15 +507,16 @@ void DayListController::dropAtIndicator()
         m_draggedRow.clear();
         emit draggedRowChanged();
     }
-    if (m_drag && m_drag->dragging())
-        m_drag->clearDraggingTask();
-    if (!plan || !plan->slot || !m_page)
+    if (window().taskDrag().dragging())
+        window().taskDrag().clearDraggingTask();
+    if (!plan || !plan->slot)
         return;
     const TimeSpan slot = *plan->slot;
     if (!plan->schedule && plan->formerStart == slot.start)
         return;
-    auto writing = plan->schedule ? m_page->scheduleDroppedTask(plan->taskId, slot.start, slot.end)
-                                  : m_page->moveItem(plan->taskId, slot.start, slot.end);
+    CalendarItemEdits &edits = *m_view->edits();
+    auto writing = plan->schedule ? edits.scheduleDroppedTask(plan->taskId, slot.start, slot.end)
+                                  : edits.moveItem(plan->taskId, slot.start, slot.end);
     m_dropping = true;
     emit editStarted();
     [](QPointer<DayListController> self, QCoro::Task<bool> writing) -> QCoro::Task<void> {
@@ -700,7 +530,7 @@ void DayListController::fit(const QString &taskId)
 {
     if (PlanningCommands::isProvisional(taskId) || m_fits.contains(taskId) || m_days.isEmpty())
         return;
-    const auto task = m_page && m_page->store() ? m_page->store()->task(taskId) : std::nullopt;
+    const auto task = window().store().task(taskId);
     if (!task || task->schedule)
         return;
     auto *timer = new QTimer(this);
@@ -735,10 +565,9 @@ void DayListController::fitTask(const QString &taskId)
         return;
     const QDate day = timer->property("day").toDate();
     timer->deleteLater();
-    const auto task = m_page && m_page->store() ? m_page->store()->task(taskId) : std::nullopt;
+    const auto task = window().store().task(taskId);
     if (task && !task->schedule) {
-        UserProvider *user = m_page->user();
-        const auto profile = user ? user->user() : std::nullopt;
+        const auto &profile = window().user().user();
         const TimeSpan window =
             wholeDayWindow(day, profile ? profile->startTime.value_or(QString()) : QString(),
                            profile ? profile->endTime.value_or(QString()) : QString());
@@ -746,7 +575,7 @@ void DayListController::fitTask(const QString &taskId)
         const auto earliest = day == now.date() ? std::optional(now) : std::nullopt;
         const TimeSpan slot =
             listSlot(window, task->estimate.value_or(30), busyItems(day), earliest);
-        m_page->fitTask(taskId, slot.start, slot.end);
+        m_view->edits()->fitTask(taskId, slot.start, slot.end);
         emit editStarted();
     }
     rebuild();
@@ -754,8 +583,7 @@ void DayListController::fitTask(const QString &taskId)
 
 void DayListController::planWithMavi()
 {
-    if (m_page && m_page->services())
-        m_page->services()->events().dispatchInWindow(kMaviChat);
+    window().events().dispatchInWindow(kMaviChat);
 }
 
 } // namespace orvalo::ui

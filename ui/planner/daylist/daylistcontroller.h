@@ -1,11 +1,10 @@
 #pragma once
 
-#include "ui/planner/calendarpagecontroller.h"
 #include "ui/planner/daylist/daylist.h"
-#include "ui/state/taskdragprovider.h"
+#include "ui/planner/daylist/daylistmodels.h"
+#include "ui/planner/items/calendarview.h"
 #include "ui/store/storelistmodel.h"
 
-#include <QColor>
 #include <QDate>
 #include <QHash>
 #include <QObject>
@@ -19,108 +18,31 @@
 
 namespace orvalo::ui {
 
-struct DayRowTraits
-{
-    static QString key(const DayListRow &row) { return row.key(); }
-    static QHash<int, QByteArray> roleNames();
-    static QVariant value(const DayListRow &row, int role);
-};
-
-// The lines of one day's column.
-class DayRowModel : public RecordListModel<DayListRow, DayRowTraits>
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the day list")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
-    enum Role {
-        KindRole = Qt::UserRole + 1,
-        PeriodRole,
-        PeriodLabelRole,
-        CountRole,
-        PositionRole,
-        ItemIdRole,
-        TitleRole,
-        StartRole,
-        EndRole,
-        StartTextRole,
-        EndTextRole,
-        CategoryNameRole,
-        CategoryIdRole,
-        CategoryColorRole,
-        IsTaskRole,
-        IsGoogleEventRole,
-        DoneRole,
-        InFocusRole,
-        LastOfDayRole,
-        LastInPeriodRole,
-    };
-    using RecordListModel::RecordListModel;
-
-    // Rows whose focus or done state changed at `now` tell their views;
-    // the others stay silent.
-    void refreshNow(const QDateTime &now);
-};
-
-// One column of the list: a day and its rows.
-struct DayColumn
-{
-    int index = 0;
-    QDate date;
-    QString heading;
-    bool isToday = false;
-    DayRowModel *rows = nullptr;
-};
-
-struct DayColumnTraits
-{
-    static QString key(const DayColumn &column) { return QString::number(column.index); }
-    static QHash<int, QByteArray> roleNames();
-    static QVariant value(const DayColumn &column, int role);
-};
-
-// A task of the backlog that the blank day offers to fit.
-struct BacklogOffer
-{
-    QString taskId;
-    QString title;
-    QColor color;
-    bool pending = false;
-};
-
-struct BacklogOfferTraits
-{
-    static QString key(const BacklogOffer &offer) { return offer.taskId; }
-    static QHash<int, QByteArray> roleNames();
-    static QVariant value(const BacklogOffer &offer, int role);
-};
-
 // The calendar page's "Lista": which days it shows and their rows, the one
 // new-task entry, the drop indicator of a drag, and the backlog tasks
-// waiting to be fitted into a blank day. Every change goes through the page.
+// waiting to be fitted into a blank day. Every change goes through the
+// page's edits.
 class DayListController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(
-        orvalo::ui::CalendarPageController *page READ page WRITE setPage NOTIFY dependenciesChanged)
-    Q_PROPERTY(
-        orvalo::ui::TaskDragProvider *drag READ drag WRITE setDrag NOTIFY dependenciesChanged)
+    // The page's days, items and edits; QML sets it once, with the list.
+    Q_PROPERTY(orvalo::ui::CalendarView *view READ view WRITE setView NOTIFY viewChanged REQUIRED)
     // While false (window hidden or minimised) the clock stands still.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(orvalo::ui::StoreListModel *columns READ columns CONSTANT)
     Q_PROPERTY(orvalo::ui::StoreListModel *backlog READ backlog CONSTANT)
     Q_PROPERTY(bool blankDay READ blankDay NOTIFY blankDayChanged)
     Q_PROPERTY(int dayCount READ dayCount NOTIFY daysChanged)
-    Q_PROPERTY(bool entryOpen READ entryOpen NOTIFY entryChanged)
-    Q_PROPERTY(bool entryOnBlankDay READ entryOnBlankDay NOTIFY entryChanged)
-    Q_PROPERTY(QString entryCategory READ entryCategory NOTIFY entryChanged)
-    Q_PROPERTY(QString entryCategoryId READ entryCategoryId NOTIFY entryChanged)
-    Q_PROPERTY(int entryMinutes READ entryMinutes NOTIFY entryChanged)
-    Q_PROPERTY(QString entryLabel READ entryLabel NOTIFY entryChanged)
+    Q_PROPERTY(bool entryOpen READ entryOpen NOTIFY entryOpenChanged)
+    Q_PROPERTY(bool entryOnBlankDay READ entryOnBlankDay NOTIFY entryOnBlankDayChanged)
+    Q_PROPERTY(QString entryCategory READ entryCategory NOTIFY entryCategoryChanged)
+    Q_PROPERTY(QString entryCategoryId READ entryCategoryId NOTIFY entryCategoryIdChanged)
+    Q_PROPERTY(int entryMinutes READ entryMinutes NOTIFY entryMinutesChanged)
+    Q_PROPERTY(QString entryLabel READ entryLabel NOTIFY entryLabelChanged)
     Q_PROPERTY(QVariantList durationChoices READ durationChoices CONSTANT)
     // Days cross into QML as ISO dates ("2026-12-17"), never as JS dates.
+    // The three are one indicator's, which moves as a whole.
     Q_PROPERTY(QString dropDay READ dropDay NOTIFY dropIndicatorChanged)
     Q_PROPERTY(int dropPeriod READ dropPeriod NOTIFY dropIndicatorChanged)
     Q_PROPERTY(int dropIndex READ dropIndex NOTIFY dropIndicatorChanged)
@@ -145,12 +67,11 @@ public:
     static constexpr int kBacklogOffers = 6;
 
     explicit DayListController(QObject *parent = nullptr);
+    explicit DayListController(CalendarView &view, QObject *parent = nullptr);
     ~DayListController() override;
 
-    CalendarPageController *page() const { return m_page; }
-    void setPage(CalendarPageController *page);
-    TaskDragProvider *drag() const { return m_drag; }
-    void setDrag(TaskDragProvider *drag);
+    CalendarView *view() const { return m_view; }
+    void setView(CalendarView *view);
     bool active() const { return m_active; }
     void setActive(bool active);
 
@@ -227,11 +148,16 @@ public:
     void fitNow(const QString &taskId);
 
 signals:
-    void dependenciesChanged();
+    void viewChanged();
     void activeChanged();
     void blankDayChanged();
     void daysChanged();
-    void entryChanged();
+    void entryOpenChanged();
+    void entryOnBlankDayChanged();
+    void entryCategoryChanged();
+    void entryCategoryIdChanged();
+    void entryMinutesChanged();
+    void entryLabelChanged();
     void dropIndicatorChanged();
     void draggedRowChanged();
     // A change was handed to the page; tests wait on it.
@@ -267,9 +193,11 @@ private:
     void followCreated(const QString &placeholder, const QString &realId);
     void fitTask(const QString &taskId);
     void setDrop(std::optional<DropIndicator> drop);
+    void announceEntryCategory();
+    void announceEntryMinutes();
+    WindowServices &window() const { return m_view->window(); }
 
-    QPointer<CalendarPageController> m_page;
-    QPointer<TaskDragProvider> m_drag;
+    QPointer<CalendarView> m_view;
     RecordListModel<DayColumn, DayColumnTraits> m_columns;
     RecordListModel<BacklogOffer, BacklogOfferTraits> m_backlog;
     std::array<std::unique_ptr<DayRowModel>, 3> m_rows;

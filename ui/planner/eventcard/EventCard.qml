@@ -10,7 +10,8 @@ import Orvalo
 // closes it.
 Popup {
     id: eventCard
-    required property CalendarPageController page
+    // The page's items and edits.
+    required property CalendarView calendarView
     required property CategoryActions categories
     property point pointer: Qt.point(0, 0)
 
@@ -32,7 +33,7 @@ Popup {
 
     EventCardController {
         id: controller
-        page: eventCard.page
+        view: eventCard.calendarView
         onItemChanged: if (!controller.valid && eventCard.opened) eventCard.close()
     }
 

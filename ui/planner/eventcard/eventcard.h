@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/planner/items/calendarview.h"
 #include "ui/store/calendaritem.h"
 
 #include <QDateTime>
@@ -12,9 +13,6 @@
 #include <optional>
 
 namespace orvalo::ui {
-
-class CalendarPageController;
-class CalendarDataProvider;
 
 namespace eventcard {
 
@@ -36,8 +34,6 @@ Allowed allowedFor(const CalendarItem &item);
 // The category line when it cannot be changed.
 QString categoryLabel(const CalendarItem &item);
 
-// A typed time of day: exactly two-digit hours 00–23, a colon, two-digit minutes.
-std::optional<QTime> strictClock(const QString &text);
 // The item's new start and end after its start or its end was typed; none
 // when the text is refused or changes nothing (or the end is not after the start).
 std::optional<std::pair<QDateTime, QDateTime>> editedStart(const CalendarItem &item,
@@ -54,13 +50,14 @@ QPointF placeForm(const QPointF &pointer, const QSizeF &window);
 } // namespace eventcard
 
 // The event card of one calendar item: what it shows and allows, and the
-// page operations behind its choices. The same card serves every view that
+// page's edits behind its choices. The same card serves every view that
 // opens it with an item id.
 class EventCardController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orvalo::ui::CalendarPageController *page READ page WRITE setPage NOTIFY pageChanged)
+    // The page's items and edits; QML sets it once, with the card.
+    Q_PROPERTY(orvalo::ui::CalendarView *view READ view WRITE setView NOTIFY viewChanged REQUIRED)
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemChanged)
     Q_PROPERTY(bool valid READ valid NOTIFY itemChanged)
     Q_PROPERTY(QString title READ title NOTIFY itemChanged)
@@ -82,9 +79,10 @@ class EventCardController : public QObject
     Q_PROPERTY(bool hasActions READ hasActions NOTIFY itemChanged)
 public:
     explicit EventCardController(QObject *parent = nullptr);
+    explicit EventCardController(CalendarView &view, QObject *parent = nullptr);
 
-    CalendarPageController *page() const { return m_page; }
-    void setPage(CalendarPageController *page);
+    CalendarView *view() const { return m_view; }
+    void setView(CalendarView *view);
     QString itemId() const { return m_itemId; }
     void setItemId(const QString &id);
 
@@ -115,7 +113,7 @@ public:
 
     void setToday(const QDate &today) { m_fixedToday = today; }
 
-    // Each answers whether it asked the page for a change.
+    // Each answers whether it asked for a change.
     Q_INVOKABLE bool commitTitle(const QString &text);
     Q_INVOKABLE bool commitStart(const QString &text);
     Q_INVOKABLE bool commitEnd(const QString &text);
@@ -135,99 +133,20 @@ public:
                               qreal windowWidth, qreal windowHeight) const;
 
 signals:
-    void pageChanged();
+    void viewChanged();
+    // Every property of the card is the item's: they change together.
     void itemChanged();
     void rescheduleDone();
 
 private:
     void refresh();
 
-    QPointer<CalendarPageController> m_page;
+    QPointer<CalendarView> m_view;
     QString m_itemId;
     std::optional<CalendarItem> m_item;
     eventcard::Allowed m_allowed;
     QString m_pendingTitle;
     std::optional<QDate> m_fixedToday;
-};
-
-// The "Novo evento" form's entry and range, kept between openings: the
-// title typed stays when the form is closed without creating.
-class NewEventDraft : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(orvalo::ui::CalendarPageController *page READ page WRITE setPage NOTIFY pageChanged)
-    Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY entryChanged)
-    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY entryChanged)
-    Q_PROPERTY(bool asTask READ asTask WRITE setAsTask NOTIFY entryChanged)
-    Q_PROPERTY(bool canCreate READ canCreate NOTIFY canCreateChanged)
-    Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
-    Q_PROPERTY(QDateTime start READ start NOTIFY rangeChanged)
-    Q_PROPERTY(QDateTime end READ end NOTIFY rangeChanged)
-    Q_PROPERTY(QString startText READ startText NOTIFY rangeChanged)
-    Q_PROPERTY(QString endText READ endText NOTIFY rangeChanged)
-    Q_PROPERTY(QPointF pointer READ pointer NOTIFY openChanged)
-    Q_PROPERTY(QString categoryId READ categoryId NOTIFY entryChanged)
-public:
-    explicit NewEventDraft(QObject *parent = nullptr);
-
-    CalendarPageController *page() const { return m_page; }
-    void setPage(CalendarPageController *page);
-    bool isOpen() const { return m_open; }
-    QString title() const { return m_title; }
-    void setTitle(const QString &title);
-    QString category() const { return m_category; }
-    void setCategory(const QString &name);
-    bool asTask() const { return m_asTask; }
-    void setAsTask(bool on);
-    // A title, a range that ends after it starts, and no creation still
-    // under way.
-    bool canCreate() const;
-    bool creating() const { return m_creating; }
-    QDateTime start() const { return m_start; }
-    QDateTime end() const { return m_end; }
-    QString startText() const;
-    QString endText() const;
-    QPointF pointer() const { return m_pointer; }
-    QString categoryId() const;
-
-    // A released selection opens the form with the default category and
-    // "Fixar como tarefa" on; the title typed before stays.
-    Q_INVOKABLE void openAt(const QDateTime &start, const QDateTime &end, qreal x, qreal y);
-    Q_INVOKABLE void close();
-    // A typed time replaces the range's start or end on the same day; an
-    // unreadable one is ignored.
-    Q_INVOKABLE void applyStart(const QString &text);
-    Q_INVOKABLE void applyEnd(const QString &text);
-    // Closes the form at once, resets the entry, then the page creates;
-    // `creating` holds until the page is done.
-    Q_INVOKABLE bool create();
-    // Where the form goes for the pointer it opened at (`pointer`).
-    Q_INVOKABLE QPointF place(const QPointF &pointer, qreal windowWidth, qreal windowHeight) const;
-
-signals:
-    void pageChanged();
-    void openChanged();
-    void entryChanged();
-    void rangeChanged();
-    void canCreateChanged();
-    void creatingChanged();
-
-private:
-    QString defaultCategory() const;
-    void followCategories();
-    CalendarDataProvider *store() const;
-
-    QPointer<CalendarPageController> m_page;
-    bool m_open = false;
-    QString m_title;
-    QString m_category;
-    bool m_asTask = true;
-    bool m_creating = false;
-    QDateTime m_start;
-    QDateTime m_end;
-    QPointF m_pointer;
 };
 
 } // namespace orvalo::ui

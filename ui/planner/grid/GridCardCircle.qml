@@ -6,7 +6,7 @@ import Orvalo
 // clicks and shows its tooltip; Space on the card toggles it too.
 Item {
     id: circle
-    required property CalendarPageController page
+    required property CalendarItemEdits edits
     required property string itemId
     required property real cardX
     required property real cardY
@@ -15,7 +15,7 @@ Item {
     required property bool completed
     readonly property string tip: completed ? "Desmarcar como concluída" : "Marcar como concluída"
     function toggle() {
-        circle.page.toggleCompletion(circle.itemId)
+        circle.edits.toggleCompletion(circle.itemId)
     }
 
     visible: circleSize > 0

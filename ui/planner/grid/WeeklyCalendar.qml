@@ -9,7 +9,10 @@ import OrvaloStyle as AppStyle
 // controller's; this view draws them and hands it the pointer.
 Item {
     id: grid
-    required property CalendarPageController page
+    // The page's days, items and edits.
+    required property CalendarView calendarView
+    // Neither the tasks nor the Google link have loaded yet: placeholders.
+    property bool loading: false
     // A card asks for its event card (with the delete choices open when
     // `deleting`), at a point of the window.
     signal cardRequested(string itemId, real x, real y, bool deleting)
@@ -46,7 +49,7 @@ Item {
 
     WeeklyCalendarController {
         id: calendar
-        page: grid.page
+        view: grid.calendarView
         gridWidth: body.width
         viewTop: body.contentY - area.y
         viewHeight: body.height
@@ -65,14 +68,13 @@ Item {
         }
     }
 
-    Connections {
-        target: grid.page
-        function onScrollToNowRequested(smooth: bool) {
-            if (smooth)
-                smoothDelay.restart()
-            else
-                settle.restart()
-        }
+    // The page asks for the current-time line in the middle: at once, or
+    // smoothly a moment later.
+    function showNow(smooth: bool) {
+        if (smooth)
+            smoothDelay.restart()
+        else
+            settle.restart()
     }
     Timer { id: smoothDelay; interval: 80; onTriggered: grid.scrollToNow(true) }
     // Once the view has its size.
@@ -166,7 +168,7 @@ Item {
             GridBackground {
                 anchors.fill: parent
                 calendar: calendar
-                loading: grid.page.loading
+                loading: grid.loading
             }
 
             // The pointer's shape over the cards: one handler for the grid
@@ -233,7 +235,7 @@ Item {
                         const circle = circlePressed
                         circlePressed = ""
                         if (calendar.circleAt(mouse.x, mouse.y) === circle)
-                            grid.page.toggleCompletion(circle)
+                            grid.calendarView.edits.toggleCompletion(circle)
                         return
                     }
                     if (handingOff) {
@@ -306,7 +308,7 @@ Item {
             Repeater {
                 model: AccessibilityState.active ? calendar.cards : 0
                 delegate: GridCardCircle {
-                    page: grid.page
+                    edits: grid.calendarView.edits
                 }
             }
 
@@ -333,7 +335,7 @@ Item {
                 } else if (event.key === Qt.Key_Delete && !card.isGoogle) {
                     area.openCard(card, true)
                 } else if (event.key === Qt.Key_Space && card.circleSize > 0) {
-                    grid.page.toggleCompletion(card.itemId)
+                    grid.calendarView.edits.toggleCompletion(card.itemId)
                 } else if ((event.modifiers & (Qt.ControlModifier | Qt.AltModifier)) && !card.isGoogle) {
                     const steps = { [Qt.Key_Up]: [-5, 0], [Qt.Key_Down]: [5, 0], [Qt.Key_Left]: [0, -1], [Qt.Key_Right]: [0, 1] }
                     const step = steps[event.key]

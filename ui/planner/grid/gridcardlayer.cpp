@@ -1,7 +1,6 @@
 #include "ui/planner/grid/gridcardlayer.h"
 
 #include "ui/controls/picturenode.h"
-#include "ui/planner/calendarpagecontroller.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -262,12 +261,14 @@ void GridCardLayer::setCalendar(WeeklyCalendarController *calendar)
             m_state.movingId = m_calendar->movingId();
             touchItem(m_state.movingId);
         });
-        connect(calendar, &WeeklyCalendarController::focusedIdChanged, this, [this] {
+        const auto followFocus = [this] {
             touchItem(m_state.focusedId);
             m_state.focusedId = m_calendar->focusedId();
             m_state.circleFocused = m_calendar->circleFocused();
             touchItem(m_state.focusedId);
-        });
+        };
+        connect(calendar, &WeeklyCalendarController::focusedIdChanged, this, followFocus);
+        connect(calendar, &WeeklyCalendarController::circleFocusedChanged, this, followFocus);
         connect(calendar, &WeeklyCalendarController::hoverChanged, this, [this] {
             if (m_state.hoveredCircle == m_calendar->hoveredCircle())
                 return;
@@ -285,13 +286,13 @@ void GridCardLayer::setCalendar(WeeklyCalendarController *calendar)
     emit calendarChanged();
 }
 
-void GridCardLayer::setColour(QColor &field, const QColor &colour)
+bool GridCardLayer::setColour(QColor &field, const QColor &colour)
 {
     if (field == colour)
-        return;
+        return false;
     field = colour;
     touchAll();
-    emit coloursChanged();
+    return true;
 }
 
 bool GridCardLayer::paintsFrames() const

@@ -110,13 +110,14 @@ class GridCardLayer : public QQuickItem
     QML_ELEMENT
     Q_PROPERTY(orvalo::ui::WeeklyCalendarController *calendar READ calendar WRITE setCalendar NOTIFY
                    calendarChanged)
-    Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor NOTIFY coloursChanged)
-    Q_PROPERTY(QColor inFocusColor READ inFocusColor WRITE setInFocusColor NOTIFY coloursChanged)
-    Q_PROPERTY(QColor hoverColor READ hoverColor WRITE setHoverColor NOTIFY coloursChanged)
-    Q_PROPERTY(QColor googleInk READ googleInk WRITE setGoogleInk NOTIFY coloursChanged)
-    Q_PROPERTY(QColor googleTint READ googleTint WRITE setGoogleTint NOTIFY coloursChanged)
-    Q_PROPERTY(QColor doneColor READ doneColor WRITE setDoneColor NOTIFY coloursChanged)
-    Q_PROPERTY(QColor checkColor READ checkColor WRITE setCheckColor NOTIFY coloursChanged)
+    Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor NOTIFY focusColorChanged)
+    Q_PROPERTY(
+        QColor inFocusColor READ inFocusColor WRITE setInFocusColor NOTIFY inFocusColorChanged)
+    Q_PROPERTY(QColor hoverColor READ hoverColor WRITE setHoverColor NOTIFY hoverColorChanged)
+    Q_PROPERTY(QColor googleInk READ googleInk WRITE setGoogleInk NOTIFY googleInkChanged)
+    Q_PROPERTY(QColor googleTint READ googleTint WRITE setGoogleTint NOTIFY googleTintChanged)
+    Q_PROPERTY(QColor doneColor READ doneColor WRITE setDoneColor NOTIFY doneColorChanged)
+    Q_PROPERTY(QColor checkColor READ checkColor WRITE setCheckColor NOTIFY checkColorChanged)
 
 public:
     explicit GridCardLayer(QQuickItem *parent = nullptr);
@@ -125,26 +126,60 @@ public:
     WeeklyCalendarController *calendar() const { return m_calendar; }
     void setCalendar(WeeklyCalendarController *calendar);
     QColor focusColor() const { return m_look.focus; }
-    void setFocusColor(const QColor &colour) { setColour(m_look.focus, colour); }
+    void setFocusColor(const QColor &colour)
+    {
+        if (setColour(m_look.focus, colour))
+            emit focusColorChanged();
+    }
     QColor inFocusColor() const { return m_look.inFocus; }
-    void setInFocusColor(const QColor &colour) { setColour(m_look.inFocus, colour); }
+    void setInFocusColor(const QColor &colour)
+    {
+        if (setColour(m_look.inFocus, colour))
+            emit inFocusColorChanged();
+    }
     QColor hoverColor() const { return m_look.hover; }
-    void setHoverColor(const QColor &colour) { setColour(m_look.hover, colour); }
+    void setHoverColor(const QColor &colour)
+    {
+        if (setColour(m_look.hover, colour))
+            emit hoverColorChanged();
+    }
     QColor googleInk() const { return m_look.googleInk; }
-    void setGoogleInk(const QColor &colour) { setColour(m_look.googleInk, colour); }
+    void setGoogleInk(const QColor &colour)
+    {
+        if (setColour(m_look.googleInk, colour))
+            emit googleInkChanged();
+    }
     QColor googleTint() const { return m_look.googleTint; }
-    void setGoogleTint(const QColor &colour) { setColour(m_look.googleTint, colour); }
+    void setGoogleTint(const QColor &colour)
+    {
+        if (setColour(m_look.googleTint, colour))
+            emit googleTintChanged();
+    }
     QColor doneColor() const { return m_look.done; }
-    void setDoneColor(const QColor &colour) { setColour(m_look.done, colour); }
+    void setDoneColor(const QColor &colour)
+    {
+        if (setColour(m_look.done, colour))
+            emit doneColorChanged();
+    }
     QColor checkColor() const { return m_look.check; }
-    void setCheckColor(const QColor &colour) { setColour(m_look.check, colour); }
+    void setCheckColor(const QColor &colour)
+    {
+        if (setColour(m_look.check, colour))
+            emit checkColorChanged();
+    }
 
     // Paints what the item shows of the cards, in the item's coordinates.
     void paint(QPainter *painter);
 
 signals:
     void calendarChanged();
-    void coloursChanged();
+    void focusColorChanged();
+    void inFocusColorChanged();
+    void hoverColorChanged();
+    void googleInkChanged();
+    void googleTintChanged();
+    void doneColorChanged();
+    void checkColorChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -152,7 +187,8 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    void setColour(QColor &field, const QColor &colour);
+    // Answers whether the colour changed.
+    bool setColour(QColor &field, const QColor &colour);
     void layoutChanged();
     // Draws again where the cards of `itemId` are.
     void touchItem(const QString &itemId);

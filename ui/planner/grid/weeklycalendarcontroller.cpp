@@ -1,11 +1,13 @@
 #include "weeklycalendarcontroller.h"
 
-#include "ui/planner/calendarpagecontroller.h"
+#include "ui/planner/grid/gridformat.h"
+#include "ui/planner/items/calendarview.h"
+#include "ui/state/windowservices.h"
+#include "ui/store/calendardataprovider.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineF>
-#include <QLocale>
 #include <QRectF>
 #include <QStyleHints>
 #include <algorithm>
@@ -29,127 +31,32 @@ QVariantMap selectionMark(qreal x, qreal width, qreal startY, qreal endY, const 
 
 } // namespace
 
-QHash<int, QByteArray> GridCardTraits::roleNames()
-{
-    using R = GridCardModel::Role;
-    static const QHash<int, QByteArray> names{{R::KeyRole, "key"},
-                                              {R::ItemIdRole, "itemId"},
-                                              {R::DayIndexRole, "dayIndex"},
-                                              {R::XRole, "cardX"},
-                                              {R::YRole, "cardY"},
-                                              {R::WidthRole, "cardWidth"},
-                                              {R::HeightRole, "cardHeight"},
-                                              {R::CutTopRole, "cutTop"},
-                                              {R::CutBottomRole, "cutBottom"},
-                                              {R::SizeRole, "size"},
-                                              {R::TitleRole, "title"},
-                                              {R::BesideRole, "beside"},
-                                              {R::DetailRole, "detail"},
-                                              {R::IsTaskRole, "isTask"},
-                                              {R::IsGoogleRole, "isGoogle"},
-                                              {R::CompletedRole, "completed"},
-                                              {R::FadedRole, "faded"},
-                                              {R::InFocusRole, "inFocus"},
-                                              {R::CircleSizeRole, "circleSize"},
-                                              {R::AccentRole, "accent"},
-                                              {R::TextColorRole, "textColor"},
-                                              {R::AccessibleNameRole, "accessibleName"}};
-    return names;
-}
-
-QVariant GridCardTraits::value(const grid::Card &card, int role)
-{
-    using R = GridCardModel::Role;
-    switch (role) {
-    case R::KeyRole:
-        return card.key;
-    case R::ItemIdRole:
-        return card.itemId;
-    case R::DayIndexRole:
-        return card.dayIndex;
-    case R::XRole:
-        return card.x;
-    case R::YRole:
-        return card.y;
-    case R::WidthRole:
-        return card.width;
-    case R::HeightRole:
-        return card.height;
-    case R::CutTopRole:
-        return card.span.cutTop;
-    case R::CutBottomRole:
-        return card.span.cutBottom;
-    case R::SizeRole:
-        return int(card.size);
-    case R::TitleRole:
-        return card.title;
-    case R::BesideRole:
-        return card.beside;
-    case R::DetailRole:
-        return card.detail;
-    case R::IsTaskRole:
-        return card.isTask;
-    case R::IsGoogleRole:
-        return card.isGoogle;
-    case R::CompletedRole:
-        return card.completed;
-    case R::FadedRole:
-        return card.faded;
-    case R::InFocusRole:
-        return card.inFocus;
-    case R::CircleSizeRole:
-        return card.circleSize;
-    case R::AccentRole:
-        return card.accent;
-    case R::TextColorRole:
-        return card.textColor;
-    case R::AccessibleNameRole:
-        return card.accessibleName;
-    }
-    return {};
-}
-
-void GridCardModel::update(const QList<grid::Card> &cards)
-{
-    const QList<grid::Card> &current = records();
-    bool sameKeys = current.size() == cards.size();
-    for (qsizetype i = 0; sameKeys && i < cards.size(); ++i)
-        sameKeys = current.at(i).key == cards.at(i).key;
-    if (!sameKeys) {
-        assign(cards);
-        return;
-    }
-    for (qsizetype i = 0; i < cards.size(); ++i)
-        if (!(records().at(i) == cards.at(i)))
-            replace(int(i), cards.at(i));
-}
-
 WeeklyCalendarController::WeeklyCalendarController(QObject *parent) : QObject(parent)
 {
     m_clock.setInterval(kClockMs);
     connect(&m_clock, &QTimer::timeout, this, &WeeklyCalendarController::tick);
 }
 
+WeeklyCalendarController::WeeklyCalendarController(CalendarView &view, QObject *parent)
+    : WeeklyCalendarController(parent)
+{
+    setView(&view);
+}
+
 WeeklyCalendarController::~WeeklyCalendarController() = default;
 
-void WeeklyCalendarController::setPage(CalendarPageController *page)
+void WeeklyCalendarController::setView(CalendarView *view)
 {
-    if (m_page == page)
+    if (m_view == view)
         return;
-    if (m_page) {
-        disconnect(m_page, nullptr, this, nullptr);
-        disconnect(m_page->items(), nullptr, this, nullptr);
-    }
-    m_page = page;
-    if (page) {
-        connect(page, &CalendarPageController::shownDaysChanged, this,
-                &WeeklyCalendarController::readDays);
-        connect(page, &CalendarPageController::dayCountChanged, this,
-                &WeeklyCalendarController::readDays);
-        connect(page->items(), &CalendarItemModel::itemsChanged, this,
-                &WeeklyCalendarController::relayout);
-    }
-    emit pageChanged();
+    if (m_view)
+        disconnect(m_view, nullptr, this, nullptr);
+    m_view = view;
+    connect(view, &CalendarView::focusDateChanged, this, &WeeklyCalendarController::readDays);
+    connect(view, &CalendarView::gridDayCountChanged, this, &WeeklyCalendarController::readDays);
+    connect(view->items(), &CalendarItemModel::itemsChanged, this,
+            &WeeklyCalendarController::relayout);
+    emit viewChanged();
     readDays();
 }
 
@@ -158,7 +65,8 @@ void WeeklyCalendarController::setGridWidth(qreal width)
     if (qFuzzyCompare(width + 1, m_gridWidth + 1))
         return;
     m_gridWidth = width;
-    emit geometryChanged();
+    emit gridWidthChanged();
+    emit columnWidthChanged();
     relayout();
     emit nowChanged();
     emit selectionChanged();
@@ -184,44 +92,37 @@ void WeeklyCalendarController::setActive(bool active)
 
 void WeeklyCalendarController::readDays()
 {
-    QList<QDate> days;
-    if (m_page) {
-        const int count = m_page->gridDayCount();
-        const QDate first = CalendarPageController::firstShownDay(m_page->focusDate(), count);
-        for (int i = 0; i < count; ++i)
-            days.append(first.addDays(i));
-    }
+    // QML sets the view with the grid's other properties, in its order.
+    if (!m_view)
+        return;
+    const QList<QDate> days = m_view->gridDays();
     if (days != m_days) {
+        const bool countChanged = days.size() != m_days.size();
         m_days = days;
-        emit daysChanged();
-        emit geometryChanged();
+        if (countChanged)
+            emit dayCountChanged();
+        emit dayHeadersChanged();
+        emit columnWidthChanged();
         updateNow(true);
         relayout();
         emit selectionChanged();
     }
     // The page follows the days the grid shows, while it shows them.
-    if (m_active && m_page && !m_days.isEmpty() &&
+    if (m_active && !m_days.isEmpty() &&
         (m_days.first() != m_reportedFirst || m_days.last() != m_reportedLast)) {
         m_reportedFirst = m_days.first();
         m_reportedLast = m_days.last();
-        m_page->weekChanged(QDateTime(m_days.first(), QTime(0, 0)),
-                            QDateTime(m_days.last(), QTime(23, 59, 59, 999)));
+        m_view->weekShown(QDateTime(m_days.first(), QTime(0, 0)),
+                          QDateTime(m_days.last(), QTime(23, 59, 59, 999)));
     }
 }
 
 QVariantList WeeklyCalendarController::dayHeaders() const
 {
-    static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
     const QDate today = now().date();
     QVariantList out;
-    for (const QDate &day : m_days) {
-        QString name = brazil.dayName(day.dayOfWeek(), QLocale::ShortFormat);
-        if (name.endsWith(QLatin1Char('.')))
-            name.chop(1);
-        out.append(QVariantMap{{QStringLiteral("weekday"), name},
-                               {QStringLiteral("day"), day.day()},
-                               {QStringLiteral("today"), day == today}});
-    }
+    for (const QDate &day : m_days)
+        out.append(gridformat::dayHeader(day, today));
     return out;
 }
 
@@ -234,10 +135,7 @@ qreal WeeklyCalendarController::columnWidth() const
 
 QStringList WeeklyCalendarController::hourLabels() const
 {
-    QStringList out;
-    for (int hour = 1; hour < 24; ++hour)
-        out.append(QStringLiteral("%1h").arg(hour, 2, 10, QLatin1Char('0')));
-    return out;
+    return gridformat::hourLabels();
 }
 
 QDateTime WeeklyCalendarController::now() const
@@ -277,7 +175,7 @@ void WeeklyCalendarController::updateNow(bool force)
     m_nowLabel = grid::clockText(moment);
     emit nowChanged();
     if (dayChanged)
-        emit daysChanged(); // today's header
+        emit dayHeadersChanged(); // today's
     // Which task is in focus follows the minute.
     if (minuteChanged && !force)
         relayout();
@@ -290,12 +188,10 @@ qreal WeeklyCalendarController::nowX() const
 
 void WeeklyCalendarController::relayout()
 {
-    if (m_page) {
-        grid::WeekGeometry geometry{m_days, columnWidth(), now()};
-        m_layout = grid::layoutWeek(m_page->items()->records(), geometry);
-    } else {
-        m_layout.clear();
-    }
+    if (!m_view)
+        return;
+    grid::WeekGeometry geometry{m_days, columnWidth(), now()};
+    m_layout = grid::layoutWeek(m_view->items()->records(), geometry);
     publish();
     emit layoutChanged();
     if (m_interaction)
@@ -345,7 +241,7 @@ void WeeklyCalendarController::setViewTop(qreal top)
     if (top == m_viewTop)
         return;
     m_viewTop = top;
-    emit viewChanged();
+    emit viewTopChanged();
     if (m_viewHeight >= 0 && setBand())
         publish();
 }
@@ -356,7 +252,7 @@ void WeeklyCalendarController::setViewHeight(qreal height)
     if (height == m_viewHeight)
         return;
     m_viewHeight = height;
-    emit viewChanged();
+    emit viewHeightChanged();
     if (setBand())
         publish();
 }
@@ -453,7 +349,7 @@ void WeeklyCalendarController::setCircleFocused(bool focused)
     if (focused == m_circleFocused)
         return;
     m_circleFocused = focused;
-    emit focusedIdChanged();
+    emit circleFocusedChanged();
 }
 
 // Moving and stretching a card.
@@ -556,7 +452,7 @@ WeeklyCalendarController::Press WeeklyCalendarController::press(qreal x, qreal y
         m_clickItem = card.itemId;
         if (card.isGoogle)
             return Press::Card;
-        const auto item = m_page ? m_page->items()->item(card.itemId) : std::nullopt;
+        const auto item = m_view->items()->item(card.itemId);
         if (!item)
             return Press::Card;
         Interaction interaction;
@@ -631,8 +527,7 @@ void WeeklyCalendarController::drag(qreal x, qreal y)
     }
     act.start = start;
     act.end = end;
-    if (m_page)
-        m_page->updateEvent(act.itemId, start, end);
+    m_view->edits()->updateEvent(act.itemId, start, end);
     setTooltip();
     announceInteraction();
 }
@@ -644,9 +539,8 @@ void WeeklyCalendarController::setTooltip()
         return;
     }
     const Interaction &act = *m_interaction;
-    m_tooltip = grid::clockText(act.start) + QStringLiteral(" - ") + grid::clockText(act.end);
-    if (act.start.date() != act.copyStart.date())
-        m_tooltip = act.start.toString(QStringLiteral("dd/MM ")) + m_tooltip;
+    m_tooltip =
+        gridformat::movingLabel(act.start, act.end, act.start.date() != act.copyStart.date());
     const QString first = act.itemId + QStringLiteral("#0");
     for (const grid::Card &card : m_layout) {
         if (card.key == first) {
@@ -664,13 +558,11 @@ void WeeklyCalendarController::finishInteraction()
     m_interaction.reset();
     m_tooltip.clear();
     announceInteraction();
-    if (!m_page)
-        return;
     // The item as it now stands is saved; a press that changed nothing
     // sends nothing.
-    const auto item = m_page->items()->item(act.itemId);
+    const auto item = m_view->items()->item(act.itemId);
     if (item && (item->start != act.copyStart || item->end != act.copyEnd))
-        m_page->saveEventTimes(act.itemId, item->start, item->end);
+        m_view->edits()->saveTimes(act.itemId, item->start, item->end);
 }
 
 QString WeeklyCalendarController::release(qreal x, qreal y)
@@ -696,17 +588,16 @@ void WeeklyCalendarController::leave()
 
 DraggedTask WeeklyCalendarController::handOff()
 {
-    if (!m_interaction || m_interaction->mode != Mode::Move || !m_interaction->moved || !m_page ||
-        !m_page->store())
+    if (!m_interaction || m_interaction->mode != Mode::Move || !m_interaction->moved)
         return {};
-    const auto task = m_page->store()->task(m_interaction->itemId);
+    const auto task = m_view->window().store().task(m_interaction->itemId);
     if (!task || !task->schedule)
         return {};
     const Interaction act = *m_interaction;
     m_interaction.reset();
     m_tooltip.clear();
     m_clickItem.clear();
-    m_page->updateEvent(act.itemId, act.copyStart, act.copyEnd);
+    m_view->edits()->updateEvent(act.itemId, act.copyStart, act.copyEnd);
     announceInteraction();
     DraggedTask dragged = draggedTaskOf(*task);
     dragged.scheduleDurationMs = double(act.copyStart.msecsTo(act.copyEnd));
@@ -737,13 +628,13 @@ QString WeeklyCalendarController::movingId() const
 
 void WeeklyCalendarController::nudge(const QString &itemId, int minutes, int days)
 {
-    const auto item = m_page ? m_page->items()->item(itemId) : std::nullopt;
+    const auto item = m_view->items()->item(itemId);
     if (!item || item->isGoogleEvent)
         return;
     const QDateTime start = item->start.addDays(days).addSecs(qint64(minutes) * 60);
     const QDateTime end = item->end.addDays(days).addSecs(qint64(minutes) * 60);
-    m_page->updateEvent(itemId, start, end);
-    m_page->saveEventTimes(itemId, start, end);
+    m_view->edits()->updateEvent(itemId, start, end);
+    m_view->edits()->saveTimes(itemId, start, end);
     for (const grid::Card &card : std::as_const(m_layout)) {
         if (card.itemId == itemId) {
             emit revealRequested(card.y, card.y + card.height);
@@ -790,9 +681,9 @@ bool WeeklyCalendarController::drop(qreal x, qreal y, const DraggedTask &task)
 {
     const auto preview = previewAt(x, y, task);
     clearPreview();
-    if (!preview || !m_page || task.id.isEmpty())
+    if (!preview || task.id.isEmpty())
         return false;
-    m_page->dropTask(task.id, preview->start, preview->end);
+    m_view->edits()->dropTask(task.id, preview->start, preview->end);
     return true;
 }
 
@@ -821,8 +712,7 @@ QString WeeklyCalendarController::previewLabel() const
 {
     if (!m_preview)
         return {};
-    return grid::clockText(m_preview->start) + QStringLiteral(" – ") +
-           grid::clockText(m_preview->end);
+    return gridformat::rangeLabel(m_preview->start, m_preview->end);
 }
 
 QVariantList WeeklyCalendarController::loadingBlocks(int column) const

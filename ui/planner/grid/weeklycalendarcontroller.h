@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/planner/grid/gridcardmodel.h"
 #include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/items/calendarview.h"
 #include "ui/state/taskdragprovider.h"
-#include "ui/store/storelistmodel.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -16,59 +17,10 @@
 
 namespace orvalo::ui {
 
-class CalendarPageController;
-
-struct GridCardTraits
-{
-    static QString key(const grid::Card &card) { return card.key; }
-    static QHash<int, QByteArray> roleNames();
-    static QVariant value(const grid::Card &card, int role);
-};
-
-// The cards of the shown days. A relayout reaches the views as changes of
-// the rows that moved, never as a reset.
-class GridCardModel : public RecordListModel<grid::Card, GridCardTraits>
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the time grid")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
-    enum Role {
-        KeyRole = Qt::UserRole + 1,
-        ItemIdRole,
-        DayIndexRole,
-        XRole,
-        YRole,
-        WidthRole,
-        HeightRole,
-        CutTopRole,
-        CutBottomRole,
-        SizeRole,
-        TitleRole,
-        BesideRole,
-        DetailRole,
-        IsTaskRole,
-        IsGoogleRole,
-        CompletedRole,
-        FadedRole,
-        InFocusRole,
-        CircleSizeRole,
-        AccentRole,
-        TextColorRole,
-        AccessibleNameRole,
-    };
-    using RecordListModel::RecordListModel;
-
-    // Like assign(), with a short way for the usual case of the same cards
-    // in the same order: only those that differ are touched.
-    void update(const QList<grid::Card> &cards);
-};
-
 // The time grid's state and gestures: the cards it draws, the selection of
 // a free range, moving and stretching a card, the drop of a task from the
 // list, the current-time line. The QML view only draws what this computes
-// and hands it the pointer; every change goes to the calendar page.
+// and hands it the pointer; every change goes to the page's edits.
 class WeeklyCalendarController : public QObject
 {
     Q_OBJECT
@@ -84,13 +36,14 @@ public:
     Q_ENUM(Press)
 
 private:
-    Q_PROPERTY(orvalo::ui::CalendarPageController *page READ page WRITE setPage NOTIFY pageChanged)
-    Q_PROPERTY(qreal gridWidth READ gridWidth WRITE setGridWidth NOTIFY geometryChanged)
+    // The page's days and items; QML sets it once, with the grid.
+    Q_PROPERTY(orvalo::ui::CalendarView *view READ view WRITE setView NOTIFY viewChanged REQUIRED)
+    Q_PROPERTY(qreal gridWidth READ gridWidth WRITE setGridWidth NOTIFY gridWidthChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(orvalo::ui::GridCardModel *cards READ cards CONSTANT)
-    Q_PROPERTY(int dayCount READ dayCount NOTIFY daysChanged)
-    Q_PROPERTY(QVariantList dayHeaders READ dayHeaders NOTIFY daysChanged)
-    Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY geometryChanged)
+    Q_PROPERTY(int dayCount READ dayCount NOTIFY dayCountChanged)
+    Q_PROPERTY(QVariantList dayHeaders READ dayHeaders NOTIFY dayHeadersChanged)
+    Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY columnWidthChanged)
     Q_PROPERTY(QStringList hourLabels READ hourLabels CONSTANT)
     Q_PROPERTY(bool nowVisible READ nowVisible NOTIFY nowChanged)
     Q_PROPERTY(qreal nowX READ nowX NOTIFY nowChanged)
@@ -110,13 +63,14 @@ private:
     Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY previewChanged)
     // The part of the day the view shows, in the grid's coordinates. Only
     // cards near it are made; a view that never says shows every card.
-    Q_PROPERTY(qreal viewTop READ viewTop WRITE setViewTop NOTIFY viewChanged)
-    Q_PROPERTY(qreal viewHeight READ viewHeight WRITE setViewHeight NOTIFY viewChanged)
+    Q_PROPERTY(qreal viewTop READ viewTop WRITE setViewTop NOTIFY viewTopChanged)
+    Q_PROPERTY(qreal viewHeight READ viewHeight WRITE setViewHeight NOTIFY viewHeightChanged)
     // The item of the card with the keyboard focus: its card stays made
     // wherever the keyboard moves it.
     Q_PROPERTY(QString focusedId READ focusedId WRITE setFocusedId NOTIFY focusedIdChanged)
     // Whether that focus is on the card's completion circle.
-    Q_PROPERTY(bool circleFocused READ circleFocused WRITE setCircleFocused NOTIFY focusedIdChanged)
+    Q_PROPERTY(
+        bool circleFocused READ circleFocused WRITE setCircleFocused NOTIFY circleFocusedChanged)
     // Where the pointer hovers (see hoverAt): the pointer's shape there, and
     // the item whose completion circle it is over, if any.
     Q_PROPERTY(int cursor READ cursor NOTIFY hoverChanged)
@@ -127,10 +81,11 @@ private:
 
 public:
     explicit WeeklyCalendarController(QObject *parent = nullptr);
+    explicit WeeklyCalendarController(CalendarView &view, QObject *parent = nullptr);
     ~WeeklyCalendarController() override;
 
-    CalendarPageController *page() const { return m_page; }
-    void setPage(CalendarPageController *page);
+    CalendarView *view() const { return m_view; }
+    void setView(CalendarView *view);
     qreal gridWidth() const { return m_gridWidth; }
     void setGridWidth(qreal width);
     bool active() const { return m_active; }
@@ -228,17 +183,21 @@ public:
     Q_INVOKABLE QVariantList loadingBlocks(int column) const;
 
 signals:
-    void pageChanged();
-    void geometryChanged();
+    void viewChanged();
+    void gridWidthChanged();
+    void columnWidthChanged();
     void activeChanged();
-    void daysChanged();
+    void dayCountChanged();
+    void dayHeadersChanged();
     void nowChanged();
     void selectionChanged();
     void interactionChanged();
     void movingIdChanged();
     void previewChanged();
-    void viewChanged();
+    void viewTopChanged();
+    void viewHeightChanged();
     void focusedIdChanged();
+    void circleFocusedChanged();
     void hoverChanged();
     // The cards were laid out again (`layout()` holds them).
     void layoutChanged();
@@ -290,7 +249,7 @@ private:
     QDateTime now() const;
     void setTooltip();
 
-    QPointer<CalendarPageController> m_page;
+    QPointer<CalendarView> m_view;
     GridCardModel m_cards;
     QList<grid::Card> m_layout;
     qreal m_viewTop = 0;

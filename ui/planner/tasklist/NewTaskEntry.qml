@@ -17,7 +17,7 @@ Column {
     function focusTitle() { title.forceActiveFocus() }
 
     function create() {
-        if (entry.controller.createTask(title.text)) {
+        if (entry.controller.edits.createTask(title.text)) {
             title.text = ""
             durationMenu.close()
             categoryMenu.close()

@@ -34,7 +34,7 @@ DropArea {
     }
     onExited: controller.dropHover = ""
     onDropped: (drop) => {
-        controller.drop(section, group, categoryKey, TaskDragProvider.draggingTask)
+        controller.edits.drop(section, group, categoryKey, TaskDragProvider.draggingTask)
         drop.accept()
     }
 }

@@ -34,7 +34,7 @@ MenuPopup {
                 text: modelData.label
                 onClicked: {
                     dropdown.close()
-                    dropdown.controller.scheduleOn(dropdown.taskId, modelData.date)
+                    dropdown.controller.edits.scheduleOn(dropdown.taskId, modelData.date)
                 }
             }
         }
@@ -66,7 +66,7 @@ MenuPopup {
                 text: "Ok"
                 enabled: dateField.text.trim() !== ""
                 onClicked: {
-                    if (dropdown.controller.scheduleOnTyped(dropdown.taskId, dateField.text)) {
+                    if (dropdown.controller.edits.scheduleOnTyped(dropdown.taskId, dateField.text)) {
                         dateField.text = ""
                         dropdown.close()
                     }

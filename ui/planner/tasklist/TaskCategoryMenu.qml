@@ -27,7 +27,7 @@ MenuPopup {
                 allowCreate: false
                 onChosen: (name) => {
                     menu.close()
-                    menu.controller.changeCategory(menu.taskId, name)
+                    menu.controller.edits.changeCategory(menu.taskId, name)
                 }
             }
             Rectangle { visible: CalendarDataProvider.categories.count > 0; width: parent.width; height: 1; color: Theme.separator }
@@ -42,7 +42,7 @@ MenuPopup {
                 onAccepted: {
                     if (text.trim() === "")
                         return
-                    menu.controller.changeCategory(menu.taskId, text)
+                    menu.controller.edits.changeCategory(menu.taskId, text)
                     menu.close()
                 }
             }

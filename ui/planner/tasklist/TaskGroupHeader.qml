@@ -147,7 +147,7 @@ FocusScope {
                         header.controller.dismissFailedRename()
                     if (cancelled || refused || typed === "" || typed === header.group)
                         return
-                    header.controller.renameGroupCategory(header.section, header.categoryId, typed)
+                    header.controller.edits.renameGroupCategory(header.section, header.categoryId, typed)
                 }
             }
         }

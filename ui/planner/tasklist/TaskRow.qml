@@ -129,7 +129,7 @@ FocusScope {
                 id: toggle
                 anchors.verticalCenter: parent.verticalCenter
                 done: row.completed
-                onRequested: row.controller.toggleComplete(row.taskId)
+                onRequested: row.controller.edits.toggleComplete(row.taskId)
             }
 
             // The title, or its editor.
@@ -159,7 +159,7 @@ FocusScope {
                     Accessible.description: "Clique para renomear"
                     Accessible.onPressAction: row.beginRename()
                     Keys.onReturnPressed: row.beginRename()
-                    Keys.onDeletePressed: row.controller.deleteTask(row.taskId)
+                    Keys.onDeletePressed: row.controller.edits.deleteTask(row.taskId)
                     ToolTip.visible: titleArea.containsMouse && !row.completed
                     ToolTip.delay: 800
                     ToolTip.text: "Clique para renomear"
@@ -288,7 +288,7 @@ FocusScope {
                     menu: DurationMenu {
                         choices: row.controller.durationChoices
                         current: row.menuMinutes
-                        onChosen: (minutes) => row.controller.changeDuration(row.taskId, minutes)
+                        onChosen: (minutes) => row.controller.edits.changeDuration(row.taskId, minutes)
                     }
                 }
             }

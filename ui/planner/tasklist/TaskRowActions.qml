@@ -47,7 +47,7 @@ Row {
         onClicked: play.start()
         function start() {
             if (actions.row)
-                actions.row.controller.startTask(actions.row.taskId)
+                actions.row.controller.edits.startTask(actions.row.taskId)
         }
         contentItem: Item {}
         background: Rectangle {
@@ -63,6 +63,6 @@ Row {
         tooltip: "Deletar tarefa"
         width: 24; height: 24; iconSize: 14
         hoverColor: Theme.danger
-        onClicked: if (actions.row) actions.row.controller.deleteTask(actions.row.taskId)
+        onClicked: if (actions.row) actions.row.controller.edits.deleteTask(actions.row.taskId)
     }
 }

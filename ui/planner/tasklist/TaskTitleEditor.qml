@@ -36,6 +36,6 @@ TextField {
             return
         row.editing = false
         if (!cancelled)
-            row.controller.renameTask(row.taskId, text)
+            row.controller.edits.renameTask(row.taskId, text)
     }
 }

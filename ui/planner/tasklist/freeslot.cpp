@@ -31,6 +31,23 @@ DayWindow DayWindow::fromTexts(const QString &start, const QString &end)
     return window;
 }
 
+DayWindow DayWindow::of(const std::optional<UserProfile> &profile)
+{
+    return profile ? fromTexts(profile->startTime.value_or(QString()),
+                               profile->endTime.value_or(QString()))
+                   : DayWindow();
+}
+
+QList<BusyItem> busyOn(const QDate &day, const QList<Routine> &pauses,
+                       const QList<CalendarItem> &items)
+{
+    QList<BusyItem> busy = pausesOn(day, pauses);
+    busy.reserve(busy.size() + items.size());
+    for (const CalendarItem &item : items)
+        busy.append({item.id, item.start, item.end});
+    return busy;
+}
+
 std::pair<QDateTime, QDateTime> findFreeSlot(const QDate &day, int minutes,
                                              const QList<BusyItem> &busy, const DayWindow &window,
                                              const QDateTime &now, const QString &ignoreId)

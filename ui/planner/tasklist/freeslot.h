@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ui/api/accountrecords.h"
 #include "ui/api/routinerecords.h"
+#include "ui/store/calendaritem.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -27,6 +29,8 @@ struct DayWindow
     QTime end{22, 0};
 
     static DayWindow fromTexts(const QString &start, const QString &end);
+    // The signed-in user's, from the profile (the defaults without one).
+    static DayWindow of(const std::optional<UserProfile> &profile);
 };
 
 // The first free slot of `minutes` on `day`, in quarter-hour steps from the
@@ -43,6 +47,11 @@ std::pair<QDateTime, QDateTime> findFreeSlot(const QDate &day, int minutes,
 // that ends after midnight (its end before its start) runs to the end of the
 // day, and its tail into the next day is busy there too.
 QList<BusyItem> pausesOn(const QDate &day, const QList<Routine> &pauses);
+
+// What a slot placed on `day` by itself must leave alone: the user's
+// pauses of that day and every calendar item.
+QList<BusyItem> busyOn(const QDate &day, const QList<Routine> &pauses,
+                       const QList<CalendarItem> &items);
 
 // A slot that must not lie in a pause, moved past every pause it touches
 // (later, never earlier); its length stays.

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "ui/bridge/eventservice.h"
+#include "ui/planner/tasklist/tasklistedits.h"
 #include "ui/planner/tasklist/taskpanelrows.h"
 #include "ui/state/taskdragprovider.h"
-#include "ui/state/userprovider.h"
-#include "ui/state/windowservices.h"
-#include "ui/store/calendardataprovider.h"
 #include "ui/store/calendaritem.h"
 
 #include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -20,33 +19,32 @@
 
 namespace orvalo::ui {
 
-class PlanningCommands;
+class WindowServices;
 
 using PanelRowModel = RecordListModel<PanelRow, PanelRowTraits>;
 
-// The task list panel: its rows, its own state (folded sections, the
+// The task list panel: its rows and its own state (folded sections, the
 // quick-add row, the new-task entry, the changes shown before the service
-// confirms them) and every edit made from it.
-class TaskListController : public QObject
+// confirms them); the edits made from it are its `edits`. It takes its
+// window's parts when it is made and reads its settings then.
+class TaskListController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(orvalo::ui::CalendarDataProvider *store READ store WRITE setStore NOTIFY
-                   dependenciesChanged)
-    Q_PROPERTY(orvalo::ui::WindowServices *services READ services WRITE setServices NOTIFY
-                   dependenciesChanged)
-    Q_PROPERTY(orvalo::ui::UserProvider *user READ user WRITE setUser NOTIFY dependenciesChanged)
-    // The calendar page's items: the busy slots, and what the task events find.
+    // The calendar page's items: the busy slots, and what the task events
+    // find. QML sets it once, with the list.
     Q_PROPERTY(
-        orvalo::ui::CalendarItemModel *items READ items WRITE setItems NOTIFY dependenciesChanged)
+        orvalo::ui::CalendarItemModel *items READ items WRITE setItems NOTIFY itemsChanged REQUIRED)
+    Q_PROPERTY(orvalo::ui::TaskListEdits *edits READ edits CONSTANT)
     Q_PROPERTY(orvalo::ui::StoreListModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool backlogCollapsed READ backlogCollapsed NOTIFY backlogCollapsedChanged)
     Q_PROPERTY(bool overdueCollapsed READ overdueCollapsed NOTIFY overdueCollapsedChanged)
     Q_PROPERTY(QString quickAddGroup READ quickAddGroup NOTIFY quickAddGroupChanged)
     Q_PROPERTY(bool formOpen READ formOpen NOTIFY formOpenChanged)
-    Q_PROPERTY(QString entryCategory READ entryCategory NOTIFY entryChanged)
-    Q_PROPERTY(int entryMinutes READ entryMinutes NOTIFY entryChanged)
-    Q_PROPERTY(QString entryLabel READ entryLabel NOTIFY entryChanged)
+    Q_PROPERTY(QString entryCategory READ entryCategory NOTIFY entryCategoryChanged)
+    Q_PROPERTY(int entryMinutes READ entryMinutes NOTIFY entryMinutesChanged)
+    Q_PROPERTY(QString entryLabel READ entryLabel NOTIFY entryLabelChanged)
     Q_PROPERTY(QVariantList durationChoices READ durationChoices CONSTANT)
     // The group names tasks use, for the pickers' pending names.
     Q_PROPERTY(QStringList usedGroups READ usedGroups NOTIFY usedGroupsChanged)
@@ -54,7 +52,8 @@ class TaskListController : public QObject
     Q_PROPERTY(QString dropHover READ dropHover WRITE setDropHover NOTIFY dropHoverChanged)
     // A group heading's rename that the service refused, held here until the
     // user leaves the reopened field: the names going back make the headings
-    // again, and the one that failed must still say so.
+    // again, and the one that failed must still say so. The three are one
+    // failure's, set and cleared together.
     Q_PROPERTY(QString failedRenameKey READ failedRenameKey NOTIFY failedRenameChanged)
     Q_PROPERTY(QString failedRenameName READ failedRenameName NOTIFY failedRenameChanged)
     Q_PROPERTY(QString failedRenameMessage READ failedRenameMessage NOTIFY failedRenameChanged)
@@ -75,17 +74,17 @@ public:
 
     static inline const QString kCollapsedKey = QStringLiteral("tasklist_sections_collapsed");
 
+    // Made by QML, which hands over the window in classBegin().
     explicit TaskListController(QObject *parent = nullptr);
+    TaskListController(WindowServices &window, CalendarItemModel &items, QObject *parent = nullptr);
     ~TaskListController() override;
 
-    CalendarDataProvider *store() const { return m_store; }
-    void setStore(CalendarDataProvider *store);
-    WindowServices *services() const { return m_services; }
-    void setServices(WindowServices *services);
-    UserProvider *user() const { return m_user; }
-    void setUser(UserProvider *user);
+    void classBegin() override;
+    void componentComplete() override { start(); }
+
     CalendarItemModel *items() const { return m_items; }
     void setItems(CalendarItemModel *items);
+    TaskListEdits *edits() { return &m_edits; }
 
     StoreListModel *rows() { return &m_rows; }
     const QList<PanelRow> &rowList() const { return m_rows.records(); }
@@ -96,7 +95,7 @@ public:
     QString entryCategory() const;
     int entryMinutes() const { return m_entryMinutes; }
     TaskType entryType() const { return m_entryType; }
-    QString entryLabel() const { return durationLabel(m_entryMinutes); }
+    QString entryLabel() const;
     QVariantList durationChoices() const;
     QStringList usedGroups() const;
 
@@ -110,21 +109,6 @@ public:
     Q_INVOKABLE void closeEntry();
     Q_INVOKABLE void setEntryDuration(int minutes);
     Q_INVOKABLE void setEntryCategory(const QString &name);
-    // Creates a task from the open entry; false (and nothing sent) for a
-    // blank title.
-    Q_INVOKABLE bool createTask(const QString &title);
-
-    Q_INVOKABLE void renameTask(const QString &taskId, const QString &title);
-    Q_INVOKABLE void changeCategory(const QString &taskId, const QString &name);
-    Q_INVOKABLE void moveToCategory(const QString &taskId, const QString &categoryId);
-    Q_INVOKABLE void unschedule(const QString &taskId);
-    Q_INVOKABLE void toggleComplete(const QString &taskId);
-    Q_INVOKABLE void deleteTask(const QString &taskId);
-    Q_INVOKABLE void changeDuration(const QString &taskId, int minutes);
-    Q_INVOKABLE void scheduleOn(const QString &taskId, const QDate &day);
-    // "Outra data…": a typed day, "dd/mm/aaaa" or ISO; false when unreadable.
-    Q_INVOKABLE bool scheduleOnTyped(const QString &taskId, const QString &typed);
-    Q_INVOKABLE void startTask(const QString &taskId);
     // What dragging the task's row carries.
     Q_INVOKABLE orvalo::ui::DraggedTask draggedTask(const QString &taskId) const;
     // Where `dragged` may land on a part of the list, and what landing there
@@ -132,16 +116,12 @@ public:
     // that group's category; empty refuses it.
     Q_INVOKABLE QString dropTarget(int section, const QString &group, const QString &groupCategory,
                                    const orvalo::ui::DraggedTask &dragged) const;
-    Q_INVOKABLE void drop(int section, const QString &group, const QString &groupCategory,
-                          const orvalo::ui::DraggedTask &dragged);
     QString dropHover() const { return m_dropHover; }
     void setDropHover(const QString &target);
     // The entry's category identity, empty when no category has its name.
     Q_INVOKABLE QString entryCategoryId() const;
     // The three days of the scheduling menu, as {label, date}.
     Q_INVOKABLE QVariantList scheduleChoices() const;
-    Q_INVOKABLE void renameGroupCategory(int section, const QString &categoryId,
-                                         const QString &name);
     QString failedRenameKey() const { return m_failedRename.key; }
     QString failedRenameName() const { return m_failedRename.name; }
     QString failedRenameMessage() const { return m_failedRename.message; }
@@ -152,23 +132,15 @@ public:
     }
     Q_INVOKABLE void dismissFailedRename();
 
-    // The coroutines behind the invokables, for tests to wait on.
-    QCoro::Task<bool> setCompleted(QString taskId, bool completed);
-    QCoro::Task<bool> schedule(QString taskId, QDate day);
-    QCoro::Task<std::optional<QString>> create(QString title);
-    QCoro::Task<void> renameCategory(int section, QString categoryId, QString name);
-
-    // The next Monday after `today` (a week ahead when today is one).
-    static QDate nextMonday(const QDate &today);
-    static QString dayLabel(const QDate &day);
-
 signals:
-    void dependenciesChanged();
+    void itemsChanged();
     void backlogCollapsedChanged();
     void overdueCollapsedChanged();
     void quickAddGroupChanged();
     void formOpenChanged();
-    void entryChanged();
+    void entryCategoryChanged();
+    void entryMinutesChanged();
+    void entryLabelChanged();
     void usedGroupsChanged();
     void dropHoverChanged();
     // A group heading's rename failed: its field reopens with the name
@@ -178,6 +150,9 @@ signals:
     void failedRenameChanged();
 
 private:
+    friend class TaskListEdits;
+
+    void start();
     void rebuildLater();
     void rebuild();
     void listen();
@@ -186,12 +161,17 @@ private:
     void writeCollapsed();
     void setStatusOverride(const QString &taskId, const std::optional<TaskStatus> &status);
     void updateItemStatus(const QString &title, TaskStatus status);
-    PlanningCommands *edits() const;
+    void announceEntryCategory();
+    void announceEntryMinutes();
+    QDateTime now() const { return m_fixedNow.value_or(QDateTime::currentDateTime()); }
+    WindowServices &window() const { return *m_window; }
+    // The rename the service refused, for its heading to say so.
+    void renameFailed(int section, const QString &categoryId, const QString &name,
+                      const QString &message);
 
-    QPointer<CalendarDataProvider> m_store;
-    QPointer<WindowServices> m_services;
-    QPointer<UserProvider> m_user;
+    WindowServices *m_window = nullptr;
     QPointer<CalendarItemModel> m_items;
+    TaskListEdits m_edits{*this};
     PanelRowModel m_rows;
     QHash<QString, TaskStatus> m_statusOverrides;
     QHash<QString, QString> m_titleOverrides;

@@ -1,5 +1,7 @@
 #include "taskpanelrows.h"
 
+#include "ui/planner/tasklist/taskformat.h"
+
 #include <algorithm>
 
 namespace orvalo::ui {
@@ -70,7 +72,7 @@ PanelRow taskRow(const Task &task, PanelRow::Section section, const PanelInputs 
     }
     const bool quick = task.type == TaskType::Quick;
     row.menuMinutes = quick ? defaultMinutes(TaskType::Quick) : row.minutes;
-    row.durationText = quick ? durationLabel(row.menuMinutes)
+    row.durationText = quick ? taskformat::durationLabel(row.menuMinutes)
                              : QString::number(row.minutes) + QStringLiteral("min");
     return row;
 }
@@ -199,17 +201,6 @@ QList<PanelRow> buildPanelRows(const PanelInputs &in)
     if (!overdue.isEmpty())
         appendSection(out, PanelRow::Section::Overdue, overdue, in.overdueCollapsed, in);
     return out;
-}
-
-QString durationLabel(int minutes)
-{
-    if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral(" min");
-    const int rest = minutes % 60;
-    QString label = QString::number(minutes / 60) + u'h';
-    if (rest > 0)
-        label += u' ' + QString::number(rest) + u'm';
-    return label;
 }
 
 QHash<int, QByteArray> PanelRowTraits::roleNames()

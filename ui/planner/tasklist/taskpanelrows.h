@@ -67,9 +67,6 @@ struct PanelInputs
 
 QList<PanelRow> buildPanelRows(const PanelInputs &inputs);
 
-// "5 min", "45 min", "1h", "1h 30m": the label of a duration everywhere.
-QString durationLabel(int minutes);
-
 struct PanelRowTraits
 {
     static QString key(const PanelRow &row) { return row.key(); }
