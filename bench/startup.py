@@ -263,7 +263,8 @@ def main():
         Subject("app (welcome)", [app]),
         # A signed-in user's week of 500 items (250 tasks with a slot, 250
         # events) and 300 tasks in 10 categories, on the 7-day grid.
-        Subject("app (calendar page)", [app], prepare=lambda home: calendarseed.seed(service, home),
+        Subject("app (calendar page)", [os.path.join(build, "bin", "orvalo-bench-calendar")],
+                prepare=lambda home: calendarseed.seed(service, home),
                 settle="calendar-loaded", shown="calendar-settled-ms "),
     ]
     # Started from a per-user install, the one kind that checks for updates:
