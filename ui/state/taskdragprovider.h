@@ -47,6 +47,7 @@ class TaskDragProvider : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
     Q_PROPERTY(bool dragging READ dragging NOTIFY draggingTaskChanged)
     Q_PROPERTY(orvalo::ui::DraggedTask draggingTask READ draggingTask NOTIFY draggingTaskChanged)
     Q_PROPERTY(QVariant dragPreview READ dragPreview WRITE setDragPreview NOTIFY dragPreviewChanged)

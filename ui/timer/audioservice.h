@@ -22,6 +22,7 @@ class AudioService : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
 public:
     // No default: QML would make an instance of its own rather than ask
     // create() for the window's.

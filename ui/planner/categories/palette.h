@@ -59,6 +59,7 @@ class CategoryPalette : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
     Q_PROPERTY(QList<orvalo::ui::PaletteEntry> entries READ entries CONSTANT)
 public:
     using QObject::QObject;
