@@ -306,4 +306,103 @@ double nowOffset(const QTime &time)
     return row * kRowHeight + secondsIntoRow * (kRowHeight / 1800.0);
 }
 
+const Card *cardAt(const QList<Card> &cards, double x, double y)
+{
+    for (qsizetype i = cards.size() - 1; i >= 0; --i) {
+        const Card &card = cards.at(i);
+        if (x >= card.x && x < card.x + card.width && y >= card.y && y < card.y + card.height)
+            return &card;
+    }
+    return nullptr;
+}
+
+QRectF circleOf(const Card &card)
+{
+    return {card.x + card.width - card.circleSize - 4, card.y + 4, qreal(card.circleSize),
+            qreal(card.circleSize)};
+}
+
+bool onCircle(const Card &card, double x, double y)
+{
+    const QRectF circle = circleOf(card);
+    return card.circleSize > 0 && x >= circle.left() && x < circle.right() && y >= circle.top() &&
+           y < circle.bottom();
+}
+
+Qt::CursorShape cursorOver(const Card &card, double x, double y)
+{
+    if (card.isGoogle || onCircle(card, x, y))
+        return Qt::PointingHandCursor;
+    return gripAt(card, y) == Grip::Move ? Qt::SizeAllCursor : Qt::SizeVerCursor;
+}
+
+Grip gripAt(const Card &card, double y)
+{
+    if (!card.span.cutTop && y < card.y + kResizeStrip)
+        return Grip::ResizeTop;
+    if (!card.span.cutBottom && y >= card.y + card.height - kResizeStrip)
+        return Grip::ResizeBottom;
+    return Grip::Move;
+}
+
+std::optional<std::pair<QDateTime, QDateTime>> draggedTimes(Grip grip, const QDateTime &start,
+                                                            const QDateTime &end, double dx,
+                                                            double dy, double columnWidth,
+                                                            const QList<QDate> &days)
+{
+    const qint64 minutes = snappedMinutes(dy);
+    switch (grip) {
+    case Grip::Move: {
+        int shift = dayShift(dx, columnWidth);
+        if (!days.isEmpty()) {
+            const int from = int(days.first().daysTo(start.date()));
+            const int last = int(days.size()) - 1;
+            shift = std::clamp(from + shift, std::min(from, 0), std::max(from, last)) - from;
+        }
+        return std::pair(start.addDays(shift).addSecs(minutes * 60),
+                         end.addDays(shift).addSecs(minutes * 60));
+    }
+    case Grip::ResizeTop:
+        if (const QDateTime moved = start.addSecs(minutes * 60); moved < end)
+            return std::pair(moved, end);
+        break;
+    case Grip::ResizeBottom:
+        if (const QDateTime moved = end.addSecs(minutes * 60); moved > start)
+            return std::pair(start, moved);
+        break;
+    }
+    return std::nullopt;
+}
+
+QList<SelectionMark> selectionMarks(const QDateTime &from, const QDateTime &to, bool drawEnd,
+                                    const QList<QDate> &days, double columnWidth)
+{
+    QList<SelectionMark> marks;
+    for (int d = 0; d < days.size(); ++d) {
+        const QDateTime dayStart(days.at(d), QTime(0, 0));
+        const QDateTime nextDay = dayStart.addDays(1);
+        if (to < dayStart || from >= nextDay)
+            continue;
+        const bool startHere = from >= dayStart;
+        const bool endHere = drawEnd && to <= nextDay;
+        if (!startHere && !endHere && !(from < dayStart && to > nextDay))
+            continue;
+        auto offset = [&dayStart](const QDateTime &moment) {
+            return double(dayStart.secsTo(moment)) / 60.0 * kPxPerMinute;
+        };
+        marks.append({kTimeColumnWidth + d * columnWidth, columnWidth,
+                      startHere ? offset(from) : -1, endHere ? offset(to) : -1});
+    }
+    return marks;
+}
+
+QRectF dropRect(int column, const QDateTime &start, const QDateTime &end, double columnWidth)
+{
+    const QTime time = start.time();
+    const double minutes = double(start.msecsTo(end)) / 60000.0;
+    return QRectF(kTimeColumnWidth + column * columnWidth + 4,
+                  (time.hour() * 60 + time.minute()) * kPxPerMinute, std::max(0.0, columnWidth - 8),
+                  std::max(minutes * kPxPerMinute, kMinDrawnHeight));
+}
+
 } // namespace orvalo::ui::grid

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <optional>
 
@@ -113,5 +114,46 @@ QList<std::pair<int, int>> loadingBlocks(int column);
 
 // The current-time line's offset from the top of the day.
 double nowOffset(const QTime &time);
+
+// The card under a point, the topmost (last laid out) first; none over no card.
+const Card *cardAt(const QList<Card> &cards, double x, double y);
+// The completion circle in the card's top right corner.
+QRectF circleOf(const Card &card);
+bool onCircle(const Card &card, double x, double y);
+// The pointer's shape over the card at (x, y): the hand on its circle and
+// on a card that cannot move, stretching at its free ends, moving elsewhere.
+Qt::CursorShape cursorOver(const Card &card, double x, double y);
+
+// What a press on a card holds: the card itself, or one of its free ends.
+enum class Grip { Move, ResizeTop, ResizeBottom };
+Grip gripAt(const Card &card, double y);
+
+// An item's times after the pointer travelled (dx, dy) since it was pressed
+// with `grip` while it stood from `start` to `end`: moved by whole day
+// columns and five-minute steps (its start staying on one of `days`, or
+// where it was when it was on none), or one end stretched; none when the
+// stretch would take that end past the other. when a stretch would take it there.
+std::optional<std::pair<QDateTime, QDateTime>> draggedTimes(Grip grip, const QDateTime &start,
+                                                            const QDateTime &end, double dx,
+                                                            double dy, double columnWidth,
+                                                            const QList<QDate> &days);
+
+// The part of a selected range one day column shows: the column, and the
+// offsets of the range's ends inside it (-1 for an end on another day).
+struct SelectionMark
+{
+    double x = 0;
+    double width = 0;
+    double startY = -1;
+    double endY = -1;
+};
+// The marks of the range [from, to] over `days`; `drawEnd` false leaves its
+// end out (a selection still at its first point).
+QList<SelectionMark> selectionMarks(const QDateTime &from, const QDateTime &to, bool drawEnd,
+                                    const QList<QDate> &days, double columnWidth);
+
+// Where a task dropped from the list would land: in day column `column`,
+// from `start` to `end`, inset from the column's sides.
+QRectF dropRect(int column, const QDateTime &start, const QDateTime &end, double columnWidth);
 
 } // namespace orvalo::ui::grid

@@ -18,17 +18,6 @@ namespace {
 
 constexpr int kClockMs = 15000;
 
-QVariantMap selectionMark(qreal x, qreal width, qreal startY, qreal endY, const QString &startLabel,
-                          const QString &endLabel)
-{
-    return {{QStringLiteral("x"), x},
-            {QStringLiteral("width"), width},
-            {QStringLiteral("startY"), startY},
-            {QStringLiteral("endY"), endY},
-            {QStringLiteral("startLabel"), startLabel},
-            {QStringLiteral("endLabel"), endLabel}};
-}
-
 } // namespace
 
 WeeklyCalendarController::WeeklyCalendarController(QObject *parent) : QObject(parent)
@@ -305,23 +294,14 @@ QVariantList WeeklyCalendarController::selectionMarks() const
         std::swap(from, to);
     }
     const bool drawEnd = !live || m_selection->start != m_selection->end;
-    const qreal column = columnWidth();
-    for (int d = 0; d < m_days.size(); ++d) {
-        const QDateTime dayStart(m_days.at(d), QTime(0, 0));
-        const QDateTime nextDay = dayStart.addDays(1);
-        if (to < dayStart || from >= nextDay)
-            continue;
-        const bool startHere = from >= dayStart;
-        const bool endHere = drawEnd && to <= nextDay;
-        if (!startHere && !endHere && !(from < dayStart && to > nextDay))
-            continue;
-        auto offset = [&dayStart](const QDateTime &moment) {
-            return qreal(dayStart.secsTo(moment)) / 60.0 * grid::kPxPerMinute;
-        };
-        marks.append(selectionMark(grid::kTimeColumnWidth + d * column, column,
-                                   startHere ? offset(from) : -1, endHere ? offset(to) : -1,
-                                   grid::clockText(from), grid::clockText(to)));
-    }
+    for (const grid::SelectionMark &mark :
+         grid::selectionMarks(from, to, drawEnd, m_days, columnWidth()))
+        marks.append(QVariantMap{{QStringLiteral("x"), mark.x},
+                                 {QStringLiteral("width"), mark.width},
+                                 {QStringLiteral("startY"), mark.startY},
+                                 {QStringLiteral("endY"), mark.endY},
+                                 {QStringLiteral("startLabel"), grid::clockText(from)},
+                                 {QStringLiteral("endLabel"), grid::clockText(to)}});
     return marks;
 }
 
@@ -354,65 +334,32 @@ void WeeklyCalendarController::setCircleFocused(bool focused)
 
 // Moving and stretching a card.
 
-const grid::Card *WeeklyCalendarController::cardAtPoint(qreal x, qreal y) const
-{
-    for (qsizetype i = m_layout.size() - 1; i >= 0; --i) {
-        const grid::Card &card = m_layout.at(i);
-        if (x >= card.x && x < card.x + card.width && y >= card.y && y < card.y + card.height)
-            return &card;
-    }
-    return nullptr;
-}
-
 QString WeeklyCalendarController::cardAt(qreal x, qreal y) const
 {
-    const grid::Card *card = cardAtPoint(x, y);
+    const grid::Card *card = grid::cardAt(m_layout, x, y);
     return card ? card->itemId : QString();
 }
 
-namespace {
-// The completion circle sits in the card's top right corner.
-QRectF circleOf(const grid::Card &card)
-{
-    return {card.x + card.width - card.circleSize - 4, card.y + 4, qreal(card.circleSize),
-            qreal(card.circleSize)};
-}
-
-bool onCircle(const grid::Card &card, qreal x, qreal y)
-{
-    const QRectF circle = circleOf(card);
-    return card.circleSize > 0 && x >= circle.left() && x < circle.right() && y >= circle.top() &&
-           y < circle.bottom();
-}
-} // namespace
-
 QString WeeklyCalendarController::circleAt(qreal x, qreal y) const
 {
-    const grid::Card *card = cardAtPoint(x, y);
-    return card && onCircle(*card, x, y) ? card->itemId : QString();
+    const grid::Card *card = grid::cardAt(m_layout, x, y);
+    return card && grid::onCircle(*card, x, y) ? card->itemId : QString();
 }
 
 int WeeklyCalendarController::cursorAt(qreal x, qreal y) const
 {
-    const grid::Card *card = cardAtPoint(x, y);
-    if (!card)
-        return Qt::ArrowCursor;
-    if (card->isGoogle || onCircle(*card, x, y))
-        return Qt::PointingHandCursor;
-    if ((!card->span.cutTop && y < card->y + grid::kResizeStrip) ||
-        (!card->span.cutBottom && y >= card->y + card->height - grid::kResizeStrip))
-        return Qt::SizeVerCursor;
-    return Qt::SizeAllCursor;
+    const grid::Card *card = grid::cardAt(m_layout, x, y);
+    return card ? grid::cursorOver(*card, x, y) : Qt::ArrowCursor;
 }
 
 void WeeklyCalendarController::hoverAt(qreal x, qreal y)
 {
     m_hoverPoint = QPointF(x, y);
-    const grid::Card *card = cardAtPoint(x, y);
+    const grid::Card *card = grid::cardAt(m_layout, x, y);
     const int cursor = cursorAt(x, y);
-    const bool circle = card && onCircle(*card, x, y);
+    const bool circle = card && grid::onCircle(*card, x, y);
     const QString circleId = circle ? card->itemId : QString();
-    const QRectF circleRect = circle ? circleOf(*card) : QRectF();
+    const QRectF circleRect = circle ? grid::circleOf(*card) : QRectF();
     const bool completed = circle && card->completed;
     if (cursor == m_cursor && circleId == m_hoveredCircle && circleRect == m_hoveredCircleRect &&
         completed == m_hoveredCircleCompleted)
@@ -447,7 +394,7 @@ bool WeeklyCalendarController::pressHeld(qreal globalX, qreal globalY) const
 WeeklyCalendarController::Press WeeklyCalendarController::press(qreal x, qreal y)
 {
     m_clickItem.clear();
-    if (const grid::Card *hit = cardAtPoint(x, y)) {
+    if (const grid::Card *hit = grid::cardAt(m_layout, x, y)) {
         const grid::Card &card = *hit;
         m_clickItem = card.itemId;
         if (card.isGoogle)
@@ -460,10 +407,7 @@ WeeklyCalendarController::Press WeeklyCalendarController::press(qreal x, qreal y
         interaction.pressed = QPointF(x, y);
         interaction.copyStart = interaction.start = item->start;
         interaction.copyEnd = interaction.end = item->end;
-        if (!card.span.cutTop && y < card.y + grid::kResizeStrip)
-            interaction.mode = Mode::ResizeTop;
-        else if (!card.span.cutBottom && y >= card.y + card.height - grid::kResizeStrip)
-            interaction.mode = Mode::ResizeBottom;
+        interaction.grip = grid::gripAt(card, y);
         m_interaction = interaction;
         setTooltip();
         announceInteraction();
@@ -496,31 +440,10 @@ void WeeklyCalendarController::drag(qreal x, qreal y)
     const qreal dy = y - act.pressed.y();
     if (std::abs(dx) > grid::kDragThreshold || std::abs(dy) > grid::kDragThreshold)
         act.moved = true;
-    const qint64 minutes = grid::snappedMinutes(dy);
-    QDateTime start = act.start;
-    QDateTime end = act.end;
-    switch (act.mode) {
-    case Mode::Move: {
-        int days = grid::dayShift(dx, columnWidth());
-        // The start stays on a shown day (or where it was, when it was not on one).
-        if (!m_days.isEmpty()) {
-            const int from = int(m_days.first().daysTo(act.copyStart.date()));
-            const int last = int(m_days.size()) - 1;
-            days = std::clamp(from + days, std::min(from, 0), std::max(from, last)) - from;
-        }
-        start = act.copyStart.addDays(days).addSecs(minutes * 60);
-        end = act.copyEnd.addDays(days).addSecs(minutes * 60);
-        break;
-    }
-    case Mode::ResizeTop:
-        if (const QDateTime moved = act.copyStart.addSecs(minutes * 60); moved < act.copyEnd)
-            start = moved;
-        break;
-    case Mode::ResizeBottom:
-        if (const QDateTime moved = act.copyEnd.addSecs(minutes * 60); moved > act.copyStart)
-            end = moved;
-        break;
-    }
+    const auto moved =
+        grid::draggedTimes(act.grip, act.copyStart, act.copyEnd, dx, dy, columnWidth(), m_days);
+    const QDateTime start = moved ? moved->first : act.start;
+    const QDateTime end = moved ? moved->second : act.end;
     if (start == act.start && end == act.end) {
         announceMoving();
         return;
@@ -588,7 +511,7 @@ void WeeklyCalendarController::leave()
 
 DraggedTask WeeklyCalendarController::handOff()
 {
-    if (!m_interaction || m_interaction->mode != Mode::Move || !m_interaction->moved)
+    if (!m_interaction || m_interaction->grip != grid::Grip::Move || !m_interaction->moved)
         return {};
     const auto task = m_view->window().store().task(m_interaction->itemId);
     if (!task || !task->schedule)
@@ -621,7 +544,7 @@ void WeeklyCalendarController::announceMoving()
 
 QString WeeklyCalendarController::movingId() const
 {
-    return m_interaction && m_interaction->mode == Mode::Move && m_interaction->moved
+    return m_interaction && m_interaction->grip == grid::Grip::Move && m_interaction->moved
                ? m_interaction->itemId
                : QString();
 }
@@ -697,15 +620,9 @@ void WeeklyCalendarController::clearPreview()
 
 QRectF WeeklyCalendarController::previewRect() const
 {
-    if (!m_preview)
-        return {};
-    const qreal column = columnWidth();
-    const QTime time = m_preview->start.time();
-    const qreal minutes = double(m_preview->start.msecsTo(m_preview->end)) / 60000.0;
-    return QRectF(grid::kTimeColumnWidth + m_preview->column * column + 4,
-                  (time.hour() * 60 + time.minute()) * grid::kPxPerMinute,
-                  std::max(0.0, column - 8),
-                  std::max(minutes * grid::kPxPerMinute, grid::kMinDrawnHeight));
+    return m_preview
+               ? grid::dropRect(m_preview->column, m_preview->start, m_preview->end, columnWidth())
+               : QRectF();
 }
 
 QString WeeklyCalendarController::previewLabel() const

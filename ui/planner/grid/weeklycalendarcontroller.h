@@ -209,10 +209,9 @@ signals:
     void selectionCleared();
 
 private:
-    enum class Mode { Move, ResizeTop, ResizeBottom };
     struct Interaction
     {
-        Mode mode = Mode::Move;
+        grid::Grip grip = grid::Grip::Move;
         QString itemId;
         QPointF pressed;
         QDateTime copyStart;
@@ -239,7 +238,6 @@ private:
     // Hands the model the cards near the view.
     void publish();
     bool setBand();
-    const grid::Card *cardAtPoint(qreal x, qreal y) const;
     void readDays();
     void updateNow(bool force);
     void finishInteraction();
