@@ -63,14 +63,16 @@ Popup {
         if (draft.create())
             dismissed()
     }
+    function rangeMoved() {
+        if (!form.applyingTime)
+            form.editingTimes = false
+    }
     Connections {
         target: form.draft
         // A new range closes the time editing, but not the times typed
         // into it: moving from the start to the end applies the start.
-        function onRangeChanged() {
-            if (!form.applyingTime)
-                form.editingTimes = false
-        }
+        function onStartChanged() { form.rangeMoved() }
+        function onEndChanged() { form.rangeMoved() }
         function onOpenChanged() {
             if (form.draft.open)
                 form.open()

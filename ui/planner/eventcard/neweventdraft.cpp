@@ -11,8 +11,12 @@ namespace orvalo::ui {
 
 NewEventDraft::NewEventDraft(QObject *parent) : QObject(parent)
 {
-    connect(this, &NewEventDraft::entryChanged, this, &NewEventDraft::canCreateChanged);
-    connect(this, &NewEventDraft::rangeChanged, this, &NewEventDraft::canCreateChanged);
+    for (auto changed :
+         {&NewEventDraft::titleChanged, &NewEventDraft::startChanged, &NewEventDraft::endChanged})
+        connect(this, changed, this, &NewEventDraft::canCreateChanged);
+    connect(this, &NewEventDraft::categoryChanged, this, &NewEventDraft::categoryIdChanged);
+    connect(this, &NewEventDraft::startChanged, this, &NewEventDraft::startTextChanged);
+    connect(this, &NewEventDraft::endChanged, this, &NewEventDraft::endTextChanged);
     connect(this, &NewEventDraft::creatingChanged, this, &NewEventDraft::canCreateChanged);
 }
 
@@ -68,7 +72,7 @@ void NewEventDraft::followCategories()
         if (task.group == m_category)
             return;
     m_category = defaultCategory();
-    emit entryChanged();
+    emit categoryChanged();
 }
 
 void NewEventDraft::setTitle(const QString &title)
@@ -76,7 +80,7 @@ void NewEventDraft::setTitle(const QString &title)
     if (title == m_title)
         return;
     m_title = title;
-    emit entryChanged();
+    emit titleChanged();
 }
 
 void NewEventDraft::setCategory(const QString &name)
@@ -84,7 +88,7 @@ void NewEventDraft::setCategory(const QString &name)
     if (name == m_category)
         return;
     m_category = name;
-    emit entryChanged();
+    emit categoryChanged();
 }
 
 void NewEventDraft::setAsTask(bool on)
@@ -92,7 +96,7 @@ void NewEventDraft::setAsTask(bool on)
     if (on == m_asTask)
         return;
     m_asTask = on;
-    emit entryChanged();
+    emit asTaskChanged();
 }
 
 QString NewEventDraft::startText() const
@@ -114,15 +118,35 @@ QString NewEventDraft::categoryId() const
 
 void NewEventDraft::openAt(const QDateTime &start, const QDateTime &end, qreal x, qreal y)
 {
+    // A new opening is news to the form even on the same range.
     m_start = start;
     m_end = end;
     m_pointer = QPointF(x, y);
     m_category = defaultCategory();
     m_asTask = true;
     m_open = true;
-    emit rangeChanged();
-    emit entryChanged();
+    emit startChanged();
+    emit endChanged();
+    emit pointerChanged();
+    emit categoryChanged();
+    emit asTaskChanged();
     emit openChanged();
+}
+
+void NewEventDraft::setStart(const QDateTime &start)
+{
+    if (start == m_start)
+        return;
+    m_start = start;
+    emit startChanged();
+}
+
+void NewEventDraft::setEnd(const QDateTime &end)
+{
+    if (end == m_end)
+        return;
+    m_end = end;
+    emit endChanged();
 }
 
 void NewEventDraft::close()
@@ -154,11 +178,7 @@ void NewEventDraft::applyStart(const QString &text)
     const auto time = readableClock(text);
     if (!time || !m_start.isValid())
         return;
-    const QDateTime start(m_start.date(), *time);
-    if (start == m_start)
-        return;
-    m_start = start;
-    emit rangeChanged();
+    setStart(QDateTime(m_start.date(), *time));
 }
 
 void NewEventDraft::applyEnd(const QString &text)
@@ -166,11 +186,7 @@ void NewEventDraft::applyEnd(const QString &text)
     const auto time = readableClock(text);
     if (!time || !m_end.isValid())
         return;
-    const QDateTime end(m_end.date(), *time);
-    if (end == m_end)
-        return;
-    m_end = end;
-    emit rangeChanged();
+    setEnd(QDateTime(m_end.date(), *time));
 }
 
 bool NewEventDraft::create()
@@ -182,10 +198,9 @@ bool NewEventDraft::create()
     const bool asTask = m_asTask;
     const QDateTime start = m_start;
     const QDateTime end = m_end;
-    m_title.clear();
-    m_category = defaultCategory();
-    m_asTask = true;
-    emit entryChanged();
+    setTitle(QString());
+    setCategory(defaultCategory());
+    setAsTask(true);
     close();
     m_creating = true;
     emit creatingChanged();

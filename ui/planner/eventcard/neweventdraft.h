@@ -21,17 +21,17 @@ class NewEventDraft : public QObject
     // The page's edits and its window's categories; QML sets it once.
     Q_PROPERTY(orvalo::ui::CalendarView *view READ view WRITE setView NOTIFY viewChanged REQUIRED)
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY entryChanged)
-    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY entryChanged)
-    Q_PROPERTY(bool asTask READ asTask WRITE setAsTask NOTIFY entryChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)
+    Q_PROPERTY(bool asTask READ asTask WRITE setAsTask NOTIFY asTaskChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY canCreateChanged)
     Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
-    Q_PROPERTY(QDateTime start READ start NOTIFY rangeChanged)
-    Q_PROPERTY(QDateTime end READ end NOTIFY rangeChanged)
-    Q_PROPERTY(QString startText READ startText NOTIFY rangeChanged)
-    Q_PROPERTY(QString endText READ endText NOTIFY rangeChanged)
-    Q_PROPERTY(QPointF pointer READ pointer NOTIFY openChanged)
-    Q_PROPERTY(QString categoryId READ categoryId NOTIFY entryChanged)
+    Q_PROPERTY(QDateTime start READ start NOTIFY startChanged)
+    Q_PROPERTY(QDateTime end READ end NOTIFY endChanged)
+    Q_PROPERTY(QString startText READ startText NOTIFY startTextChanged)
+    Q_PROPERTY(QString endText READ endText NOTIFY endTextChanged)
+    Q_PROPERTY(QPointF pointer READ pointer NOTIFY pointerChanged)
+    Q_PROPERTY(QString categoryId READ categoryId NOTIFY categoryIdChanged)
 public:
     explicit NewEventDraft(QObject *parent = nullptr);
     explicit NewEventDraft(CalendarView &view, QObject *parent = nullptr);
@@ -73,13 +73,22 @@ public:
 signals:
     void viewChanged();
     void openChanged();
-    void entryChanged();
-    void rangeChanged();
+    void titleChanged();
+    void categoryChanged();
+    void categoryIdChanged();
+    void asTaskChanged();
+    void startChanged();
+    void startTextChanged();
+    void endChanged();
+    void endTextChanged();
+    void pointerChanged();
     void canCreateChanged();
     void creatingChanged();
 
 private:
     QString defaultCategory() const;
+    void setStart(const QDateTime &start);
+    void setEnd(const QDateTime &end);
     void followCategories();
     CalendarDataProvider &store() const;
 

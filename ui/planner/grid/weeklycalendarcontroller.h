@@ -45,6 +45,9 @@ private:
     Q_PROPERTY(QVariantList dayHeaders READ dayHeaders NOTIFY dayHeadersChanged)
     Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY columnWidthChanged)
     Q_PROPERTY(QStringList hourLabels READ hourLabels CONSTANT)
+    // The current-time line, the selection, the moving card's tooltip, the
+    // drop preview and the hover below are each one thing that moves as a
+    // whole: their parts share its signal.
     Q_PROPERTY(bool nowVisible READ nowVisible NOTIFY nowChanged)
     Q_PROPERTY(qreal nowX READ nowX NOTIFY nowChanged)
     Q_PROPERTY(qreal nowY READ nowY NOTIFY nowChanged)
