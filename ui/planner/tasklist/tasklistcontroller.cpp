@@ -119,7 +119,7 @@ void TaskListController::rebuild()
 // page's items carry the new title.
 void TaskListController::followItems()
 {
-    if (!m_items || m_titleOverrides.isEmpty())
+    if (m_titleOverrides.isEmpty())
         return;
     bool dropped = false;
     for (auto it = m_titleOverrides.begin(); it != m_titleOverrides.end();) {
@@ -176,8 +176,6 @@ void TaskListController::listen()
 // The other window finished a task: the first item of that title shows it.
 void TaskListController::updateItemStatus(const QString &title, TaskStatus status)
 {
-    if (!m_items)
-        return;
     for (const CalendarItem &item : m_items->records()) {
         if (item.title != title)
             continue;
