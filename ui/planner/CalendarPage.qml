@@ -45,7 +45,6 @@ Item {
     // The introduction: by itself once per user, and from the page's menu.
     IntroCarouselGate {
         id: intro
-        services: WindowServices
         userId: UserProvider.userId
         onboarded: UserProvider.onboardingCompleted
     }
