@@ -1,7 +1,7 @@
 // The day list's layout of a busy week: the rows of seven days built from
 // 500 calendar items, and what a change of one item costs the views.
-#include "ui/planner/daylist.h"
-#include "ui/planner/daylistcontroller.h"
+#include "ui/planner/daylist/daylist.h"
+#include "ui/planner/daylist/daylistcontroller.h"
 
 #include <benchmark/benchmark.h>
 

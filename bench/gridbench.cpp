@@ -1,9 +1,11 @@
 // The time grid's C++ cost: laying out a busy week, and one step of a card
 // being dragged over it (the live change, the relayout, the rows that move).
 #include "gridweek.h"
-#include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/gridlayout.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
+#include "ui/planner/items/calendarview.h"
+#include "ui/root/windowcontext.h"
+#include "ui/state/windowservices.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -30,11 +32,11 @@ BENCHMARK(weekLayout)->Arg(500)->Unit(benchmark::kMicrosecond);
 // item, the relayout and the rows handed to the view.
 void cardDragStep(benchmark::State &state)
 {
-    CalendarPageController page;
-    page.setToday(kSunday.addDays(3));
-    page.items()->assign(busyWeek(int(state.range(0))));
-    WeeklyCalendarController calendar;
-    calendar.setPage(&page);
+    WindowContext context({QStringLiteral("/calendar"), {}, {}, {}});
+    CalendarView view(*context.windowServices());
+    view.setToday(kSunday.addDays(3));
+    view.items()->assign(busyWeek(int(state.range(0))));
+    WeeklyCalendarController calendar(view);
     calendar.setNow(QDateTime(kSunday.addDays(3), QTime(10, 0)));
     calendar.setGridWidth(56 + 7 * 180);
     const grid::Card card = calendar.cards()->records().at(1);

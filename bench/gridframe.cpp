@@ -8,10 +8,11 @@
 // Usage: orvalo-grid-frame-bench [FRAMES]; the scene graph back end is the
 // environment's (QT_QUICK_BACKEND=software for the software one).
 #include "gridweek.h"
-#include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/gridlayout.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
+#include "ui/planner/items/calendarview.h"
 #include "ui/root/windowcontext.h"
+#include "ui/state/windowservices.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -97,17 +98,17 @@ int main(int argc, char **argv)
     QQmlEngine engine;
     WindowContext context({QStringLiteral("/calendar"), {}, {}, {}});
     context.attach(&engine);
-    CalendarPageController page;
-    page.setToday(kSunday.addDays(3));
-    page.chooseDayCount(7);
-    page.items()->assign(busyWeek(500));
+    CalendarView view(*context.windowServices());
+    view.setToday(kSunday.addDays(3));
+    view.setGridDayCount(7);
+    view.items()->assign(busyWeek(500));
 
     QQmlComponent component(&engine);
     component.setData("import Orvalo\nWeeklyCalendar {}", QUrl());
     QQuickWindow window;
     window.resize(1400, 1000);
     std::unique_ptr<QObject> created(
-        component.createWithInitialProperties({{"page", QVariant::fromValue(&page)}}));
+        component.createWithInitialProperties({{"calendarView", QVariant::fromValue(&view)}}));
     auto *grid = qobject_cast<QQuickItem *>(created.get());
     if (!grid) {
         fprintf(stderr, "The grid did not load: %s\n", qPrintable(component.errorString()));

@@ -6,7 +6,7 @@ build=$(cd "${1:-build}" && pwd)
 shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 
-cmake --build "$build" --target orvalo orvalo-service orvalo-google-standin orvalo-minimal-window orvalo-store-bench orvalo-grid-bench orvalo-grid-frame-bench \
+cmake --build "$build" --target orvalo orvalo-bench-calendar orvalo-service orvalo-google-standin orvalo-minimal-window orvalo-store-bench orvalo-grid-bench orvalo-grid-frame-bench \
   orvalo-daylist-bench >/dev/null
 
 # The release package, for the rows that start from a per-user install.

@@ -260,17 +260,21 @@ def main():
     baseline = Subject("minimal window", [os.path.join(build, "bin", "orvalo-minimal-window")])
     app = os.path.join(build, "bin", "orvalo")
     service = os.path.join(build, "bin", "orvalo-service")
+    # The app with the calendar page's probe built in (it says when the week
+    # is on screen); the app itself carries no probe.
+    probed = os.path.join(build, "bin", "orvalo-bench-calendar")
     subjects = [
         Subject("app (welcome)", [app]),
         # A signed-in user's week of 500 items (250 tasks with a slot, 250
         # events) and 300 tasks in 10 categories, on the 7-day grid.
-        Subject("app (calendar page)", [app], prepare=lambda home: calendarseed.seed(service, home),
+        Subject("app (calendar page)", [probed],
+                prepare=lambda home: calendarseed.seed(service, home),
                 settle="calendar-loaded", shown="calendar-settled-ms "),
     ]
     # The same week with each start-up and drawing trick turned off in turn:
     # what each one buys.
     for trick in ("startup-heap", "shader-warmup", "grid-tiles", "render-threads"):
-        subjects.append(Subject(f"  without {trick}", [app],
+        subjects.append(Subject(f"  without {trick}", [probed],
                                 prepare=lambda home: calendarseed.seed(service, home),
                                 env={"ORVALO_SPEED_TRICKS_OFF": trick},
                                 settle="calendar-loaded", shown="calendar-settled-ms "))
@@ -285,7 +289,7 @@ def main():
         def linked_week(home):
             calendarseed.seed(service, home)
             standin.link(service, home)
-        subjects.append(Subject("app (calendar page, 300 Google events)", [app], env=standin.app_environment(),
+        subjects.append(Subject("app (calendar page, 300 Google events)", [probed], env=standin.app_environment(),
                                 prepare=linked_week, settle="calendar-loaded", shown="calendar-settled-ms "))
     # Started from a per-user install, the one kind that checks for updates:
     # without a release manifest address, and with one on a local server

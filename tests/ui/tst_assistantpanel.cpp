@@ -6,7 +6,7 @@
 #include "ui/assistant/draftreview.h"
 #include "ui/assistant/voiceoffer.h"
 #include "ui/assistant/voicerecorder.h"
-#include "ui/planner/palette.h"
+#include "ui/planner/categories/palette.h"
 #include "windowharness.h"
 
 #include <QLoggingCategory>

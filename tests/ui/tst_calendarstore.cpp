@@ -17,12 +17,21 @@
 #include "ui/bridge/authstorage.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
+#include "ui/root/rootgates.h"
+#include "ui/root/router.h"
 #include "ui/root/weekgate.h"
 #include "ui/root/windowcontext.h"
 #include "ui/state/authprovider.h"
+#include "ui/state/mavichat.h"
+#include "ui/state/taskdragprovider.h"
+#include "ui/state/toastprovider.h"
+#include "ui/state/userprovider.h"
+#include "ui/state/windowservices.h"
 #include "ui/store/calendardataprovider.h"
 #include "ui/store/googlecalendarfeed.h"
 #include "ui/store/optimisticwrite.h"
+#include "ui/timer/audioservice.h"
+#include "ui/timer/notificationservice.h"
 #include "windowharness.h"
 
 #include <QAbstractItemModelTester>
@@ -930,7 +939,7 @@ private slots:
         scriptLoads(false);
         scriptEvents({googleEvent("google-1")});
         const QDateTime week(QDate(2026, 3, 1), QTime(0, 0));
-        GoogleCalendarFeed feed(m_store);
+        GoogleCalendarFeed feed(*m_store);
         feed.setRange(week, week.addDays(7));
         // Created, it loads what the store lacks.
         QTRY_COMPARE(loadRequests(), 4);
@@ -985,8 +994,7 @@ private slots:
             "QtObject {\n"
             "    readonly property int tasks: CalendarDataProvider.tasks.count\n"
             "    readonly property bool linked: CalendarDataProvider.googleConnected\n"
-            "    property GoogleCalendarFeed feed: GoogleCalendarFeed { store: "
-            "CalendarDataProvider }\n"
+            "    property GoogleCalendarFeed feed: GoogleCalendarFeed {}\n"
             "    readonly property bool feedLinked: feed.isConnected\n"
             "}\n",
             QUrl(QStringLiteral("qrc:/tst_calendarstore.qml")));
@@ -1001,6 +1009,40 @@ private slots:
         QVERIFY(root->property("linked").toBool());
         QVERIFY(root->property("feedLinked").toBool());
         root.reset();
+    }
+
+    // Every per-window holder that QML names is the window's own instance,
+    // never one its engine made itself: a notice shown from C++ must reach
+    // the notices QML draws, a drag begun in one view the others.
+    void qmlSeesTheWindowsOwnHolders()
+    {
+        WindowContext &context = m_window->context();
+        QQmlEngine engine;
+        context.attach(&engine);
+        const QList<std::pair<const char *, QObject *>> holders{
+            {"ToastProvider", context.toasts()},
+            {"TaskDragProvider", context.taskDrag()},
+            {"AudioService", context.audioService()},
+            {"NotificationService", context.notificationService()},
+            {"AuthProvider", context.authProvider()},
+            {"UserProvider", context.userProvider()},
+            {"CalendarDataProvider", context.calendarData()},
+            {"WindowServices", context.windowServices()},
+            {"Router", context.router()},
+            {"AppGates", context.gates()},
+            {"MaviChat", context.maviChat()},
+        };
+        for (const auto &[name, owned] : holders) {
+            QQmlComponent component(&engine);
+            component.setData(QStringLiteral("import QtQml\nimport Orvalo\n"
+                                             "QtObject { readonly property QtObject holder: %1 }\n")
+                                  .arg(QLatin1String(name))
+                                  .toUtf8(),
+                              QUrl(QStringLiteral("qrc:/tst_holders.qml")));
+            std::unique_ptr<QObject> root(component.create());
+            QVERIFY2(root, qPrintable(component.errorString()));
+            QVERIFY2(root->property("holder").value<QObject *>() == owned, name);
+        }
     }
 
     // The calendar page opens once the store's loads have ended (one set of

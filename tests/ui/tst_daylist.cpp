@@ -1,7 +1,9 @@
 #include "ui/controls/dropdown.h"
-#include "ui/planner/daylist.h"
-#include "ui/planner/daylistcontroller.h"
-#include "ui/planner/freeslot.h"
+#include "ui/planner/daylist/daylist.h"
+#include "ui/planner/daylist/daylistcontroller.h"
+#include "ui/planner/daylist/daylistformat.h"
+#include "ui/planner/tasklist/freeslot.h"
+#include "ui/planner/tasklist/taskformat.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -342,7 +344,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(std::optional<QTime>, time);
-        QCOMPARE(readClockTime(text), time);
+        QCOMPARE(taskformat::readClockTime(text), time);
     }
 
     void dropdowns_data()
@@ -476,9 +478,9 @@ private slots:
 
     void headings()
     {
-        QCOMPARE(dayHeading(QDate(2026, 12, 16)), QStringLiteral("Qua 16"));
-        QCOMPARE(dayHeading(QDate(2026, 12, 20)), QStringLiteral("Dom 20"));
-        QCOMPARE(dayHeading(QDate(2027, 1, 2)), QStringLiteral("Sáb 2"));
+        QCOMPARE(daylistformat::dayHeading(QDate(2026, 12, 16)), QStringLiteral("Qua 16"));
+        QCOMPARE(daylistformat::dayHeading(QDate(2026, 12, 20)), QStringLiteral("Dom 20"));
+        QCOMPARE(daylistformat::dayHeading(QDate(2027, 1, 2)), QStringLiteral("Sáb 2"));
     }
 };
 

@@ -3,7 +3,7 @@
 #include "ui/api/servicesupport.h"
 #include "ui/bridge/eventservice.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/daylistcontroller.h"
+#include "ui/planner/daylist/daylistcontroller.h"
 #include "ui/state/taskdragprovider.h"
 #include "ui/state/userprovider.h"
 #include "ui/store/planningcommands.h"
@@ -31,7 +31,7 @@ class TestDayListActions : public QObject
     std::unique_ptr<service::EmbeddedService> m_service;
     std::unique_ptr<WindowHarness> m_window;
     std::unique_ptr<CalendarPageController> m_page;
-    std::unique_ptr<TaskDragProvider> m_drag;
+    TaskDragProvider *m_drag = nullptr;
     std::unique_ptr<DayListController> m_list;
     CalendarDataProvider *m_store = nullptr;
     // A day ahead, so that the real clock never reaches into it.
@@ -129,16 +129,11 @@ private slots:
         QTRY_VERIFY(m_window->context().userProvider()->hasUser());
         setDayWindow("08:00", "20:00");
         m_store = &m_window->store();
-        m_page = std::make_unique<CalendarPageController>();
-        m_page->setStore(m_store);
-        m_page->setServices(m_window->context().windowServices());
-        m_page->setUser(m_window->context().userProvider());
+        m_page = std::make_unique<CalendarPageController>(*m_window->context().windowServices());
         m_page->setToday(m_day);
         m_page->chooseDayCount(1); // the count is a setting that outlives a test
-        m_drag = std::make_unique<TaskDragProvider>();
-        m_list = std::make_unique<DayListController>();
-        m_list->setPage(m_page.get());
-        m_list->setDrag(m_drag.get());
+        m_drag = m_window->context().taskDrag();
+        m_list = std::make_unique<DayListController>(*m_page->view());
         m_list->setNow(at(6));
         QTRY_VERIFY(m_store->hasLoadedTasks());
     }
@@ -146,7 +141,7 @@ private slots:
     void cleanup()
     {
         m_list.reset();
-        m_drag.reset();
+        m_drag = nullptr;
         m_page.reset();
         m_window.reset();
         m_service.reset();
@@ -252,7 +247,7 @@ private slots:
         QTRY_COMPARE(serviceTask("Ler livro")->group, QStringLiteral("Trabalho"));
 
         // Off the day, and back in the backlog the blank day offers.
-        QVERIFY(syncWait(m_page->remove(id)));
+        QVERIFY(syncWait(m_page->view()->edits()->remove(id)));
         QVERIFY(serviceTask("Ler livro"));
         QVERIFY(!serviceTask("Ler livro")->schedule);
         QTRY_VERIFY(m_list->blankDay());
@@ -428,7 +423,7 @@ private slots:
         m_list->fit(loose);
         m_list->fitNow(loose);
         noticesAfter(7);
-        QVERIFY(!syncWait(m_page->remove(other)));
+        QVERIFY(!syncWait(m_page->view()->edits()->remove(other)));
         noticesAfter(8);
         QTRY_VERIFY(m_page->items()->item(other));
 

@@ -6,7 +6,7 @@
 #include "ui/bridge/eventservice.h"
 #include "ui/bridge/taskwindowservice.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/tasklistcontroller.h"
+#include "ui/planner/tasklist/tasklistcontroller.h"
 #include "ui/timer/currentitemwatcher.h"
 #include "ui/timer/tasktimer.h"
 #include "windowharness.h"
@@ -87,7 +87,7 @@ class TestFocusWindows : public QObject
     // Starts the task from the main window's task list, as its play button does.
     void startFromList(const QString &taskId)
     {
-        m_list->startTask(taskId);
+        m_list->edits()->startTask(taskId);
         QTRY_VERIFY(m_main->taskWindow().isVisible());
         QTRY_COMPARE(m_timer->record() ? m_timer->record()->id : QString(), taskId);
     }
@@ -120,15 +120,9 @@ private slots:
         settings().removeItem(kSecondsDisplayKey);
         m_desktop.shown.clear();
 
-        m_page = std::make_unique<CalendarPageController>();
-        m_page->setStore(&m_main->store());
-        m_page->setServices(m_main->context().windowServices());
-        m_page->setUser(m_main->context().userProvider());
-        m_list = std::make_unique<TaskListController>();
-        m_list->setStore(&m_main->store());
-        m_list->setServices(m_main->context().windowServices());
-        m_list->setUser(m_main->context().userProvider());
-        m_list->setItems(m_page->items());
+        m_page = std::make_unique<CalendarPageController>(*m_main->context().windowServices());
+        m_list = std::make_unique<TaskListController>(*m_main->context().windowServices(),
+                                                      *m_page->items());
         QTRY_VERIFY(m_main->store().hasLoadedTasks());
 
         EventService &events = m_main->context().windowServices()->events();
@@ -444,12 +438,8 @@ private slots:
         QTRY_VERIFY(m_page->items()->count() == 2);
         startFromList(byHand);
 
-        CurrentItemWatcher watcher;
-        watcher.setClock([&now] { return now; });
-        watcher.setItems(m_page->items());
-        watcher.setServices(m_main->context().windowServices());
-        watcher.setNotifications(m_main->context().notificationService());
-        watcher.setStore(&m_main->store());
+        CurrentItemWatcher watcher(*m_page->items(), *m_main->context().windowServices(),
+                                   [&now] { return now; });
         QVERIFY(watcher.started());
 
         // The meeting under way takes the open window over, at once.
@@ -480,7 +470,7 @@ private slots:
 
         // Completing it in the main window leaves the record alone.
         const ActiveTaskRecord before = *stored();
-        QVERIFY(syncWait(m_list->setCompleted(review, true)));
+        QVERIFY(syncWait(m_list->edits()->setCompleted(review, true)));
         QCOMPARE(stored()->toJson(), before.toJson());
 
         // With the task window closed nothing is written.

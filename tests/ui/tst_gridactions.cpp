@@ -2,8 +2,9 @@
 #include "syncwait.h"
 #include "ui/api/servicesupport.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/eventcard.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "ui/planner/eventcard/eventcard.h"
+#include "ui/planner/eventcard/neweventdraft.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
 #include "windowharness.h"
 
 #include <QCursor>
@@ -76,13 +77,9 @@ private slots:
         m_window = std::make_unique<WindowHarness>(m_service->baseUrl().toString());
         m_window->signUpAndIn("Ana Souza", "ana@orvalo.test", "segredo1");
         m_store = &m_window->store();
-        m_page = std::make_unique<CalendarPageController>();
-        m_page->setStore(m_store);
-        m_page->setServices(m_window->context().windowServices());
-        m_page->setUser(m_window->context().userProvider());
+        m_page = std::make_unique<CalendarPageController>(*m_window->context().windowServices());
         m_page->chooseDayCount(7);
-        m_grid = std::make_unique<WeeklyCalendarController>();
-        m_grid->setPage(m_page.get());
+        m_grid = std::make_unique<WeeklyCalendarController>(*m_page->view());
         m_grid->setGridWidth(grid::kTimeColumnWidth + m_grid->dayCount() * 100);
         const QDate today = QDate::currentDate();
         const QList<QDate> days = m_grid->days();
@@ -106,8 +103,7 @@ private slots:
         m_grid->press(columnX(), 10 * 72 + 2);
         m_grid->release(columnX(), 10 * 72 + 2);
         QCOMPARE(ranges.size(), 1);
-        NewEventDraft draft;
-        draft.setPage(m_page.get());
+        NewEventDraft draft(*m_page->view());
         draft.setTitle("Título antigo");
         draft.openAt(ranges.first().at(0).toDateTime(), ranges.first().at(1).toDateTime(), 300,
                      200);
@@ -138,10 +134,10 @@ private slots:
         QCOMPARE(m_grid->hoveredCircle(), task.id);
         QVERIFY(m_grid->hoveredCircleRect().contains(circle));
         QVERIFY(!m_grid->hoveredCircleCompleted());
-        m_page->toggleCompletion(task.id);
+        m_page->view()->edits()->toggleCompletion(task.id);
         QTRY_VERIFY(m_grid->hoveredCircleCompleted());
         QTRY_COMPARE(serviceTask("Revisar contrato")->status, TaskStatus::Completed);
-        m_page->toggleCompletion(task.id);
+        m_page->view()->edits()->toggleCompletion(task.id);
         QTRY_VERIFY(!m_grid->hoveredCircleCompleted());
         QTRY_VERIFY(serviceTask("Revisar contrato")->status != TaskStatus::Completed);
         m_grid->hoverAt(-1, -1);
@@ -159,8 +155,7 @@ private slots:
         QTRY_COMPARE(slotOf(*serviceTask("Revisar contrato")), std::pair(at(11), at(11, 45)));
 
         // The card: a typed start keeps the length; an end before the start is refused.
-        EventCardController eventCard;
-        eventCard.setPage(m_page.get());
+        EventCardController eventCard(*m_page->view());
         eventCard.setItemId(task.id);
         QVERIFY(eventCard.canEditTimes() && eventCard.isTask());
         QVERIFY(!eventCard.commitEnd("08:00"));
@@ -189,8 +184,7 @@ private slots:
 
     void aStandaloneEventAndATaskDroppedFromTheList()
     {
-        NewEventDraft draft;
-        draft.setPage(m_page.get());
+        NewEventDraft draft(*m_page->view());
         draft.openAt(at(8), at(8, 30), 0, 0);
         draft.setTitle("Dentista");
         draft.setAsTask(false);
@@ -213,8 +207,7 @@ private slots:
 
         // An event's "Excluir" deletes it at once.
         QTRY_VERIFY(!m_store->schedulesWithoutTasks().first().id.startsWith("temp-"));
-        EventCardController eventCard;
-        eventCard.setPage(m_page.get());
+        EventCardController eventCard(*m_page->view());
         eventCard.setItemId(m_store->schedulesWithoutTasks().first().id);
         QVERIFY(!eventCard.isTask() && eventCard.canDelete() && !eventCard.canComplete());
         QCOMPARE(eventCard.categoryLabel(), QStringLiteral("Geral"));

@@ -1,7 +1,8 @@
-#include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/gridcardlayer.h"
-#include "ui/planner/gridlayout.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "barewindow.h"
+#include "ui/planner/grid/gridcardlayer.h"
+#include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
+#include "ui/planner/items/calendarview.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -121,15 +122,15 @@ private slots:
 
     void cardsAreDrawnWhereTheLayoutPutsThem()
     {
-        CalendarPageController page;
-        page.setToday(kToday);
-        page.items()->assign(
+        BareWindow window;
+        CalendarView view(window.services());
+        view.setToday(kToday);
+        view.items()->assign(
             {task("open", 10, 60, "Revisar contrato"), task("done", 13, 60, "Pagar contas", true)});
-        WeeklyCalendarController calendar;
-        calendar.setPage(&page);
+        WeeklyCalendarController calendar(view);
         calendar.setNow(QDateTime(kToday, QTime(8, 0)));
         calendar.setGridWidth(kTimeColumnWidth + 7 * 100);
-        emit page.items()->itemsChanged();
+        emit view.items()->itemsChanged();
         QCOMPARE(calendar.layout().size(), 2);
         const Card open = calendar.layout().at(0);
         const Card done = calendar.layout().at(1);

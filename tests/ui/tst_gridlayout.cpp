@@ -1,7 +1,8 @@
-#include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/eventcard.h"
-#include "ui/planner/gridlayout.h"
-#include "ui/planner/weeklycalendarcontroller.h"
+#include "barewindow.h"
+#include "ui/planner/eventcard/eventcard.h"
+#include "ui/planner/grid/gridlayout.h"
+#include "ui/planner/grid/weeklycalendarcontroller.h"
+#include "ui/planner/items/calendarview.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -70,18 +71,18 @@ class TestGridLayout : public QObject
     // whose day columns are 100 px wide.
     struct Week
     {
-        CalendarPageController page;
-        WeeklyCalendarController grid;
+        BareWindow window;
+        CalendarView view{window.services()};
+        WeeklyCalendarController grid{view};
         Week(const QList<CalendarItem> &items)
         {
-            page.setToday(kToday);
-            page.items()->assign(items);
-            grid.setPage(&page);
+            view.setToday(kToday);
+            view.items()->assign(items);
             grid.setNow(at(kToday, 8));
             grid.setGridWidth(kTimeColumnWidth + 7 * 100);
-            emit page.items()->itemsChanged();
+            emit view.items()->itemsChanged();
         }
-        CalendarItem stored(const QString &id) { return *page.items()->item(id); }
+        CalendarItem stored(const QString &id) { return *view.items()->item(id); }
     };
 
 private slots:
@@ -452,14 +453,13 @@ private slots:
     void theWeekIsReportedOnlyWhileShown()
     {
         Week week({});
-        QSignalSpy ranges(&week.page, &CalendarPageController::googleRangeChanged);
-        week.page.setViewMode(CalendarPageController::ViewMode::Grid);
-        week.page.step(1);
+        QSignalSpy ranges(&week.view, &CalendarView::googleRangeStartChanged);
+        week.view.setFocusDate(week.view.focusDate().addDays(7));
         QCOMPARE(ranges.size(), 0);
         week.grid.setActive(true);
         QCOMPARE(ranges.size(), 1);
-        QCOMPARE(week.page.googleRangeStart(), at(kSunday.addDays(7), 0));
-        QCOMPARE(week.page.googleRangeEnd(),
+        QCOMPARE(week.view.googleRangeStart(), at(kSunday.addDays(7), 0));
+        QCOMPARE(week.view.googleRangeEnd(),
                  QDateTime(kSunday.addDays(13), QTime(23, 59, 59, 999)));
         const QVariantMap first = week.grid.dayHeaders().first().toMap();
         QCOMPARE(first.value("weekday").toString(), QStringLiteral("dom"));

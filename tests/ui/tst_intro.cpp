@@ -22,9 +22,7 @@ namespace {
 std::unique_ptr<IntroCarouselGate> gateFor(WindowServices *services, const QString &userId,
                                            bool onboarded)
 {
-    auto gate = std::make_unique<IntroCarouselGate>();
-    gate->classBegin();
-    gate->setServices(services);
+    auto gate = std::make_unique<IntroCarouselGate>(*services);
     gate->setUserId(userId);
     gate->setOnboarded(onboarded);
     gate->componentComplete();

@@ -4,8 +4,9 @@
 #include "syncwait.h"
 #include "ui/api/servicesupport.h"
 #include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/categoryactions.h"
-#include "ui/planner/tasklistcontroller.h"
+#include "ui/planner/categories/categoryactions.h"
+#include "ui/planner/tasklist/tasklistcontroller.h"
+#include "ui/state/windowservices.h"
 #include "ui/store/planningcommands.h"
 #include "windowharness.h"
 
@@ -91,18 +92,10 @@ private slots:
         m_window = std::make_unique<WindowHarness>(m_service->baseUrl().toString());
         m_window->signUpAndIn("Ana Souza", "ana@orvalo.test", "segredo1");
         m_store = &m_window->store();
-        m_page = std::make_unique<CalendarPageController>();
-        m_page->setStore(m_store);
-        m_page->setServices(m_window->context().windowServices());
-        m_page->setUser(m_window->context().userProvider());
-        m_list = std::make_unique<TaskListController>();
-        m_list->setStore(m_store);
-        m_list->setServices(m_window->context().windowServices());
-        m_list->setUser(m_window->context().userProvider());
-        m_list->setItems(m_page->items());
-        m_categories = std::make_unique<CategoryActions>();
-        m_categories->setStore(m_store);
-        m_categories->setServices(m_window->context().windowServices());
+        m_page = std::make_unique<CalendarPageController>(*m_window->context().windowServices());
+        m_list = std::make_unique<TaskListController>(*m_window->context().windowServices(),
+                                                      *m_page->items());
+        m_categories = std::make_unique<CategoryActions>(*m_window->context().windowServices());
         QTRY_VERIFY(m_store->hasLoadedTasks());
     }
 
@@ -118,22 +111,22 @@ private slots:
     void aTaskFromCreationToDeletion()
     {
         // A blank title is refused without a request.
-        QVERIFY(!m_list->createTask("   "));
+        QVERIFY(!m_list->edits()->createTask("   "));
         m_list->setEntryDuration(45);
-        const auto created = syncWait(m_list->create("  Estudar inglês  "));
+        const auto created = syncWait(m_list->edits()->create("  Estudar inglês  "));
         QVERIFY(created && !PlanningCommands::isProvisional(*created));
         QCOMPARE(m_list->entryMinutes(), 5); // ready for the next one
         QCOMPARE(serviceTask("Estudar inglês")->estimate, std::optional(45));
         QCOMPARE(serviceTask("Estudar inglês")->group, QStringLiteral("Geral"));
 
-        m_list->renameTask(*created, "Estudar inglês 30 min");
+        m_list->edits()->renameTask(*created, "Estudar inglês 30 min");
         QTRY_VERIFY(serviceTask("Estudar inglês 30 min"));
-        m_list->changeDuration(*created, 90);
+        m_list->edits()->changeDuration(*created, 90);
         QTRY_COMPARE(serviceTask("Estudar inglês 30 min")->estimate, std::optional(90));
 
         // Scheduled for today within the day window; the panel shows it no
         // more under "Sem data".
-        QVERIFY(syncWait(m_list->schedule(*created, QDate::currentDate().addDays(1))));
+        QVERIFY(syncWait(m_list->edits()->schedule(*created, QDate::currentDate().addDays(1))));
         const Task placed = *serviceTask("Estudar inglês 30 min");
         QVERIFY(placed.schedule);
         const QDateTime start = placed.schedule->startDate;
@@ -141,14 +134,14 @@ private slots:
         QCOMPARE(start.time(), QTime(8, 0));
         QCOMPARE(placed.schedule->startDate.secsTo(placed.schedule->endDate), 90 * 60);
         // A task that has a slot is not scheduled twice.
-        QVERIFY(!syncWait(m_list->schedule(*created, QDate::currentDate().addDays(2))));
+        QVERIFY(!syncWait(m_list->edits()->schedule(*created, QDate::currentDate().addDays(2))));
 
-        QVERIFY(syncWait(m_list->setCompleted(*created, true)));
+        QVERIFY(syncWait(m_list->edits()->setCompleted(*created, true)));
         QCOMPARE(serviceTask("Estudar inglês 30 min")->status, TaskStatus::Completed);
-        QVERIFY(syncWait(m_list->setCompleted(*created, false)));
+        QVERIFY(syncWait(m_list->edits()->setCompleted(*created, false)));
         QCOMPARE(serviceTask("Estudar inglês 30 min")->status, TaskStatus::ToDo);
 
-        m_list->deleteTask(*created);
+        m_list->edits()->deleteTask(*created);
         QTRY_VERIFY(!serviceTask("Estudar inglês 30 min"));
     }
 
@@ -160,20 +153,20 @@ private slots:
         m_window->clearNotices();
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".*"));
 
-        m_list->renameTask(id, "Ler muito");
+        m_list->edits()->renameTask(id, "Ler muito");
         QTRY_COMPARE(m_window->errorNotices().size(), 1);
         QCOMPARE(storeTask("Ler").id, id);
-        m_list->changeDuration(id, 60);
+        m_list->edits()->changeDuration(id, 60);
         QTRY_COMPARE(m_window->errorNotices().size(), 2);
         QCOMPARE(storeTask("Ler").estimate, std::optional(30));
-        QVERIFY(!syncWait(m_list->setCompleted(id, true)));
+        QVERIFY(!syncWait(m_list->edits()->setCompleted(id, true)));
         QCOMPARE(storeTask("Ler").status, TaskStatus::ToDo);
-        QVERIFY(!syncWait(m_list->schedule(id, QDate::currentDate().addDays(1))));
+        QVERIFY(!syncWait(m_list->edits()->schedule(id, QDate::currentDate().addDays(1))));
         QVERIFY(!storeTask("Ler").schedule);
-        m_list->deleteTask(id);
+        m_list->edits()->deleteTask(id);
         QTRY_COMPARE(m_window->errorNotices().size(), 5);
         QCOMPARE(storeTask("Ler").id, id);
-        QVERIFY(!syncWait(m_list->create("Nova")));
+        QVERIFY(!syncWait(m_list->edits()->create("Nova")));
         QVERIFY(storeTask("Nova").id.isEmpty());
 
         QCOMPARE(
@@ -201,14 +194,15 @@ private slots:
         const QString task = seedTask("Relatório", "Trabalho");
         reload();
         QSignalSpy failed(m_list.get(), &TaskListController::groupRenameFailed);
-        syncWait(m_list->renameCategory(TaskListController::Backlog, work->id, "Casa"));
+        syncWait(m_list->edits()->renameCategory(TaskListController::Backlog, work->id, "Casa"));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().at(3).toString(),
                  QStringLiteral("Já existe uma categoria com esse nome."));
         QCOMPARE(m_store->category(work->id)->name, QStringLiteral("Trabalho"));
         QCOMPARE(storeTask("Relatório").group, QStringLiteral("Trabalho"));
         QVERIFY(m_window->errorNotices().isEmpty()); // reported beside the name only
-        syncWait(m_list->renameCategory(TaskListController::Backlog, work->id, "Escritório"));
+        syncWait(
+            m_list->edits()->renameCategory(TaskListController::Backlog, work->id, "Escritório"));
         QCOMPARE(failed.size(), 1);
         QTRY_COMPARE(serviceTask("Relatório")->group, QStringLiteral("Escritório"));
 
@@ -221,7 +215,7 @@ private slots:
         QTRY_VERIFY(m_store->category(work->id));
         QCOMPARE(m_window->errorNotices(),
                  QStringList({"Essa categoria ainda está em uso por tarefas ou agendamentos."}));
-        m_list->deleteTask(task);
+        m_list->edits()->deleteTask(task);
         QTRY_VERIFY(!serviceTask("Relatório"));
         QVERIFY(syncWait(m_categories->commitDelete(work->id)));
         QVERIFY(!m_store->category(work->id));
@@ -268,16 +262,14 @@ private slots:
         put(CalendarPageController::kFocusDateKey,
             QDateTime(later, QTime(9, 0)).toUTC().toString(Qt::ISODateWithMs));
 
-        CalendarPageController page;
-        page.setServices(m_window->context().windowServices());
+        CalendarPageController page(*m_window->context().windowServices());
         QCOMPARE(page.viewMode() == CalendarPageController::ViewMode::Grid, grid);
         QCOMPARE(page.gridDayCount(), gridCount);
         QCOMPARE(page.listDayCount(), listCount);
         // The onboarding's day is read once, then forgotten.
         QCOMPARE(page.focusDate(), later);
         QVERIFY(!settings.item(CalendarPageController::kFocusDateKey));
-        CalendarPageController next;
-        next.setServices(m_window->context().windowServices());
+        CalendarPageController next(*m_window->context().windowServices());
         QCOMPARE(next.focusDate(), QDate::currentDate());
     }
 
@@ -285,9 +277,9 @@ private slots:
     {
         const QDate day = QDate::currentDate().addDays(1);
         // A task with its slot, from a selected range.
-        QVERIFY(
-            syncWait(m_page->create("Reunião de equipe", "Trabalho", true,
-                                    QDateTime(day, QTime(10, 0)), QDateTime(day, QTime(10, 12)))));
+        QVERIFY(syncWait(m_page->view()->edits()->create("Reunião de equipe", "Trabalho", true,
+                                                         QDateTime(day, QTime(10, 0)),
+                                                         QDateTime(day, QTime(10, 12)))));
         Task meeting = *serviceTask("Reunião de equipe");
         QCOMPARE(meeting.estimate, std::optional(12));
         QVERIFY(meeting.schedule);
@@ -295,29 +287,29 @@ private slots:
 
         // Shrinking a 12-minute card by 10 minutes keeps a 2-minute slot and
         // an estimate of 5.
-        QVERIFY(syncWait(m_page->saveTimes(meeting.id, QDateTime(day, QTime(10, 0)),
-                                           QDateTime(day, QTime(10, 2)))));
+        QVERIFY(syncWait(m_page->view()->edits()->saveTimes(
+            meeting.id, QDateTime(day, QTime(10, 0)), QDateTime(day, QTime(10, 2)))));
         meeting = *serviceTask("Reunião de equipe");
         QCOMPARE(meeting.estimate, std::optional(5));
         QCOMPARE(meeting.schedule->startDate.secsTo(meeting.schedule->endDate), 2 * 60);
         reload();
 
         // Rescheduling looks for at least 15 minutes on the chosen day.
-        QVERIFY(syncWait(m_page->create("Bloqueio", "Trabalho", false,
-                                        QDateTime(day.addDays(1), QTime(8, 0)),
-                                        QDateTime(day.addDays(1), QTime(8, 10)))));
+        QVERIFY(syncWait(m_page->view()->edits()->create("Bloqueio", "Trabalho", false,
+                                                         QDateTime(day.addDays(1), QTime(8, 0)),
+                                                         QDateTime(day.addDays(1), QTime(8, 10)))));
         reload();
-        QVERIFY(syncWait(m_page->reschedule(meeting.id, day.addDays(1))));
+        QVERIFY(syncWait(m_page->view()->edits()->reschedule(meeting.id, day.addDays(1))));
         meeting = *serviceTask("Reunião de equipe");
         QCOMPARE(meeting.schedule->startDate, QDateTime(day.addDays(1), QTime(8, 15)));
         QCOMPARE(meeting.schedule->startDate.secsTo(meeting.schedule->endDate), 15 * 60);
 
         // Removing a task item takes it off the calendar; removing an event deletes it.
         reload();
-        QVERIFY(syncWait(m_page->remove(meeting.id)));
+        QVERIFY(syncWait(m_page->view()->edits()->remove(meeting.id)));
         QVERIFY(!serviceTask("Reunião de equipe")->schedule);
         const QString event = m_store->schedulesWithoutTasks().first().id;
-        QVERIFY(syncWait(m_page->remove(event)));
+        QVERIFY(syncWait(m_page->view()->edits()->remove(event)));
         QVERIFY(syncWait(services().schedule.getSchedules()).isEmpty());
     }
 
@@ -342,16 +334,14 @@ private slots:
         fake.on("POST", "/tasks", 201, QStringLiteral(R"([{"id":"%1"}])").arg(task).toUtf8());
         fake.on("POST", "/schedules", 500, R"({"message":"falhou"})");
         window.signIn(user);
-        CalendarPageController page;
-        page.setStore(&window.store());
-        page.setServices(window.context().windowServices());
+        CalendarPageController page(*window.context().windowServices());
         QTRY_VERIFY(window.store().hasLoadedTasks());
 
         fake.on("GET", "/tasks/schedules", 200, answer);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".*"));
         const QDate day = QDate::currentDate().addDays(1);
-        QVERIFY(!syncWait(page.create("Revisar", "Casa", true, QDateTime(day, QTime(10, 0)),
-                                      QDateTime(day, QTime(11, 0)))));
+        QVERIFY(!syncWait(page.view()->edits()->create(
+            "Revisar", "Casa", true, QDateTime(day, QTime(10, 0)), QDateTime(day, QTime(11, 0)))));
         QCOMPARE(window.errorNotices(), QStringList({"Não foi possível criar a tarefa."}));
         // The reload brings the task back, without a slot.
         QTRY_VERIFY(window.store().task(task));

@@ -1,9 +1,11 @@
-#include "ui/planner/calendarpagecontroller.h"
-#include "ui/planner/categorychoices.h"
-#include "ui/planner/freeslot.h"
-#include "ui/planner/palette.h"
-#include "ui/planner/tasklistcontroller.h"
-#include "ui/planner/taskpanelrows.h"
+#include "ui/planner/categories/categorychoices.h"
+#include "ui/planner/categories/palette.h"
+#include "ui/planner/items/calendarview.h"
+#include "ui/planner/pageformat.h"
+#include "ui/planner/tasklist/freeslot.h"
+#include "ui/planner/tasklist/taskformat.h"
+#include "ui/planner/tasklist/tasklistcontroller.h"
+#include "ui/planner/tasklist/taskpanelrows.h"
 #include "ui/store/calendaritem.h"
 #include "ui/timer/activetask.h"
 
@@ -256,10 +258,10 @@ private slots:
         QCOMPARE(byId["a"].durationText, QStringLiteral("90min"));
         QCOMPARE(byId["a"].whenText, QStringLiteral("14/12/2026"));
         QCOMPARE(byId["b"].whenText, QStringLiteral("08:05"));
-        QCOMPARE(durationLabel(5), QStringLiteral("5 min"));
-        QCOMPARE(durationLabel(60), QStringLiteral("1h"));
-        QCOMPARE(durationLabel(90), QStringLiteral("1h 30m"));
-        QCOMPARE(durationLabel(180), QStringLiteral("3h"));
+        QCOMPARE(taskformat::durationLabel(5), QStringLiteral("5 min"));
+        QCOMPARE(taskformat::durationLabel(60), QStringLiteral("1h"));
+        QCOMPARE(taskformat::durationLabel(90), QStringLiteral("1h 30m"));
+        QCOMPARE(taskformat::durationLabel(180), QStringLiteral("3h"));
     }
 
     void theRowModelChangesRowByRow()
@@ -341,23 +343,21 @@ private slots:
         QFETCH(QDate, first);
         QFETCH(QString, title);
         QFETCH(QString, shortTitle);
-        QCOMPARE(CalendarPageController::firstShownDay(focus, days), first);
+        QCOMPARE(CalendarView::firstShownDay(focus, days), first);
         QList<QDate> shown;
         for (int i = 0; i < days; ++i)
             shown << first.addDays(i);
-        QCOMPARE(CalendarPageController::titleFor(shown), title);
-        QCOMPARE(CalendarPageController::shortTitleFor(shown), shortTitle);
+        QCOMPARE(pageformat::title(shown), title);
+        QCOMPARE(pageformat::shortTitle(shown), shortTitle);
     }
 
     void nextMondayAndCountLabels()
     {
-        QCOMPARE(TaskListController::nextMonday(QDate(2026, 12, 14)),
-                 QDate(2026, 12, 21)); // a Monday
-        QCOMPARE(TaskListController::nextMonday(QDate(2026, 12, 13)),
-                 QDate(2026, 12, 14)); // Sunday
-        QCOMPARE(TaskListController::nextMonday(kToday), QDate(2026, 12, 21));
-        QCOMPARE(CalendarPageController::countLabel(1), QStringLiteral("1 dia"));
-        QCOMPARE(CalendarPageController::countLabel(5), QStringLiteral("5 dias"));
+        QCOMPARE(taskformat::nextMonday(QDate(2026, 12, 14)), QDate(2026, 12, 21)); // a Monday
+        QCOMPARE(taskformat::nextMonday(QDate(2026, 12, 13)), QDate(2026, 12, 14)); // Sunday
+        QCOMPARE(taskformat::nextMonday(kToday), QDate(2026, 12, 21));
+        QCOMPARE(pageformat::countLabel(1), QStringLiteral("1 dia"));
+        QCOMPARE(pageformat::countLabel(5), QStringLiteral("5 dias"));
     }
 
     void pickerChoicesAddOnlyUnknownPendingNames()

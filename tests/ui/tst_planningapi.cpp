@@ -382,7 +382,7 @@ private slots:
         m_fake = std::make_unique<FakeService>();
         m_api.reset(makeClient(*m_fake));
         m_notifier = std::make_unique<platform::DesktopNotifier>();
-        m_audio = std::make_unique<AudioService>();
+        m_audio = std::make_unique<AudioService>(nullptr);
         m_notifications = std::make_unique<NotificationService>(m_notifier.get());
         m_focused = true;
         m_focusQueries = 0;

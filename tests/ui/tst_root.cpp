@@ -74,7 +74,7 @@ private slots:
 
     void aFourthNoticePushesOutTheOldest()
     {
-        ToastProvider toasts;
+        ToastProvider toasts(nullptr);
         QAbstractItemModelTester tester(&toasts);
         toasts.showError("um");
         toasts.showSuccess("dois");
@@ -110,7 +110,7 @@ private slots:
 
     void theDragLabelFollowsOnlyAPreviewlessDrag()
     {
-        TaskDragProvider drag;
+        TaskDragProvider drag(nullptr);
         drag.trackPointer({10, 10});
         QVERIFY(!drag.labelVisible()); // no task: the position is forgotten
         drag.setDraggingTask(DraggedTask{"t1", "Relatório", {}, "Trabalho", 30, {}, -1});

@@ -24,11 +24,7 @@ Item {
         initialDrafts: card.initialDrafts
     }
     Component.onCompleted: card.draftModel.announceShown(card)
-    CategoryActions {
-        id: categoryActions
-        store: CalendarDataProvider
-        services: WindowServices
-    }
+    CategoryActions { id: categoryActions }
 
     Text {
         id: removedText

@@ -36,6 +36,7 @@ class AssistantGeometry : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
 public:
     using QObject::QObject;
 

@@ -5,7 +5,7 @@
 #include "ui/api/servicesupport.h"
 #include "ui/api/servicetables.h"
 #include "ui/assistant/draftreview.h"
-#include "ui/planner/palette.h"
+#include "ui/planner/categories/palette.h"
 #include "ui/store/planningcommands.h"
 
 #include <QDateTime>

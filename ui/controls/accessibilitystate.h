@@ -14,6 +14,7 @@ class AccessibilityState : public QObject, public QAccessible::ActivationObserve
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
 public:
     explicit AccessibilityState(QObject *parent = nullptr);

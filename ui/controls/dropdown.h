@@ -23,6 +23,7 @@ class Dropdown : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
 public:
     using QObject::QObject;
     Q_INVOKABLE bool opensDown(qreal roomBelow, qreal roomAbove, qreal height,

@@ -13,6 +13,7 @@ class SceneGraphInfo : public QObject
     Q_OBJECT
     QML_NAMED_ELEMENT(SceneGraph)
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
     // The software scene graph: QPainter, no shaders, no custom geometry.
     Q_PROPERTY(bool software READ software CONSTANT)
 public:

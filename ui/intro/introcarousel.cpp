@@ -37,13 +37,9 @@ bool IntroCarouselGate::showsByItself(const QString &userId, bool onboarded,
     return onboarded && !userId.isEmpty() && marker != QStringLiteral("true");
 }
 
-void IntroCarouselGate::setServices(WindowServices *services)
+void IntroCarouselGate::classBegin()
 {
-    if (m_services == services)
-        return;
-    m_services = services;
-    emit servicesChanged();
-    evaluate();
+    m_window = &WindowServices::of(this);
 }
 
 void IntroCarouselGate::setUserId(const QString &userId)
@@ -74,9 +70,9 @@ void IntroCarouselGate::evaluate()
 {
     // Judged once every property is set, and then on every change of the
     // profile; an open carousel stays open.
-    if (!m_complete || !m_services || m_shown)
+    if (!m_complete || m_shown)
         return;
-    if (showsByItself(m_userId, m_onboarded, m_services->settings().item(seenKey(m_userId))))
+    if (showsByItself(m_userId, m_onboarded, m_window->settings().item(seenKey(m_userId))))
         setShown(true);
 }
 
@@ -88,8 +84,8 @@ void IntroCarouselGate::replay()
 void IntroCarouselGate::finish()
 {
     setShown(false);
-    if (m_services && !m_userId.isEmpty())
-        m_services->settings().setItem(seenKey(m_userId), QStringLiteral("true"));
+    if (!m_userId.isEmpty())
+        m_window->settings().setItem(seenKey(m_userId), QStringLiteral("true"));
 }
 
 void IntroCarouselGate::setShown(bool shown)

@@ -62,14 +62,12 @@ private:
 // Whether the introduction is on screen: by itself once per user, the first
 // time an onboarded user's calendar page shows, and again on request. The
 // seen marker in the local settings store tells a user who has finished or
-// skipped it.
+// skipped it. It reads that store from the window that makes it.
 class IntroCarouselGate : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(
-        orvalo::ui::WindowServices *services READ services WRITE setServices NOTIFY servicesChanged)
     // The signed-in user's id, empty while no profile is held.
     Q_PROPERTY(QString userId READ userId WRITE setUserId NOTIFY userIdChanged)
     // Whether that profile has completed the onboarding.
@@ -83,10 +81,12 @@ public:
     static bool showsByItself(const QString &userId, bool onboarded,
                               const std::optional<QString> &marker);
 
+    // Made by QML, which hands over the window in classBegin().
     using QObject::QObject;
+    explicit IntroCarouselGate(WindowServices &window, QObject *parent = nullptr)
+        : QObject(parent), m_window(&window)
+    {}
 
-    WindowServices *services() const { return m_services; }
-    void setServices(WindowServices *services);
     QString userId() const { return m_userId; }
     void setUserId(const QString &userId);
     bool onboarded() const { return m_onboarded; }
@@ -99,11 +99,10 @@ public:
     // user as having seen it.
     Q_INVOKABLE void finish();
 
-    void classBegin() override {}
+    void classBegin() override;
     void componentComplete() override;
 
 signals:
-    void servicesChanged();
     void userIdChanged();
     void onboardedChanged();
     void shownChanged();
@@ -112,7 +111,7 @@ private:
     void evaluate();
     void setShown(bool shown);
 
-    QPointer<WindowServices> m_services;
+    WindowServices *m_window = nullptr;
     QString m_userId;
     bool m_onboarded = false;
     bool m_shown = false;

@@ -1,7 +1,7 @@
 #include "buildingrows.h"
 
 #include "ui/assistant/draftreview.h"
-#include "ui/planner/palette.h"
+#include "ui/planner/categories/palette.h"
 
 #include <QHash>
 #include <QLocale>

@@ -24,38 +24,21 @@ Item {
             page.sidebarOpen = shown
     }
 
-    CalendarPageController {
-        id: page
-        store: CalendarDataProvider
-        services: WindowServices
-        user: UserProvider
-    }
+    // Each takes what it needs of the window when it is made.
+    CalendarPageController { id: page }
     TaskListController {
         id: taskList
-        store: CalendarDataProvider
-        services: WindowServices
-        user: UserProvider
         items: page.items
     }
-    CategoryActions {
-        id: categoryActions
-        store: CalendarDataProvider
-        services: WindowServices
-    }
+    CategoryActions { id: categoryActions }
     GoogleCalendarFeed {
         id: googleFeed
-        store: CalendarDataProvider
         rangeStart: page.googleRangeStart
         rangeEnd: page.googleRangeEnd
     }
 
     // Keeps an open task window on the calendar item in progress.
-    CurrentItemWatcher {
-        items: page.items
-        store: CalendarDataProvider
-        services: WindowServices
-        notifications: NotificationService
-    }
+    CurrentItemWatcher { items: page.items }
 
     GoogleCalendarsDialog {
         id: googleCalendars
@@ -66,7 +49,6 @@ Item {
     // The introduction: by itself once per user, and from the page's menu.
     IntroCarouselGate {
         id: intro
-        services: WindowServices
         userId: UserProvider.userId
         onboarded: UserProvider.onboardingCompleted
     }
@@ -75,14 +57,14 @@ Item {
     // false)`) and the new-event form of a range selected on the grid.
     EventCard {
         id: eventCard
-        page: page
+        calendarView: page.view
         categories: categoryActions
         onClosed: timeGrid.holdPresses()
     }
     // The day list asks for the card by item only: it opens over the middle
     // of the page.
     Connections {
-        target: page
+        target: page.view
         function onOpenItemRequested(itemId: string) {
             const at = pageRoot.mapToItem(null, pageRoot.width / 2, pageRoot.height / 3)
             eventCard.show(itemId, at.x, at.y, false)
@@ -90,7 +72,7 @@ Item {
     }
     NewEventDraft {
         id: newEvent
-        page: page
+        view: page.view
     }
     // The form is made the first time a range is selected: the page comes
     // up without it.
@@ -100,7 +82,7 @@ Item {
         enabled: newEventForm.status === Loader.Null
         function onOpenChanged() {
             if (newEvent.open)
-                newEventForm.setSource(Qt.resolvedUrl("NewEventForm.qml"),
+                newEventForm.setSource(Qt.resolvedUrl("eventcard/NewEventForm.qml"),
                                        { draft: newEvent, categories: categoryActions })
         }
     }
@@ -161,7 +143,8 @@ Item {
                     anchors.topMargin: 8
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: page.gridDayCount === 1 ? parent.width * 0.8 : parent.width - 64
-                    page: page
+                    calendarView: page.view
+                    loading: page.loading
                     onCardRequested: (itemId, x, y, deleting) => eventCard.show(itemId, x, y, deleting)
                     onRangeSelected: (start, end, x, y) => newEvent.openAt(start, end, x, y)
                 }
@@ -176,12 +159,18 @@ Item {
                 active: page.viewMode === CalendarPageController.List
                 visible: active
                 sourceComponent: DayListView {
-                    page: page
+                    calendarView: page.view
                     categories: categoryActions
                     framed: !pageRoot.taskListDocked
                 }
             }
         }
+    }
+
+    // The grid brings the current-time line to the middle when the page asks.
+    Connections {
+        target: page
+        function onScrollToNowRequested(smooth: bool) { timeGrid.showNow(smooth) }
     }
 
     // A press beside the drawer closes it.

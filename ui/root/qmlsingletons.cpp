@@ -15,6 +15,8 @@
 #include "ui/timer/notificationservice.h"
 #include "ui/update/autoupdate.h"
 
+#include <QQmlEngine>
+
 namespace orvalo::ui {
 namespace {
 template <typename T> T *windowOwned(QQmlEngine *qml, T *(WindowContext::*member)() const)
@@ -81,6 +83,15 @@ WindowServices *WindowServices::create(QQmlEngine *qml, QJSEngine *)
 VoiceModelStore *VoiceModelStore::create(QQmlEngine *qml, QJSEngine *)
 {
     return WindowContext::exposeToQml(WindowContext::of(qml)->voiceModels());
+}
+
+WindowServices &WindowServices::of(const QObject *madeByQml)
+{
+    QQmlEngine *engine = qmlEngine(madeByQml);
+    WindowContext *context = engine ? WindowContext::of(engine) : nullptr;
+    if (!context)
+        qFatal("%s was made outside a window's engine", madeByQml->metaObject()->className());
+    return *context->windowServices();
 }
 
 // Only the main window checks for updates: the task window's holder gets no

@@ -1,5 +1,6 @@
 #include "weekgate.h"
 
+#include "platform/memoryrelief.h"
 #include "platform/speedtricks.h"
 #include "ui/store/calendardataprovider.h"
 
@@ -18,7 +19,12 @@ void WeekGate::setStore(CalendarDataProvider *store)
 {
     if (store == m_store)
         return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
+    if (store)
+        connect(store, &CalendarDataProvider::hasLoadedTasksChanged, this,
+                &WeekGate::releaseWhatTheWeekFreed);
     emit storeChanged();
     follow();
 }
@@ -130,6 +136,15 @@ void WeekGate::setOpen(bool open)
         return;
     m_open = open;
     emit openChanged();
+    releaseWhatTheWeekFreed();
+}
+
+void WeekGate::releaseWhatTheWeekFreed()
+{
+    // Reading the week and laying out the page that shows it freed much
+    // more than they keep.
+    if (m_open && m_store && m_store->hasLoadedTasks())
+        platform::releaseFreeMemorySoon();
 }
 
 } // namespace orvalo::ui

@@ -76,6 +76,7 @@ private:
     void setOpen(bool open);
     void warmedUp(quint64 round);
     void setWarming(bool warming);
+    void releaseWhatTheWeekFreed();
 
     QPointer<CalendarDataProvider> m_store;
     bool m_wanted = false;

@@ -65,8 +65,10 @@ WindowContext::WindowContext(Window window, QObject *parent)
     m_taskDrag = new TaskDragProvider(this);
     m_maviChat = new MaviChat(m_events, this);
     m_gates = new AppGates(*m_authProvider, *m_userProvider, this);
-    m_windowServices = new WindowServices(
-        {*m_services, *m_localSettings, *m_events, *m_taskWindowService, *m_commands}, this);
+    m_windowServices = new WindowServices({*m_services, *m_localSettings, *m_events,
+                                           *m_taskWindowService, *m_commands, *m_calendarData,
+                                           *m_userProvider, *m_notificationService, *m_taskDrag},
+                                          this);
 }
 
 WindowContext::~WindowContext()

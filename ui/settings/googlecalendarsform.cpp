@@ -31,10 +31,6 @@ void GoogleCalendarsForm::setFeed(GoogleCalendarFeed *feed)
     if (feed) {
         connect(feed, &GoogleCalendarFeed::isConnectedChanged, this,
                 &GoogleCalendarsForm::linkChanged);
-        connect(feed, &GoogleCalendarFeed::storeChanged, this, [this] {
-            watchStore();
-            linkChanged();
-        });
     }
     watchStore();
     emit dependenciesChanged();

@@ -14,6 +14,7 @@ class Pickers : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
 public:
     using QObject::QObject;
 

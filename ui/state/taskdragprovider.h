@@ -47,6 +47,7 @@ class TaskDragProvider : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
     Q_PROPERTY(bool dragging READ dragging NOTIFY draggingTaskChanged)
     Q_PROPERTY(orvalo::ui::DraggedTask draggingTask READ draggingTask NOTIFY draggingTaskChanged)
     Q_PROPERTY(QVariant dragPreview READ dragPreview WRITE setDragPreview NOTIFY dragPreviewChanged)
@@ -54,7 +55,9 @@ class TaskDragProvider : public QObject
     Q_PROPERTY(qreal pointerY READ pointerY NOTIFY pointerChanged)
     Q_PROPERTY(bool labelVisible READ labelVisible NOTIFY labelVisibleChanged)
 public:
-    explicit TaskDragProvider(QObject *parent = nullptr);
+    // No default: QML would make an instance of its own rather than ask
+    // create() for the window's.
+    explicit TaskDragProvider(QObject *parent);
     static TaskDragProvider *create(QQmlEngine *qml, QJSEngine *js);
 
     bool dragging() const { return m_task.has_value(); }

@@ -28,7 +28,9 @@ public:
 
     enum Role { IdRole = Qt::UserRole + 1, KindRole, MessageRole };
 
-    explicit ToastProvider(QObject *parent = nullptr);
+    // No default: QML would make an instance of its own rather than ask
+    // create() for the window's.
+    explicit ToastProvider(QObject *parent);
     static ToastProvider *create(QQmlEngine *qml, QJSEngine *js);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <qcorotask.h>
@@ -15,22 +15,28 @@ namespace orvalo::ui {
 
 // Follows a visible range of the calendar: while the Google link is on,
 // each new range (and each time the link comes on) brings that range's
-// events into the store.
-class GoogleCalendarFeed : public QObject
+// events into the store. It follows its window's store from when it is
+// made, and asks it then for what it has not loaded.
+class GoogleCalendarFeed : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(orvalo::ui::CalendarDataProvider *store READ store WRITE attach NOTIFY storeChanged)
-    Q_PROPERTY(QDateTime rangeStart READ rangeStart WRITE setRangeStart NOTIFY rangeChanged)
-    Q_PROPERTY(QDateTime rangeEnd READ rangeEnd WRITE setRangeEnd NOTIFY rangeChanged)
+    Q_PROPERTY(QDateTime rangeStart READ rangeStart WRITE setRangeStart NOTIFY rangeStartChanged)
+    Q_PROPERTY(QDateTime rangeEnd READ rangeEnd WRITE setRangeEnd NOTIFY rangeEndChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
-    Q_PROPERTY(orvalo::ui::StoreListModel *googleEvents READ googleEvents NOTIFY storeChanged)
+    Q_PROPERTY(orvalo::ui::StoreListModel *googleEvents READ googleEvents CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
-    // Created from QML, which hands it the window's store.
+    // Made by QML, which hands over the window in classBegin().
     explicit GoogleCalendarFeed(QObject *parent = nullptr);
-    explicit GoogleCalendarFeed(CalendarDataProvider *store, QObject *parent = nullptr);
+    explicit GoogleCalendarFeed(CalendarDataProvider &store, QObject *parent = nullptr);
+    // The window's store, from when the feed is made.
+    CalendarDataProvider *store() const { return m_store; }
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     QDateTime rangeStart() const { return m_start; }
     QDateTime rangeEnd() const { return m_end; }
@@ -52,22 +58,20 @@ public:
     // a new calendar selection they are not the same events.
     QCoro::Task<void> refreshEventsForCurrentRange();
 
-    CalendarDataProvider *store() const { return m_store; }
-    void attach(CalendarDataProvider *store);
-
 signals:
-    void rangeChanged();
+    void rangeStartChanged();
+    void rangeEndChanged();
     void isConnectedChanged();
-    void storeChanged();
     void isLoadingChanged();
     void errorChanged();
 
 private:
+    void attach(CalendarDataProvider &store);
     bool hasRange() const { return m_start.isValid() && m_end.isValid(); }
     void follow();
     void followLater();
 
-    QPointer<CalendarDataProvider> m_store;
+    CalendarDataProvider *m_store = nullptr;
     QDateTime m_start;
     QDateTime m_end;
     std::optional<std::pair<QDateTime, QDateTime>> m_requested;

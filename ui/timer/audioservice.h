@@ -22,8 +22,11 @@ class AudioService : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    QML_UNCREATABLE("one per window")
 public:
-    explicit AudioService(QObject *parent = nullptr);
+    // No default: QML would make an instance of its own rather than ask
+    // create() for the window's.
+    explicit AudioService(QObject *parent);
     static AudioService *create(QQmlEngine *qml, QJSEngine *js);
 
     Q_INVOKABLE void prime();

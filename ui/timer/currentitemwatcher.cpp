@@ -15,6 +15,21 @@ CurrentItemWatcher::CurrentItemWatcher(QObject *parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, [this] { evaluate(); });
 }
 
+CurrentItemWatcher::CurrentItemWatcher(CalendarItemModel &items, WindowServices &window,
+                                       Clock clock, QObject *parent)
+    : CurrentItemWatcher(parent)
+{
+    m_clock = std::move(clock);
+    m_window = &window;
+    setItems(&items);
+    start();
+}
+
+void CurrentItemWatcher::classBegin()
+{
+    m_window = &WindowServices::of(this);
+}
+
 void CurrentItemWatcher::setItems(CalendarItemModel *items)
 {
     if (m_items == items)
@@ -22,44 +37,18 @@ void CurrentItemWatcher::setItems(CalendarItemModel *items)
     if (m_items)
         disconnect(m_items, nullptr, this, nullptr);
     m_items = items;
-    if (items)
-        connect(items, &CalendarItemModel::itemsChanged, this, &CurrentItemWatcher::evaluateLater);
-    emit dependenciesChanged();
-    startWhenReady();
+    connect(items, &CalendarItemModel::itemsChanged, this, &CurrentItemWatcher::evaluateLater);
+    emit itemsChanged();
 }
 
-void CurrentItemWatcher::setStore(CalendarDataProvider *store)
+void CurrentItemWatcher::start()
 {
-    if (m_store == store)
-        return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
-    if (store) {
-        connect(store, &CalendarDataProvider::hasLoadedTasksChanged, this,
-                &CurrentItemWatcher::startWhenReady);
-        connect(store, &CalendarDataProvider::tasksErrorChanged, this,
-                &CurrentItemWatcher::startWhenReady);
-    }
-    emit dependenciesChanged();
+    CalendarDataProvider &store = m_window->store();
+    connect(&store, &CalendarDataProvider::hasLoadedTasksChanged, this,
+            &CurrentItemWatcher::startWhenReady);
+    connect(&store, &CalendarDataProvider::tasksErrorChanged, this,
+            &CurrentItemWatcher::startWhenReady);
     startWhenReady();
-}
-
-void CurrentItemWatcher::setServices(WindowServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    emit dependenciesChanged();
-    startWhenReady();
-}
-
-void CurrentItemWatcher::setNotifications(NotificationService *notifications)
-{
-    if (m_notifications == notifications)
-        return;
-    m_notifications = notifications;
-    emit dependenciesChanged();
 }
 
 QDateTime CurrentItemWatcher::now() const
@@ -69,9 +58,8 @@ QDateTime CurrentItemWatcher::now() const
 
 void CurrentItemWatcher::startWhenReady()
 {
-    if (m_started || !m_items || !m_store || !m_services)
-        return;
-    if (!m_store->hasLoadedTasks() && m_store->tasksError().isEmpty())
+    const CalendarDataProvider &store = m_window->store();
+    if (m_started || (!store.hasLoadedTasks() && store.tasksError().isEmpty()))
         return;
     m_started = true;
     m_startedAt = now();
@@ -95,16 +83,14 @@ void CurrentItemWatcher::evaluateLater()
 
 QCoro::Task<void> CurrentItemWatcher::evaluate()
 {
-    if (!m_items)
-        co_return;
     const std::optional<CurrentItem> current = findCurrentItem(m_items->records(), now());
     const QString id = current ? current->item.id : QString();
     // Only an item that begins while the page is open is news: not the one
     // under way when it opened, even if it arrives with a later load
     // (standalone events, Google's).
-    if (m_evaluated && !id.isEmpty() && id != m_previousId && m_notifications &&
-        current->item.start >= m_startedAt) {
-        auto shown = m_notifications->notify(current->item.title, startNoticeBody(current->item));
+    if (m_evaluated && !id.isEmpty() && id != m_previousId && current->item.start >= m_startedAt) {
+        auto shown =
+            m_window->notifications().notify(current->item.title, startNoticeBody(current->item));
         Q_UNUSED(shown);
     }
     m_evaluated = true;
@@ -123,27 +109,27 @@ QCoro::Task<void> CurrentItemWatcher::synchronise(CurrentItem current)
     m_synchronising = true;
     QPointer self(this);
     std::optional<CurrentItem> next = current;
-    while (next && self && m_services) {
+    while (next) {
         const CurrentItem item = *next;
         m_pendingSync.reset();
-        QPointer<WindowServices> services = m_services;
-        const bool open = co_await services->taskWindow().isTaskWindowOpen();
-        if (!self || !services)
+        WindowServices &window = *m_window;
+        const bool open = co_await window.taskWindow().isTaskWindowOpen();
+        // The window's parts outlive the page, and the watcher with it.
+        if (!self)
             co_return;
         if (open) {
-            platform::LocalSettings &settings = services->settings();
+            platform::LocalSettings &settings = window.settings();
             const std::optional<ActiveTaskRecord> stored = ActiveTaskRecord::read(settings);
             const ActiveTaskRecord record = syncedRecord(stored, item);
             // Nothing new: no write, and the task window has nothing to re-read.
             if (!stored || stored->toJson() != record.toJson()) {
                 record.write(settings);
-                services->events().emitActiveTaskChanged();
+                window.events().emitActiveTaskChanged();
             }
         }
         next = m_pendingSync;
     }
-    if (self)
-        m_synchronising = false;
+    m_synchronising = false;
 }
 
 } // namespace orvalo::ui

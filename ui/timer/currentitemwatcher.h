@@ -1,13 +1,12 @@
 #pragma once
 
-#include "ui/state/windowservices.h"
-#include "ui/store/calendardataprovider.h"
+#include "ui/store/calendaritem.h"
 #include "ui/timer/currentitem.h"
-#include "ui/timer/notificationservice.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -15,47 +14,47 @@
 
 namespace orvalo::ui {
 
+class WindowServices;
+
 // The main window's eye on the calendar item in progress: every 10 s and
 // whenever the items change it tells the user when a new item begins, and
-// makes an open task window follow that item.
-class CurrentItemWatcher : public QObject
+// makes an open task window follow that item. It takes its window's parts
+// when it is made.
+class CurrentItemWatcher : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    // The calendar page's items; QML sets it once, with the watcher.
     Q_PROPERTY(
-        orvalo::ui::CalendarItemModel *items READ items WRITE setItems NOTIFY dependenciesChanged)
-    Q_PROPERTY(orvalo::ui::CalendarDataProvider *store READ store WRITE setStore NOTIFY
-                   dependenciesChanged)
-    Q_PROPERTY(orvalo::ui::WindowServices *services READ services WRITE setServices NOTIFY
-                   dependenciesChanged)
-    Q_PROPERTY(orvalo::ui::NotificationService *notifications READ notifications WRITE
-                   setNotifications NOTIFY dependenciesChanged)
+        orvalo::ui::CalendarItemModel *items READ items WRITE setItems NOTIFY itemsChanged REQUIRED)
 
 public:
     using Clock = std::function<QDateTime()>;
     static constexpr int kIntervalMs = 10000;
 
+    // Made by QML, which hands over the window in classBegin().
     explicit CurrentItemWatcher(QObject *parent = nullptr);
+    // `clock` is the time it reads (tests set their own); none: the system's.
+    CurrentItemWatcher(CalendarItemModel &items, WindowServices &window, Clock clock = {},
+                       QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override { start(); }
 
     CalendarItemModel *items() const { return m_items; }
     void setItems(CalendarItemModel *items);
-    CalendarDataProvider *store() const { return m_store; }
-    void setStore(CalendarDataProvider *store);
-    WindowServices *services() const { return m_services; }
-    void setServices(WindowServices *services);
-    NotificationService *notifications() const { return m_notifications; }
-    void setNotifications(NotificationService *notifications);
 
-    void setClock(Clock clock) { m_clock = std::move(clock); }
     bool started() const { return m_started; }
 
     // One look at the items, and the task window brought in step.
     QCoro::Task<void> evaluate();
 
 signals:
-    void dependenciesChanged();
+    void itemsChanged();
 
 private:
+    void start();
     QDateTime now() const;
     // Starts once the store has its tasks: an item already under way when
     // the page opens is no news.
@@ -63,10 +62,8 @@ private:
     void evaluateLater();
     QCoro::Task<void> synchronise(CurrentItem current);
 
+    WindowServices *m_window = nullptr;
     QPointer<CalendarItemModel> m_items;
-    QPointer<CalendarDataProvider> m_store;
-    QPointer<WindowServices> m_services;
-    QPointer<NotificationService> m_notifications;
     Clock m_clock;
     QTimer m_timer;
     bool m_started = false;

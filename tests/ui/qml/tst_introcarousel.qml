@@ -15,7 +15,7 @@ Item {
     }
     Component {
         id: gateComponent
-        IntroCarouselGate { services: WindowServices; onboarded: true }
+        IntroCarouselGate { onboarded: true }
     }
     Component {
         id: spyComponent

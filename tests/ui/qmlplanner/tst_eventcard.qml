@@ -9,20 +9,11 @@ Item {
     width: 1000
     height: 700
 
-    CalendarPageController {
-        id: page
-        store: CalendarDataProvider
-        services: WindowServices
-        user: UserProvider
-    }
-    CategoryActions {
-        id: categories
-        store: CalendarDataProvider
-        services: WindowServices
-    }
+    CalendarPageController { id: page }
+    CategoryActions { id: categories }
     EventCard {
         id: card
-        page: page
+        calendarView: page.view
         categories: categories
     }
     // Somewhere to click that is not the card.

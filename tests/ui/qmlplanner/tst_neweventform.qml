@@ -11,20 +11,11 @@ Item {
 
     property int dismissals: 0
 
-    CalendarPageController {
-        id: page
-        store: CalendarDataProvider
-        services: WindowServices
-        user: UserProvider
-    }
-    CategoryActions {
-        id: categories
-        store: CalendarDataProvider
-        services: WindowServices
-    }
+    CalendarPageController { id: page }
+    CategoryActions { id: categories }
     NewEventDraft {
         id: draft
-        page: page
+        view: page.view
     }
     NewEventForm {
         id: form
