@@ -125,7 +125,7 @@ private slots:
         m_window = std::make_unique<WindowHarness>(m_fake->baseUrl());
         m_window->store().setGooglePollIntervalMs(1);
         m_window->signIn(kUser);
-        m_feed = std::make_unique<GoogleCalendarFeed>(&m_window->store());
+        m_feed = std::make_unique<GoogleCalendarFeed>(m_window->store());
         m_feed->setRange(QDateTime(QDate(2026, 3, 1), QTime(0, 0)),
                          QDateTime(QDate(2026, 3, 7), QTime(23, 59)));
         QTRY_COMPARE(m_window->store().googleEvents().size(), 1);

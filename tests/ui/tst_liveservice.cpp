@@ -86,7 +86,7 @@ private slots:
         QVERIFY(!window.auth().isAuthenticated());
 
         window.signUpAndIn("Bia Souza", "bia@orvalo.test", "segredo1");
-        GoogleCalendarFeed feed(&window.store());
+        GoogleCalendarFeed feed(window.store());
         QTRY_VERIFY(window.store().hasLoadedGoogle());
         QVERIFY(!feed.isConnected());
         GoogleCalendarsForm dialog;

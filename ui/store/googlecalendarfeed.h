@@ -32,6 +32,8 @@ public:
     // Made by QML, which hands over the window in classBegin().
     explicit GoogleCalendarFeed(QObject *parent = nullptr);
     explicit GoogleCalendarFeed(CalendarDataProvider &store, QObject *parent = nullptr);
+    // A store's address would be taken for the parent.
+    GoogleCalendarFeed(CalendarDataProvider *store, QObject *parent = nullptr) = delete;
     // The window's store, from when the feed is made.
     CalendarDataProvider *store() const { return m_store; }
 
