@@ -91,7 +91,9 @@ def start_from_list(app, title=TITLE):
     """Its play button shows while the pointer is on the row; a list that
     reloads meanwhile makes the row anew, so try again."""
     for attempt in range(3):
-        row = find_named_prefix(app, title + ",")
+        # The first time, the page comes up after the sign-in: on two busy
+        # cores that can take a while.
+        row = find_named_prefix(app, title + ",", timeout=30)
         run("xdotool", "mousemove", "5", "790")
         hover_node(row)
         try:
