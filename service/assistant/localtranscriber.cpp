@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <malloc.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace orvalo::service::assistant {
@@ -46,13 +47,26 @@ QString fileStamp(const QString &path)
         .arg(status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec);
 }
 
+// The cores this process may run on. A CPU set (taskset, a container's
+// cpuset) leaves fewer than the machine has, and the engine's threads wait
+// for one another at every step: a thread without a core of its own holds
+// all the others up, so a note took many times as long.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 } // namespace
 
 LocalTranscriber::Settings LocalTranscriber::forMachine(const QString &modelPath)
 {
     Settings settings;
     settings.modelPath = modelPath;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = usableCores();
     // Two notes at once only where each still gets four cores; the engine
     // gains little beyond eight threads.
     settings.notesAtOnce = cores >= 8 ? 2 : 1;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <atomic>
+#include <sched.h>
 
 using namespace orvalo::service;
 using namespace orvalo::service::testing;
@@ -128,6 +129,25 @@ private:
     }
 
 private slots:
+    // A process held to fewer cores than the machine has (taskset, a
+    // container's CPU set) gives the engine no more threads than it has cores.
+    void theEngineTakesTheCoresItMayRunOn()
+    {
+        cpu_set_t all;
+        QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &all))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+        const auto settings = assistant::LocalTranscriber::forMachine(QStringLiteral("model.bin"));
+        QCOMPARE(sched_setaffinity(0, sizeof all, &all), 0);
+        QCOMPARE(settings.notesAtOnce, 1);
+        QCOMPARE(settings.threadsPerNote, 1);
+    }
+
     void initTestCase()
     {
         m_backend.route(
